@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QCoroTask>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "shared/services/http/http_interceptor.h"
+
+class QNetworkAccessManager;
+
+// A small HTTP client over QNetworkAccessManager with an interceptor chain. Qt's own cookie
+// handling is off: cookies are the interceptors' business.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QUrl baseUrl;
+        std::chrono::milliseconds connectTimeout{6000};
+        std::chrono::milliseconds receiveTimeout{6000};
+        HttpHeaders defaultHeaders;
+    };
+
+    explicit HttpClient(Options options, QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
+    const Options &options() const { return m_options; }
+
+    // Sends the request through the whole chain. Fails with HttpError for a status outside
+    // 200-299, a transport failure or a time-out.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+
+private:
+    QCoro::Task<HttpResponse> transfer(const HttpRequest &request);
+
+    Options m_options;
+    QNetworkAccessManager *m_network;
+    std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+// The per-user encrypted key-value store: string keys and values kept in one file in the
+// application-support folder. Operations run one at a time in the order they are issued, each
+// a whole read-change-write of the file. A file that cannot be decrypted or parsed, or does not
+// hold a JSON object, is deleted and the operation fails with SecureStorageError.
+class SecureStorageError : public std::runtime_error
+{
+public:
+    explicit SecureStorageError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class SecureStorage
+{
+public:
+    // The store of this user (Qt's AppDataLocation); created on first use.
+    static SecureStorage &instance();
+
+    // A store whose file lives in the given folder (tests point it at a temporary folder).
+    explicit SecureStorage(const QString &directory);
+    ~SecureStorage();
+    SecureStorage(const SecureStorage &) = delete;
+    SecureStorage &operator=(const SecureStorage &) = delete;
+
+    QCoro::Task<std::optional<QString>> read(QString key);
+    QCoro::Task<void> write(QString key, QString value);
+    QCoro::Task<void> remove(QString key);
+    // Every entry, in the order of the stored object.
+    QCoro::Task<std::vector<std::pair<QString, QString>>> readAll();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
