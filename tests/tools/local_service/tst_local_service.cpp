@@ -1,0 +1,349 @@
+#include "local_service.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Reply
+{
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &[key, value] : headers)
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        return {};
+    }
+    QList<QByteArray> setCookies() const
+    {
+        QList<QByteArray> result;
+        for (const auto &[key, value] : headers)
+            if (key.compare("set-cookie", Qt::CaseInsensitive) == 0)
+                result.append(value.split('\n'));
+        return result;
+    }
+    Json json() const { return Json::parse(body.toStdString(), nullptr, false); }
+};
+
+QString text(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// "Cookie" text from Set-Cookie values: each name=value pair, attributes dropped.
+QByteArray cookieHeader(const QList<QByteArray> &setCookies)
+{
+    QList<QByteArray> pairs;
+    for (const QByteArray &cookie : setCookies)
+        pairs.append(cookie.left(cookie.indexOf(';')));
+    return pairs.join("; ");
+}
+
+class Client
+{
+public:
+    explicit Client(const QByteArray &caPem)
+    {
+        m_tls = QSslConfiguration::defaultConfiguration();
+        m_tls.addCaCertificates(QSslCertificate::fromData(caPem));
+        m_nam.setCookieJar(nullptr);
+    }
+
+    Reply call(const QByteArray &method, const QString &url, const QByteArray &body = {},
+               const QList<QPair<QByteArray, QByteArray>> &headers = {})
+    {
+        QNetworkRequest request{QUrl(url)};
+        request.setSslConfiguration(m_tls);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        if (!body.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        for (const auto &[key, value] : headers)
+            request.setRawHeader(key, value);
+        QNetworkReply *reply = m_nam.sendCustomRequest(request, method, body);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(10000);
+        Reply result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.error = reply->error();
+        result.headers = reply->rawHeaderPairs();
+        result.body = reply->readAll();
+        reply->deleteLater();
+        return result;
+    }
+
+private:
+    QNetworkAccessManager m_nam;
+    QSslConfiguration m_tls;
+};
+
+} // namespace
+
+class TestLocalService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void logInSetsRefreshCookie();
+    void logInRejectsBadCredentials();
+    void refreshTradesTheCookieForAToken();
+    void secureNeedsAValidToken_data();
+    void secureNeedsAValidToken();
+    void signedCookiesGrantOnlyTheirPath();
+    void faultsDelayFailAndDrop();
+    void executablePrintsWhereItListens();
+
+private:
+    Reply logIn();
+    QString url(const QString &path) const { return m_service.baseUrl() + path; }
+
+    LocalService m_service;
+    std::unique_ptr<Client> m_client;
+    QString m_userId;
+};
+
+void TestLocalService::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    m_client = std::make_unique<Client>(m_service.caCertificatePem());
+    m_userId = m_service.addUser(QStringLiteral("tester@corvalen.test"), QStringLiteral("tester"),
+                                 QStringLiteral("correct horse"));
+    QVERIFY(!m_userId.isEmpty());
+}
+
+void TestLocalService::init()
+{
+    m_service.faults().clear();
+    m_service.requestLog().clear();
+}
+
+Reply TestLocalService::logIn()
+{
+    return m_client->call("POST", url(QStringLiteral("/user/log-in")),
+                          R"({"email":"tester@corvalen.test","password":"correct horse"})");
+}
+
+void TestLocalService::logInSetsRefreshCookie()
+{
+    const Reply reply = logIn();
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
+    static const QRegularExpression imfFixdate(
+        QStringLiteral("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d GMT$"));
+    QVERIFY2(imfFixdate.match(QString::fromLatin1(reply.header("date"))).hasMatch(), reply.header("date"));
+
+    const Json body = reply.json();
+    QVERIFY(body["message"].is_string());
+    QVERIFY(body["data"]["access_token"].is_string());
+
+    const QList<QByteArray> cookies = reply.setCookies();
+    QCOMPARE(cookies.size(), 1);
+    static const QRegularExpression refresh(
+        QStringLiteral("^refresh_token=[A-Za-z0-9_-]{20,}; Expires=[^;]+ GMT; Max-Age=\\d+; Path=/user; Secure; HttpOnly$"));
+    QVERIFY2(refresh.match(QString::fromLatin1(cookies[0])).hasMatch(), cookies[0]);
+
+    const QList<LoggedRequest> logged = m_service.requestLog().matching("POST", QStringLiteral("/user/log-in"));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY(logged[0].body.contains("tester@corvalen.test"));
+    QCOMPARE(logged[0].header("content-type"), QByteArray("application/json"));
+}
+
+void TestLocalService::logInRejectsBadCredentials()
+{
+    const Reply wrong = m_client->call("POST", url(QStringLiteral("/user/log-in")),
+                                       R"({"email":"tester@corvalen.test","password":"wrong"})");
+    QCOMPARE(wrong.status, 401);
+    QCOMPARE(text(wrong.json()["message"]), QStringLiteral("Invalid email or password."));
+
+    const Reply taken = m_client->call("POST", url(QStringLiteral("/user/register")),
+                                       R"({"email":"TESTER@corvalen.test","username":"other","password":"12345678"})");
+    QCOMPARE(taken.status, 409);
+    QVERIFY(taken.json()["message"].is_string());
+
+    const Reply notJson = m_client->call("POST", url(QStringLiteral("/user/register")), "email=x");
+    QCOMPARE(notJson.status, 400);
+}
+
+void TestLocalService::refreshTradesTheCookieForAToken()
+{
+    const Reply login = logIn();
+    const QByteArray cookie = cookieHeader(login.setCookies());
+    const QByteArray oldToken = QByteArray::fromStdString(login.json()["data"]["access_token"].get<std::string>());
+
+    m_service.expireAccessTokens();
+    QCOMPARE(m_client->call("GET", url(QStringLiteral("/secure/servers")), {}, {{"Authorization", oldToken}}).status, 401);
+
+    const Reply refreshed = m_client->call("POST", url(QStringLiteral("/user/refresh-access-token")), {},
+                                           {{"Cookie", cookie}, {"Authorization", oldToken}});
+    QCOMPARE(refreshed.status, 200);
+    const QByteArray token = QByteArray::fromStdString(refreshed.json()["data"]["access_token"].get<std::string>());
+    QVERIFY(token != oldToken);
+    QVERIFY(refreshed.setCookies().value(0).startsWith("refresh_token="));
+
+    const Reply servers = m_client->call("GET", url(QStringLiteral("/secure/servers")), {}, {{"Authorization", token}});
+    QCOMPARE(servers.status, 200);
+    QVERIFY(servers.json()["data"].is_array());
+
+    const Reply noCookie = m_client->call("POST", url(QStringLiteral("/user/refresh-access-token")));
+    QCOMPARE(noCookie.status, 401);
+    QVERIFY(noCookie.json()["message"].is_string());
+}
+
+void TestLocalService::secureNeedsAValidToken_data()
+{
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::newRow("none") << QByteArray();
+    QTest::newRow("unknown") << QByteArray("not-a-token");
+    QTest::newRow("scheme word in front") << QByteArray("Bearer ");
+}
+
+void TestLocalService::secureNeedsAValidToken()
+{
+    QFETCH(QByteArray, authorization);
+    QByteArray header = authorization;
+    if (authorization == "Bearer ")
+        header += QByteArray::fromStdString(logIn().json()["data"]["access_token"].get<std::string>());
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!header.isEmpty())
+        headers.append({"Authorization", header});
+    for (const QString &path : {QStringLiteral("/secure/servers"), QStringLiteral("/secure/no/such/route")}) {
+        const Reply reply = m_client->call("GET", url(path), {}, headers);
+        QCOMPARE(reply.status, 401);
+        QVERIFY(reply.json()["message"].is_string());
+    }
+}
+
+void TestLocalService::signedCookiesGrantOnlyTheirPath()
+{
+    ServerRecord &mine = m_service.state().servers.create(QStringLiteral("Mine"), m_userId);
+    ServerRecord &other = m_service.state().servers.create(QStringLiteral("Other"), QStringLiteral("someone-else"));
+    const QString mineKey = QStringLiteral("media/server/") + mine.id + QStringLiteral("/clip.bin");
+    const QString otherKey = QStringLiteral("media/server/") + other.id + QStringLiteral("/clip.bin");
+    m_service.state().blobs.put(mineKey, "mine-bytes", "application/octet-stream");
+    m_service.state().blobs.put(otherKey, "other-bytes", "application/octet-stream");
+    m_service.state().blobs.put(QStringLiteral("assets/logo.bin"), "logo", "application/octet-stream");
+    const QByteArray token = QByteArray::fromStdString(logIn().json()["data"]["access_token"].get<std::string>());
+
+    QCOMPARE(m_client->call("GET", url(QLatin1Char('/') + mineKey)).status, 403);
+
+    const Reply issued = m_client->call("GET", url(QStringLiteral("/secure/servers/") + mine.id + QStringLiteral("/cloudfront-signed-cookie")),
+                                        {}, {{"Authorization", token}});
+    QCOMPARE(issued.status, 200);
+    QVERIFY(issued.json()["exp"].is_string());
+    const QList<QByteArray> setCookies = issued.setCookies();
+    QCOMPARE(setCookies.size(), 3);
+    for (const QByteArray &cookie : setCookies)
+        QVERIFY2(cookie.contains("; Domain=localhost; Path=/media/server/" + mine.id.toLatin1() + "/;"), cookie);
+    const QByteArray cookie = cookieHeader(setCookies);
+
+    const Reply ok = m_client->call("GET", url(QLatin1Char('/') + mineKey), {}, {{"Cookie", cookie}});
+    QCOMPARE(ok.status, 200);
+    QCOMPARE(ok.body, QByteArray("mine-bytes"));
+    const Reply ranged = m_client->call("GET", url(QLatin1Char('/') + mineKey), {}, {{"Cookie", cookie}, {"Range", "bytes=5-"}});
+    QCOMPARE(ranged.status, 206);
+    QCOMPARE(ranged.body, QByteArray("bytes"));
+
+    QCOMPARE(m_client->call("GET", url(QLatin1Char('/') + otherKey), {}, {{"Cookie", cookie}}).status, 403);
+    QCOMPARE(m_client->call("GET", url(QStringLiteral("/assets/logo.bin")), {}, {{"Cookie", cookie}}).status, 403);
+    QByteArray tampered = cookie;
+    tampered.replace("CloudFront-Signature=", "CloudFront-Signature=x");
+    QCOMPARE(m_client->call("GET", url(QLatin1Char('/') + mineKey), {}, {{"Cookie", tampered}}).status, 403);
+
+    QCOMPARE(m_client->call("GET", url(QStringLiteral("/secure/servers/") + other.id + QStringLiteral("/cloudfront-signed-cookie")),
+                            {}, {{"Authorization", token}}).status, 403);
+
+    const Reply assets = m_client->call("GET", url(QStringLiteral("/secure/assets/cloudfront-signed-cookie")), {},
+                                        {{"Authorization", token}});
+    QCOMPARE(assets.status, 200);
+    QVERIFY(assets.setCookies().value(0).contains("; Path=/assets/;"));
+    const Reply logo = m_client->call("GET", url(QStringLiteral("/assets/logo.bin")), {}, {{"Cookie", cookieHeader(assets.setCookies())}});
+    QCOMPARE(logo.status, 200);
+    QCOMPARE(logo.body, QByteArray("logo"));
+}
+
+void TestLocalService::faultsDelayFailAndDrop()
+{
+    const QString path = QStringLiteral("/user/forgot-password");
+    const QByteArray body = R"({"email":"tester@corvalen.test","stage":1})";
+
+    m_service.faults().failWith(path, 503, R"({"message":"down"})", 1);
+    const Reply failed = m_client->call("POST", url(path), body);
+    QCOMPARE(failed.status, 503);
+    QCOMPARE(text(failed.json()["message"]), QStringLiteral("down"));
+    QCOMPARE(m_client->call("POST", url(path), body).status, 200);
+
+    // The network stack resends once on a fresh connection after a drop, so drop until cleared.
+    m_service.faults().drop(QStringLiteral("/user/"), -1, FaultRule::Match::Prefix);
+    const Reply dropped = m_client->call("POST", url(path), body);
+    QCOMPARE(dropped.status, 0);
+    QVERIFY(dropped.error != QNetworkReply::NoError);
+    m_service.faults().clear();
+
+    // A client that gives up while its answer is delayed leaves the service unharmed.
+    m_service.faults().delay(path, std::chrono::milliseconds(300), 1);
+    {
+        QNetworkAccessManager nam;
+        QNetworkRequest request{QUrl(url(path))};
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromData(m_service.caCertificatePem()));
+        request.setSslConfiguration(tls);
+        request.setTransferTimeout(100);
+        QNetworkReply *reply = nam.post(request, body);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        delete reply;
+    }
+    QTest::qWait(400);
+
+    m_service.faults().delay(path, std::chrono::milliseconds(400));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(m_client->call("POST", url(path), body).status, 200);
+    QVERIFY(timer.elapsed() >= 400);
+    m_service.faults().clear();
+    timer.restart();
+    QCOMPARE(m_client->call("POST", url(path), body).status, 200);
+    QVERIFY(timer.elapsed() < 400);
+    QVERIFY(m_service.requestLog().count("POST", path) >= 5);
+}
+
+void TestLocalService::executablePrintsWhereItListens()
+{
+    QTemporaryDir dir;
+    QProcess process;
+    const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
+    process.start(QStringLiteral(LOCAL_SERVICE_EXECUTABLE), {QStringLiteral("--ca-out"), caFile, QStringLiteral("--no-sample-data")});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
+    const QString line = QString::fromUtf8(process.readLine()).trimmed();
+    static const QRegularExpression listening(QStringLiteral("^Local service listening on https://localhost:(\\d+)$"));
+    const auto match = listening.match(line);
+    QVERIFY2(match.hasMatch(), qPrintable(line));
+
+    QFile ca(caFile);
+    QVERIFY(ca.open(QIODevice::ReadOnly));
+    Client client(ca.readAll());
+    const Reply reply = client.call("POST", QStringLiteral("https://localhost:%1/user/forgot-password").arg(match.captured(1)),
+                                    R"({"email":"x@y.z","stage":1})");
+    QCOMPARE(reply.status, 200);
+    process.kill();
+    process.waitForFinished();
+}
+
+QTEST_GUILESS_MAIN(TestLocalService)
+#include "tst_local_service.moc"

@@ -1,0 +1,54 @@
+#include "cdn/cdn_routes.h"
+
+#include "service_context.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blob)
+{
+    ServiceReply reply = ServiceReply::bytes(200, blob.bytes, blob.contentType);
+    reply.addHeader("accept-ranges", "bytes");
+    const QByteArray range = request.header("range");
+    if (range.isEmpty())
+        return reply;
+    static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    const auto match = pattern.match(QString::fromLatin1(range).trimmed());
+    const qint64 size = blob.bytes.size();
+    if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
+        return reply;
+    qint64 first = 0;
+    qint64 last = size - 1;
+    if (match.captured(1).isEmpty()) {
+        first = qMax<qint64>(0, size - match.captured(2).toLongLong());
+    } else {
+        first = match.captured(1).toLongLong();
+        if (!match.captured(2).isEmpty())
+            last = qMin(last, match.captured(2).toLongLong());
+    }
+    if (first >= size || first > last) {
+        ServiceReply unsatisfiable = ServiceReply::empty(416);
+        unsatisfiable.addHeader("content-range", "bytes */" + QByteArray::number(size));
+        return unsatisfiable;
+    }
+    reply.status = 206;
+    reply.body = blob.bytes.mid(first, last - first + 1);
+    reply.addHeader("content-range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+                                               + QByteArray::number(size));
+    return reply;
+}
+
+} // namespace
+
+ServiceReply serveCdnObject(const ServiceContext &context, const ServiceRequest &request)
+{
+    if (request.method != "GET")
+        return ServiceReply::message(405, QStringLiteral("Method not allowed."));
+    if (!context.signer.allows(request.cookies(), request.path))
+        return ServiceReply::message(403, QStringLiteral("Access denied: missing or invalid signed cookies."));
+    const auto blob = context.blobs.get(request.path.mid(1));
+    if (!blob)
+        return ServiceReply::message(404, QStringLiteral("Object not found."));
+    return withRange(request, *blob);
+}

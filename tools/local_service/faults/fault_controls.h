@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// Misbehaviour on demand: per path, delay the answer, answer a given status, or drop the
+// connection without answering; for the next N matching requests or until cleared.
+struct FaultRule
+{
+    enum class Match { Exact, Prefix };
+    enum class Action { Delay, Status, Drop };
+
+    QByteArray method;          // empty: any method
+    QString path;               // decoded path without query
+    Match match = Match::Exact;
+    Action action = Action::Status;
+    std::chrono::milliseconds delay{0};
+    int status = 500;
+    QByteArray body;            // sent as JSON when it is not empty
+    int times = -1;             // -1: until cleared
+};
+
+// What to do with one request: wait first, then answer as usual, answer a status, or drop.
+struct FaultOutcome
+{
+    std::chrono::milliseconds delay{0};
+    std::optional<FaultRule> answer;  // Status or Drop
+};
+
+class FaultControls
+{
+public:
+    void add(FaultRule rule) { m_rules.append(std::move(rule)); }
+    void delay(const QString &path, std::chrono::milliseconds by, int times = -1,
+               FaultRule::Match match = FaultRule::Match::Exact);
+    void failWith(const QString &path, int status, const QByteArray &body = {}, int times = -1,
+                  FaultRule::Match match = FaultRule::Match::Exact);
+    void drop(const QString &path, int times = -1, FaultRule::Match match = FaultRule::Match::Exact);
+    void clear() { m_rules.clear(); }
+
+    // Consumes one use of each rule that applies.
+    FaultOutcome take(QByteArrayView method, const QString &path);
+
+private:
+    QList<FaultRule> m_rules;
+};

@@ -1,0 +1,38 @@
+#include "http/http_date.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+namespace wire_time {
+
+Instant now()
+{
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
+Instant fromDateTime(const QDateTime &dateTime)
+{
+    return Instant(std::chrono::milliseconds(dateTime.toMSecsSinceEpoch()));
+}
+
+QDateTime toDateTime(Instant instant)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC);
+}
+
+QByteArray imfFixdate(Instant instant)
+{
+    // Day and month names are fixed English tokens whatever the process locale.
+    return QLocale::c().toString(toDateTime(instant), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
+}
+
+QString iso(Instant instant)
+{
+    const auto us = instant.time_since_epoch().count();
+    const qint64 fraction = ((us % 1000000) + 1000000) % 1000000;
+    return toDateTime(instant).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0')) + QLatin1Char('Z');
+}
+
+} // namespace wire_time

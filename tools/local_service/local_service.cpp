@@ -1,0 +1,183 @@
+#include "local_service.h"
+
+#include "accounts/user_routes.h"
+#include "cdn/cdn_routes.h"
+#include "cdn/signed_cookie_routes.h"
+#include "http/service_http_server.h"
+#include "seed/sample_data.h"
+#include "servers/server_routes.h"
+
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QSslServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+QByteArray methodText(QHttpServerRequest::Method method)
+{
+    using M = QHttpServerRequest::Method;
+    switch (method) {
+    case M::Get: return "GET";
+    case M::Put: return "PUT";
+    case M::Delete: return "DELETE";
+    case M::Post: return "POST";
+    case M::Head: return "HEAD";
+    case M::Options: return "OPTIONS";
+    case M::Patch: return "PATCH";
+    case M::Connect: return "CONNECT";
+    case M::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+ServiceRequest toServiceRequest(const QHttpServerRequest &request)
+{
+    ServiceRequest result;
+    const QUrl url = request.url();
+    const QString encodedPath = url.path(QUrl::FullyEncoded);
+    result.method = methodText(request.method());
+    result.target = encodedPath.toUtf8();
+    if (url.hasQuery())
+        result.target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+    for (const QString &segment : encodedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        result.segments.append(QUrl::fromPercentEncoding(segment.toUtf8()));
+    result.path = QUrl::fromPercentEncoding(encodedPath.toUtf8());
+    for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        result.query.insert(key, value);
+    result.headers = request.headers();
+    result.body = request.body();
+    return result;
+}
+
+} // namespace
+
+LocalService::LocalService(QObject *parent)
+    : QObject(parent)
+{
+    addUserRoutes(m_router, m_context);
+    addServerRoutes(m_router, m_context);
+    addSignedCookieRoutes(m_router, m_context);
+}
+
+LocalService::~LocalService() = default;
+
+bool LocalService::start(const Options &options)
+{
+    if (!m_tls.generate()) {
+        m_error = m_tls.errorString();
+        return false;
+    }
+    const QSslConfiguration tls = m_tls.serverConfiguration();
+    auto *ipv4 = new QSslServer(this);
+    ipv4->setSslConfiguration(tls);
+    if (!ipv4->listen(QHostAddress::LocalHost, options.port)) {
+        m_error = ipv4->errorString();
+        delete ipv4;
+        return false;
+    }
+    m_port = ipv4->serverPort();
+    m_context.host = hostAndPort();
+    m_http = std::make_unique<ServiceHttpServer>(
+        [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            onRequest(request, std::move(responder));
+        });
+    m_http->bind(ipv4);
+    // "localhost" may resolve to ::1 first; answer there too when the machine has IPv6.
+    auto *ipv6 = new QSslServer(this);
+    ipv6->setSslConfiguration(tls);
+    if (ipv6->listen(QHostAddress::LocalHostIPv6, m_port))
+        m_http->bind(ipv6);
+    else
+        delete ipv6;
+    if (options.seedSampleData)
+        seedSampleData(m_context, options.mediaCacheDir);
+    return true;
+}
+
+QString LocalService::hostAndPort() const
+{
+    return QStringLiteral("localhost:%1").arg(m_port);
+}
+
+bool LocalService::writeCaCertificate(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(m_tls.caCertificatePem()) == m_tls.caCertificatePem().size() && file.flush();
+}
+
+void LocalService::serveFile(const QString &path, const QByteArray &bytes, const QByteArray &contentType)
+{
+    m_context.files.insert(path, {bytes, contentType});
+}
+
+QString LocalService::addUser(const QString &email, const QString &username, const QString &password)
+{
+    QString id;
+    if (m_context.accounts.registerAccount(email, username, password, &id) != AccountStore::RegisterResult::Created)
+        return {};
+    return id;
+}
+
+void LocalService::onRequest(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    auto serviceRequest = std::make_shared<ServiceRequest>(toServiceRequest(request));
+    m_log.record(*serviceRequest);
+    const FaultOutcome fault = m_faults.take(serviceRequest->method, serviceRequest->path);
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QPointer<QTcpSocket> socket = held->socket();
+    auto finish = [this, serviceRequest, held, socket, answer = fault.answer]() {
+        if (!socket)
+            return;
+        if (answer && answer->action == FaultRule::Action::Drop) {
+            socket->abort();
+            return;
+        }
+        if (answer) {
+            send(*held, answer->body.isEmpty() ? ServiceReply::empty(answer->status)
+                                               : ServiceReply::bytes(answer->status, answer->body, "application/json"));
+            return;
+        }
+        send(*held, this->answer(*serviceRequest));
+    };
+    if (fault.delay.count() > 0)
+        QTimer::singleShot(fault.delay, this, finish);
+    else
+        finish();
+}
+
+ServiceReply LocalService::answer(ServiceRequest &request)
+{
+    if (request.path.startsWith(QLatin1String("/secure/")) || request.path == QLatin1String("/secure")) {
+        const QString token = QString::fromUtf8(request.header("authorization"));
+        if (token.isEmpty())
+            return ServiceReply::message(401, QStringLiteral("Missing access token."));
+        const auto userId = m_context.accounts.userForAccessToken(token);
+        if (!userId)
+            return ServiceReply::message(401, QStringLiteral("Invalid or expired access token."));
+        request.userId = *userId;
+    }
+    if (request.path.startsWith(QLatin1String("/media/")) || request.path.startsWith(QLatin1String("/assets/")))
+        return serveCdnObject(m_context, request);
+    const auto file = m_context.files.constFind(request.path);
+    if (file != m_context.files.constEnd() && request.method == "GET")
+        return ServiceReply::bytes(200, file->bytes, file->contentType);
+    return m_router.dispatch(request);
+}
+
+void LocalService::send(QHttpServerResponder &responder, const ServiceReply &reply)
+{
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    responder.writeHeader("date", wire_time::imfFixdate(wire_time::now()));
+    if (!reply.contentType.isEmpty())
+        responder.writeHeader("content-type", reply.contentType);
+    responder.writeHeader("content-length", QByteArray::number(reply.body.size()));
+    for (const auto &[key, value] : reply.headers)
+        responder.writeHeader(key, value);
+    responder.writeBody(reply.body);
+}

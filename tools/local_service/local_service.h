@@ -1,0 +1,81 @@
+#pragma once
+
+#include "faults/fault_controls.h"
+#include "faults/request_log.h"
+#include "http/router.h"
+#include "service_context.h"
+#include "tls/tls_identity.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QSslServer;
+class ServiceHttpServer;
+
+// The stand-in of the remote service: API, CDN, object storage and download host behind one TLS
+// listener on loopback, told apart by path ("/user", "/secure"; "/media", "/assets"; "/upload";
+// "/windows"). Runs on the thread that owns it; tests use it in-process.
+class LocalService : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        quint16 port = 0;          // 0: any free port
+        bool seedSampleData = false;
+        QString mediaCacheDir;     // where generated sample media are kept between runs
+    };
+
+    explicit LocalService(QObject *parent = nullptr);
+    ~LocalService() override;
+
+    bool start(const Options &options);
+    bool start(quint16 port = 0) { return start(Options{port, false, {}}); }
+    QString errorString() const { return m_error; }
+
+    quint16 port() const { return m_port; }
+    // "localhost:PORT", for CORVALEN_API_HOST, CORVALEN_CDN_HOST and CORVALEN_DOWNLOAD_HOST.
+    QString hostAndPort() const;
+    QString apiHost() const { return hostAndPort(); }
+    QString cdnHost() const { return hostAndPort(); }
+    QString downloadHost() const { return hostAndPort(); }
+    QString baseUrl() const { return QStringLiteral("https://") + hostAndPort(); }
+
+    QByteArray caCertificatePem() const { return m_tls.caCertificatePem(); }
+    bool writeCaCertificate(const QString &path) const;
+
+    RequestLog &requestLog() { return m_log; }
+    FaultControls &faults() { return m_faults; }
+    ServiceContext &state() { return m_context; }
+
+    // Serves these bytes at this path (download host or anything else not routed otherwise).
+    void serveFile(const QString &path, const QByteArray &bytes, const QByteArray &contentType);
+
+    // A ready account; returns its user id (empty when the e-mail or username is taken).
+    QString addUser(const QString &email, const QString &username, const QString &password);
+
+    void setAccessTokenLifetime(std::chrono::seconds lifetime) { m_context.accounts.setAccessTokenLifetime(lifetime); }
+    void setSignedCookieLifetime(std::chrono::seconds lifetime) { m_context.signedCookieLifetime = lifetime; }
+    void expireAccessTokens() { m_context.accounts.expireAccessTokens(); }
+
+private:
+    void onRequest(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    ServiceReply answer(ServiceRequest &request);
+    static void send(QHttpServerResponder &responder, const ServiceReply &reply);
+
+    TlsIdentity m_tls;
+    ServiceContext m_context;
+    Router m_router;
+    RequestLog m_log;
+    FaultControls m_faults;
+    QPointer<QSslServer> m_tcp;
+    std::unique_ptr<ServiceHttpServer> m_http;
+    quint16 m_port = 0;
+    QString m_error;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "accounts/account_store.h"
+#include "cdn/blob_store.h"
+#include "cdn/cookie_signer.h"
+#include "media/media_store.h"
+#include "servers/server_store.h"
+
+#include <chrono>
+
+// The whole in-memory state of the service, shared by the route handlers.
+struct ServiceContext
+{
+    AccountStore accounts;
+    ServerStore servers;
+    MediaStore media;
+    BlobStore blobs;
+    CookieSigner signer;
+    QHash<QString, BlobStore::Blob> files;  // download host and other fixed paths
+    QString host;  // "localhost:PORT"
+    std::chrono::seconds signedCookieLifetime{60 * 60 * 2};
+    std::chrono::seconds inviteCodeCooldown{60 * 5};
+    std::chrono::seconds profileChangeCooldown{60 * 60 * 24 * 7};
+
+    QString cdnUrl(const QString &key) const { return QStringLiteral("https://") + host + QLatin1Char('/') + key; }
+};
