@@ -7,6 +7,7 @@
 namespace {
 
 constexpr qint64 microsPerMilli = 1000;
+constexpr qint64 unixEpochJulianDay = 2440588;
 
 qint64 floorDiv(qint64 value, qint64 divisor)
 {
@@ -164,14 +165,13 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     const auto fields = scan(text);
     if (!fields)
         return std::nullopt;
-    const QTime time(fields->hour, fields->minute, fields->second, fields->microsecond / 1000);
-    const int subMilli = fields->microsecond % 1000;
     if (fields->zoneOffsetSeconds) {
-        const qint64 ms = QDateTime(fields->date, time, Qt::UTC).toMSecsSinceEpoch()
-                          - qint64(*fields->zoneOffsetSeconds) * 1000;
-        return DateTime(ms * microsPerMilli + subMilli, true);
+        const qint64 seconds = (fields->date.toJulianDay() - unixEpochJulianDay) * 86400 + fields->hour * 3600
+                               + fields->minute * 60 + fields->second - *fields->zoneOffsetSeconds;
+        return DateTime(seconds * 1000000 + fields->microsecond, true);
     }
-    return DateTime(localWallClockToEpochMs(fields->date, time) * microsPerMilli + subMilli, false);
+    const QTime time(fields->hour, fields->minute, fields->second, fields->microsecond / 1000);
+    return DateTime(localWallClockToEpochMs(fields->date, time) * microsPerMilli + fields->microsecond % 1000, false);
 }
 
 QDateTime DateTime::toQDateTime() const

@@ -1,9 +1,41 @@
 #include "shared/services/json/json_value.h"
 
+#include <charconv>
+
+namespace {
+
+// Parsers are costly to set up for large texts (their buffers are sized to the text and fresh
+// pages fault in on first touch), so each thread keeps the parser of its last document once
+// that document is gone and lends it to the next one. Parsers grown past the cap are dropped.
+constexpr size_t reusedParserCapacityCap = 16 * 1024 * 1024;
+
+std::unique_ptr<simdjson::dom::parser> &idleParser()
+{
+    thread_local std::unique_ptr<simdjson::dom::parser> parser;
+    return parser;
+}
+
+std::unique_ptr<simdjson::dom::parser> borrowParser()
+{
+    auto parser = std::move(idleParser());
+    return parser ? std::move(parser) : std::make_unique<simdjson::dom::parser>();
+}
+
+} // namespace
+
 struct JsonValue::Document
 {
-    simdjson::dom::parser parser;
+    std::unique_ptr<simdjson::dom::parser> parser = borrowParser();
     simdjson::dom::element root;
+
+    Document() = default;
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+    ~Document()
+    {
+        if (parser->capacity() <= reusedParserCapacityCap && !idleParser())
+            idleParser() = std::move(parser);
+    }
 };
 
 JsonError::JsonError(const QString &message) : std::runtime_error(message.toStdString()) {}
@@ -87,10 +119,100 @@ std::optional<JsonArray> JsonValue::toArray() const
     return JsonArray(m_document, array);
 }
 
+namespace {
+
+void appendEscaped(QByteArray &out, std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + plainFrom, qsizetype(i - plainFrom));
+        plainFrom = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    out.append(text.data() + plainFrom, qsizetype(text.size() - plainFrom));
+    out += '"';
+}
+
+template <typename Number> void appendNumber(QByteArray &out, Number value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, qsizetype(result.ptr - buffer));
+}
+
+// Compact JSON text; a real keeps a fraction or exponent so it reads back as a real.
+void appendJson(QByteArray &out, simdjson::dom::element element)
+{
+    switch (element.type()) {
+    case simdjson::dom::element_type::NULL_VALUE: out += "null"; break;
+    case simdjson::dom::element_type::BOOL: out += element.get_bool().value_unsafe() ? "true" : "false"; break;
+    case simdjson::dom::element_type::INT64: appendNumber(out, element.get_int64().value_unsafe()); break;
+    case simdjson::dom::element_type::UINT64: appendNumber(out, element.get_uint64().value_unsafe()); break;
+    case simdjson::dom::element_type::DOUBLE: {
+        const qsizetype start = out.size();
+        appendNumber(out, element.get_double().value_unsafe());
+        const QByteArrayView written = QByteArrayView(out).sliced(start);
+        if (!written.contains('.') && !written.contains('e'))
+            out += ".0";
+        break;
+    }
+    case simdjson::dom::element_type::STRING: appendEscaped(out, element.get_string().value_unsafe()); break;
+    case simdjson::dom::element_type::ARRAY: {
+        out += '[';
+        bool first = true;
+        const simdjson::dom::array array = element.get_array().value_unsafe();
+        for (const auto item : array) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendJson(out, item);
+        }
+        out += ']';
+        break;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        out += '{';
+        bool first = true;
+        const simdjson::dom::object object = element.get_object().value_unsafe();
+        for (const auto field : object) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendEscaped(out, field.key);
+            out += ':';
+            appendJson(out, field.value);
+        }
+        out += '}';
+        break;
+    }
+    }
+}
+
+} // namespace
+
 QByteArray JsonValue::toJsonText() const
 {
-    const std::string text = simdjson::minify(m_element);
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    QByteArray text;
+    text.reserve(256);
+    appendJson(text, m_element);
+    return text;
 }
 
 QString JsonValue::typeName(Type type)
@@ -122,7 +244,7 @@ qsizetype JsonArray::size() const { return static_cast<qsizetype>(m_array.size()
 JsonValue JsonDocument::parse(std::string_view text)
 {
     auto document = std::make_shared<JsonValue::Document>();
-    const auto error = document->parser.parse(text.data(), text.size()).get(document->root);
+    const auto error = document->parser->parse(text.data(), text.size()).get(document->root);
     if (error != simdjson::SUCCESS)
         throw JsonError(QStringLiteral("Invalid JSON: ") + QString::fromUtf8(simdjson::error_message(error)));
     const simdjson::dom::element root = document->root;

@@ -92,11 +92,11 @@ public:
         records.reserve(array->size());
         qsizetype index = 0;
         array->forEach([&](const JsonValue &element) {
-            const QString where = keyName(key) + u'[' + QString::number(index++) + u']';
             const auto object = element.toObject();
             if (!object)
-                throw RecordReadError(where, wrongType("an object", element));
-            records.append(nestedAt<T>(where, *object));
+                throw RecordReadError(elementName(key, index), wrongType("an object", element));
+            records.append(nestedAt<T>(key, index, *object));
+            ++index;
         });
         return records;
     }
@@ -128,13 +128,17 @@ private:
             throw error.within(keyName(key));
         }
     }
-    template <typename T> static T nestedAt(const QString &where, const JsonObject &object)
+    template <typename T> static T nestedAt(std::string_view key, qsizetype index, const JsonObject &object)
     {
         try {
             return T::fromJson(object);
         } catch (const RecordReadError &error) {
-            throw error.within(where);
+            throw error.within(elementName(key, index));
         }
+    }
+    static QString elementName(std::string_view key, qsizetype index)
+    {
+        return keyName(key) + u'[' + QString::number(index) + u']';
     }
     template <typename V, typename F>
     std::optional<V> typed(std::string_view key, const char *expected, F &&convert) const;

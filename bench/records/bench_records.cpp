@@ -1,0 +1,107 @@
+// Decoding a dashboard reply of 10,000 media items into records, against simdjson's bare parse
+// of the same bytes (one reused parser, no records) in the same run. Prints the median times
+// and their ratio.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <algorithm>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include "features/dashboard/services/dashboard/server_dashboard_records.h"
+
+namespace {
+
+QByteArray dashboardReply(int items)
+{
+    using json = nlohmann::ordered_json;
+    auto id = [](const char *kind, int n) { return std::string(kind) + "-" + std::to_string(100000000 + n) + "-4c1e-9a57-5d2b7e3f"; };
+    json media = json::array();
+    for (int i = 0; i < items; ++i) {
+        json viewers = json::array();
+        for (int v = 0; v < i % 5; ++v)
+            viewers.push_back(id("u", v));
+        media.push_back({
+            {"id", id("m", i)},
+            {"created_by", id("u", i % 7)},
+            {"title", "Holiday clip number " + std::to_string(i)},
+            {"description", i % 3 ? json("Filmed at the lake, evening light") : json(nullptr)},
+            {"content_type", "video/mp4"},
+            {"file_size_bytes", 10485760 + i},
+            {"s3_key", "media/server/s1/" + id("m", i) + ".mp4"},
+            {"thumbnail_s3_key", "media/server/s1/" + id("m", i) + "_thumb.jpg"},
+            {"metadata", {{"format", {{"duration", "12.345600"}, {"bit_rate", "1200000"}, {"format_name", "mov,mp4"}}},
+                          {"width", 1920}, {"height", 1080}, {"fps", 29.97}}},
+            {"upload_date", "2024-05-06T07:08:09.123456Z"},
+            {"views", {{"count", i % 5}, {"from", viewers}}},
+            {"likes", {{"count", 1}, {"from", json::array({id("u", 1)})}}},
+            {"comments", 0},
+            {"original_filename", "clip_" + std::to_string(i) + ".mp4"},
+        });
+    }
+    json members = json::array();
+    for (int m = 0; m < 7; ++m)
+        members.push_back({{"member_id", id("u", m)}, {"username", "user" + std::to_string(m)}, {"identifier", "u#" + std::to_string(m)},
+                           {"profile_picture_thumbnail_s3_key", nullptr}, {"is_admin", m == 0},
+                           {"join_date", "2024-01-01T00:00:00Z"}, {"creation_date", "2023-01-01T00:00:00Z"},
+                           {"videos_uploaded", 1}, {"images_uploaded", 0}, {"audio_uploaded", 0}});
+    json reply = {
+        {"banner_url", "banners/s1.png"},
+        {"message", "ok"},
+        {"media_data", {{"media", media}, {"count", items}, {"media_context", "server-video"}}},
+        {"members_data", {{"members", members}, {"count", 7}}},
+        {"storage_data", {{"brivel_level", 1}, {"capacity_bytes", 1}, {"occupied_bytes", 1}, {"reserved_bytes", 0},
+                          {"reserved_count", 0}, {"videos_bytes", 1}, {"images_bytes", 0}, {"audio_bytes", 0},
+                          {"videos_count", 1}, {"images_count", 0}, {"audio_count", 0}}},
+    };
+    return QByteArray::fromStdString(reply.dump());
+}
+
+// The median time of run(); untimed() goes before each run, off the clock.
+template <typename F, typename G> double medianMs(int runs, F &&run, G &&untimed)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        untimed();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QByteArray reply = dashboardReply(10000);
+    const simdjson::padded_string padded(reply.constData(), size_t(reply.size()));
+    constexpr int runs = 31;
+
+    simdjson::dom::parser parser;
+    qsizetype checksum = 0;
+    const double bare = medianMs(runs, [&] {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) == simdjson::SUCCESS)
+            ++checksum;
+    }, [] {});
+    // The records of a run are released after its clock stops.
+    std::optional<GetServerDashboardResponse> kept;
+    const double records = medianMs(runs, [&] {
+        const auto object = *JsonDocument::parse(reply).toObject();
+        kept = GetServerDashboardResponse::fromJson(object);
+        checksum += kept->mediaData->media.size();
+    }, [&] { kept.reset(); });
+
+    out << "reply: " << reply.size() / 1024 << " KiB, 10000 media items (checksum " << checksum << ")\n";
+    out << "simdjson bare parse: " << QString::number(bare, 'f', 2) << " ms\n";
+    out << "decode into records: " << QString::number(records, 'f', 2) << " ms\n";
+    out << "ratio: " << QString::number(records / bare, 'f', 2) << "x (goal <= 4x)\n";
+    return 0;
+}
