@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJSEngine>
+#include <QObject>
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+
+#include "shared/services/volume_settings.h"
+
+// Makes the one VolumeSettings instance the QML singleton `VolumeSettings`, so players can bind
+// to its volume.
+struct VolumeSettingsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(VolumeSettings)
+    QML_NAMED_ELEMENT(VolumeSettings)
+    QML_SINGLETON
+
+public:
+    static VolumeSettings *create(QQmlEngine *, QJSEngine *)
+    {
+        VolumeSettings *settings = &VolumeSettings::instance();
+        QJSEngine::setObjectOwnership(settings, QJSEngine::CppOwnership);
+        return settings;
+    }
+};
