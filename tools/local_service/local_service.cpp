@@ -1,11 +1,17 @@
 #include "local_service.h"
 
+#include "accounts/me_routes.h"
 #include "accounts/user_routes.h"
 #include "cdn/cdn_routes.h"
 #include "cdn/signed_cookie_routes.h"
 #include "http/service_http_server.h"
+#include "media/comment_routes.h"
+#include "media/media_processing.h"
+#include "media/media_routes.h"
 #include "seed/sample_data.h"
+#include "servers/member_routes.h"
 #include "servers/server_routes.h"
+#include "uploads/storage_routes.h"
 
 #include <QFile>
 #include <QHttpServerRequest>
@@ -58,8 +64,13 @@ ServiceRequest toServiceRequest(const QHttpServerRequest &request)
 LocalService::LocalService(QObject *parent)
     : QObject(parent)
 {
+    m_context.processor = new MediaProcessor(m_context, this);
     addUserRoutes(m_router, m_context);
     addServerRoutes(m_router, m_context);
+    addMemberRoutes(m_router, m_context);
+    addMediaRoutes(m_router, m_context);
+    addCommentRoutes(m_router, m_context);
+    addMeRoutes(m_router, m_context);
     addSignedCookieRoutes(m_router, m_context);
 }
 
@@ -164,6 +175,8 @@ ServiceReply LocalService::answer(ServiceRequest &request)
     }
     if (request.path.startsWith(QLatin1String("/media/")) || request.path.startsWith(QLatin1String("/assets/")))
         return serveCdnObject(m_context, request);
+    if (request.path == QLatin1String("/upload"))
+        return acceptStorageUpload(m_context, m_context.uploads, request);
     const auto file = m_context.files.constFind(request.path);
     if (file != m_context.files.constEnd() && request.method == "GET")
         return ServiceReply::bytes(200, file->bytes, file->contentType);

@@ -5,6 +5,7 @@
 #include "cdn/cookie_signer.h"
 #include "media/media_store.h"
 #include "servers/server_store.h"
+#include "uploads/upload_policy.h"
 
 #include <chrono>
 
@@ -16,11 +17,14 @@ struct ServiceContext
     MediaStore media;
     BlobStore blobs;
     CookieSigner signer;
+    UploadPolicy uploads;
+    class MediaProcessor *processor = nullptr;
     QHash<QString, BlobStore::Blob> files;  // download host and other fixed paths
     QString host;  // "localhost:PORT"
     std::chrono::seconds signedCookieLifetime{60 * 60 * 2};
     std::chrono::seconds inviteCodeCooldown{60 * 5};
     std::chrono::seconds profileChangeCooldown{60 * 60 * 24 * 7};
 
+    QString storageUrl() const { return QStringLiteral("https://") + host + QStringLiteral("/upload"); }
     QString cdnUrl(const QString &key) const { return QStringLiteral("https://") + host + QLatin1Char('/') + key; }
 };

@@ -56,7 +56,7 @@ bool AccountStore::validIdentifier(const QString &identifier)
 
 bool AccountStore::tagTaken(const QString &username, const QString &identifier, const QString &exceptUserId) const
 {
-    for (const Account &account : m_accounts) {
+    for (const auto &[id, account] : m_accounts) {
         if (account.id != exceptUserId && account.username.compare(username, Qt::CaseInsensitive) == 0
             && account.identifier == identifier)
             return true;
@@ -88,7 +88,7 @@ AccountStore::RegisterResult AccountStore::registerAccount(const QString &email,
         return RegisterResult::InvalidPassword;
     if (byEmail(email))
         return RegisterResult::EmailTaken;
-    for (const Account &account : m_accounts) {
+    for (const auto &[id, account] : m_accounts) {
         if (account.username.compare(username, Qt::CaseInsensitive) == 0)
             return RegisterResult::UsernameTaken;
     }
@@ -103,7 +103,8 @@ AccountStore::RegisterResult AccountStore::registerAccount(const QString &email,
     m_order.append(account.id);
     if (newId)
         *newId = account.id;
-    m_accounts.insert(account.id, std::move(account));
+    const QString id = account.id;
+    m_accounts.insert_or_assign(id, std::move(account));
     return RegisterResult::Created;
 }
 
@@ -118,12 +119,12 @@ const Account *AccountStore::authenticate(const QString &email, const QString &p
 Account *AccountStore::byId(const QString &id)
 {
     const auto it = m_accounts.find(id);
-    return it == m_accounts.end() ? nullptr : &it.value();
+    return it == m_accounts.end() ? nullptr : &it->second;
 }
 
 const Account *AccountStore::byEmail(const QString &email) const
 {
-    for (const Account &account : m_accounts) {
+    for (const auto &[id, account] : m_accounts) {
         if (account.email.compare(email, Qt::CaseInsensitive) == 0)
             return &account;
     }
@@ -147,7 +148,7 @@ QString AccountStore::issueRefreshToken(const QString &userId)
 std::optional<QString> AccountStore::userForAccessToken(const QString &token) const
 {
     const auto it = m_accessTokens.find(token);
-    if (it == m_accessTokens.end() || it->expires <= wire_time::now() || !m_accounts.contains(it->userId))
+    if (it == m_accessTokens.end() || it->expires <= wire_time::now() || !m_accounts.count(it->userId))
         return std::nullopt;
     return it->userId;
 }
@@ -155,7 +156,7 @@ std::optional<QString> AccountStore::userForAccessToken(const QString &token) co
 std::optional<QString> AccountStore::userForRefreshToken(const QString &token) const
 {
     const auto it = m_refreshTokens.find(token);
-    if (it == m_refreshTokens.end() || it->expires <= wire_time::now() || !m_accounts.contains(it->userId))
+    if (it == m_refreshTokens.end() || it->expires <= wire_time::now() || !m_accounts.count(it->userId))
         return std::nullopt;
     return it->userId;
 }

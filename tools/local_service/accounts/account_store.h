@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <optional>
+#include <unordered_map>
 
 struct Account
 {
@@ -63,7 +64,8 @@ private:
     };
     QString freeIdentifier(const QString &username) const;
 
-    QHash<QString, Account> m_accounts;
+    // Node-based, so references stay valid while other entries come and go.
+    std::unordered_map<QString, Account> m_accounts;
     QList<QString> m_order;
     QHash<QString, Token> m_accessTokens;
     QHash<QString, Token> m_refreshTokens;

@@ -1,21 +1,23 @@
 #include "media/media_store.h"
 
+#include <QRegularExpression>
+
 MediaRecord &MediaStore::add(MediaRecord record)
 {
     m_order.append(record.id);
     const QString id = record.id;
-    return m_media.insert(id, std::move(record)).value();
+    return m_media.insert_or_assign(id, std::move(record)).first->second;
 }
 
 MediaRecord *MediaStore::byId(const QString &id)
 {
     const auto it = m_media.find(id);
-    return it == m_media.end() ? nullptr : &it.value();
+    return it == m_media.end() ? nullptr : &it->second;
 }
 
-void MediaStore::remove(const QString &id)
+void MediaStore::remove(QString id)
 {
-    m_media.remove(id);
+    m_media.erase(id);
     m_order.removeAll(id);
 }
 
@@ -50,4 +52,11 @@ QList<MediaRecord *> MediaStore::byCreator(const QString &userId)
             result.append(&media);
     }
     return result;
+}
+
+QString objectFileName(const QString &originalName)
+{
+    QString name = originalName;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("file") : name.left(120);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 
 struct Comment
 {
@@ -52,7 +53,7 @@ class MediaStore
 public:
     MediaRecord &add(MediaRecord record);
     MediaRecord *byId(const QString &id);
-    void remove(const QString &id);
+    void remove(QString id);  // by value: callers pass ids that live in the removed entry
 
     // Ready items of one server and context, oldest first.
     QList<MediaRecord *> forServer(const QString &serverId, const QString &mediaContext);
@@ -61,6 +62,10 @@ public:
     QList<MediaRecord *> byCreator(const QString &userId);
 
 private:
-    QHash<QString, MediaRecord> m_media;
+    // Node-based, so references stay valid while other entries come and go.
+    std::unordered_map<QString, MediaRecord> m_media;
     QStringList m_order;
 };
+
+// An object-key-safe form of an uploaded file's name (keeps its extension).
+QString objectFileName(const QString &originalName);

@@ -19,4 +19,22 @@ Json server(ServiceContext &context, const ServerRecord &server);
 // The banner's CDN URL, or null.
 Json bannerUrl(ServiceContext &context, const ServerRecord &server);
 
+// {"members": [...], "count": n}
+Json members(ServiceContext &context, const ServerRecord &server);
+// The storage figures with "brivel_level" first.
+Json storage(ServiceContext &context, const ServerRecord &server);
+// {"invite_code", "last_regenerated_at", "last_regenerated_by"}
+Json inviteCode(ServiceContext &context, const ServerRecord &server);
+// {"banned_users": [...], "count": n}
+Json bans(ServiceContext &context, const ServerRecord &server);
+
+// Bytes held by ready items and by reservations of one server.
+struct StorageUse
+{
+    qint64 occupied = 0;
+    qint64 reserved = 0;
+    qint64 reservedCount = 0;
+};
+StorageUse storageUse(ServiceContext &context, const ServerRecord &server);
+
 } // namespace server_json

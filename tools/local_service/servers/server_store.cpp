@@ -37,27 +37,28 @@ ServerRecord &ServerStore::create(const QString &name, const QString &creatorId)
     server.members = {{creatorId, server.creationDate}};
     server.inviteCode = freshInviteCode();
     m_order.append(server.id);
-    return m_servers.insert(server.id, std::move(server)).value();
+    const QString id = server.id;
+    return m_servers.insert_or_assign(id, std::move(server)).first->second;
 }
 
 ServerRecord *ServerStore::byId(const QString &id)
 {
     const auto it = m_servers.find(id);
-    return it == m_servers.end() ? nullptr : &it.value();
+    return it == m_servers.end() ? nullptr : &it->second;
 }
 
 ServerRecord *ServerStore::byInviteCode(const QString &code)
 {
-    for (ServerRecord &server : m_servers) {
+    for (auto &[id, server] : m_servers) {
         if (server.inviteCode == code)
             return &server;
     }
     return nullptr;
 }
 
-void ServerStore::remove(const QString &id)
+void ServerStore::remove(QString id)
 {
-    m_servers.remove(id);
+    m_servers.erase(id);
     m_order.removeAll(id);
 }
 
@@ -80,7 +81,7 @@ QString ServerStore::freshInviteCode() const
         for (int i = 0; i < 10; ++i)
             code += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]);
         bool taken = false;
-        for (const ServerRecord &server : m_servers)
+        for (const auto &[id, server] : m_servers)
             taken = taken || server.inviteCode == code;
         if (!taken)
             return code;

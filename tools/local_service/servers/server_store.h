@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 
 struct Membership
 {
@@ -51,13 +52,14 @@ public:
     ServerRecord &create(const QString &name, const QString &creatorId);
     ServerRecord *byId(const QString &id);
     ServerRecord *byInviteCode(const QString &code);
-    void remove(const QString &id);
+    void remove(QString id);  // by value: callers pass ids that live in the removed entry
     // The servers the user belongs to, in creation order.
     QList<ServerRecord *> forMember(const QString &userId);
 
     QString freshInviteCode() const;
 
 private:
-    QHash<QString, ServerRecord> m_servers;
+    // Node-based, so references stay valid while other entries come and go.
+    std::unordered_map<QString, ServerRecord> m_servers;
     QStringList m_order;
 };

@@ -1,0 +1,100 @@
+#include "media/media_processing.h"
+
+#include "service_context.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+MediaProcessor::MediaProcessor(ServiceContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+{
+}
+
+QString MediaProcessor::thumbnailKeyFor(const QString &s3Key)
+{
+    return s3Key.left(s3Key.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("thumbnail.jpg");
+}
+
+QByteArray MediaProcessor::imageThumbnail(const QByteArray &bytes, Json *metadata)
+{
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return {};
+    if (metadata)
+        *metadata = Json{{"width", image.width()}, {"height", image.height()}};
+    if (image.width() > 480)
+        image = image.scaledToWidth(480, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 85);
+    return jpeg;
+}
+
+void MediaProcessor::process(MediaRecord &media)
+{
+    const auto blob = m_context.blobs.get(media.s3Key);
+    if (!blob)
+        return;
+    if (media.contentType.startsWith(QLatin1String("image/"))) {
+        Json metadata;
+        const QByteArray thumbnail = imageThumbnail(blob->bytes, &metadata);
+        if (!thumbnail.isEmpty()) {
+            const QString key = thumbnailKeyFor(media.s3Key);
+            m_context.blobs.put(key, thumbnail, "image/jpeg");
+            media.thumbnailS3Key = key;
+            media.metadata = metadata;
+        }
+    }
+    if (!m_work.isValid() || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+        return;
+    const QString file = m_work.filePath(QString::number(++m_files));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(blob->bytes) != blob->bytes.size())
+        return;
+    out.close();
+    probe(media.id, file);
+    if (media.contentType.startsWith(QLatin1String("video/")))
+        grabFrame(media.id, file);
+}
+
+void MediaProcessor::probe(const QString &mediaId, const QString &file)
+{
+    auto *process = new QProcess(this);
+    connect(process, &QProcess::finished, this, [this, process, mediaId](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        MediaRecord *media = m_context.media.byId(mediaId);
+        if (!media || code != 0 || status != QProcess::NormalExit)
+            return;
+        const QByteArray output = process->readAllStandardOutput();
+        Json metadata = Json::parse(output.constData(), output.constData() + output.size(), nullptr, false);
+        if (metadata.is_object())
+            media->metadata = metadata;
+    });
+    process->start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-print_format"),
+                                               QStringLiteral("json"), QStringLiteral("-show_format"),
+                                               QStringLiteral("-show_streams"), file});
+}
+
+void MediaProcessor::grabFrame(const QString &mediaId, const QString &file)
+{
+    const QString frame = file + QStringLiteral(".jpg");
+    auto *process = new QProcess(this);
+    connect(process, &QProcess::finished, this, [this, process, mediaId, frame](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        MediaRecord *media = m_context.media.byId(mediaId);
+        QFile image(frame);
+        if (!media || code != 0 || status != QProcess::NormalExit || !image.open(QIODevice::ReadOnly))
+            return;
+        const QString key = thumbnailKeyFor(media->s3Key);
+        m_context.blobs.put(key, image.readAll(), "image/jpeg");
+        media->thumbnailS3Key = key;
+    });
+    process->start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-y"),
+                                              QStringLiteral("-i"), file, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                              QStringLiteral("-vf"), QStringLiteral("scale=480:-2"), frame});
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "http/service_request.h"
+
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+struct MediaRecord;
+struct ServiceContext;
+
+// What the service works out after an upload: an image thumbnail at once, then in the
+// background the ffprobe metadata and a video frame as thumbnail (when ffmpeg is installed).
+class MediaProcessor : public QObject
+{
+public:
+    MediaProcessor(ServiceContext &context, QObject *parent = nullptr);
+
+    void process(MediaRecord &media);
+
+    static QString thumbnailKeyFor(const QString &s3Key);
+    // A JPEG thumbnail at most 480 wide, or empty when the bytes are no image.
+    static QByteArray imageThumbnail(const QByteArray &bytes, Json *metadata);
+
+private:
+    void probe(const QString &mediaId, const QString &file);
+    void grabFrame(const QString &mediaId, const QString &file);
+
+    ServiceContext &m_context;
+    QTemporaryDir m_work;
+    int m_files = 0;
+};
