@@ -1,0 +1,305 @@
+#include "local_service.h"
+#include "service_client.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTest>
+
+// Walks the secure endpoints the way the client uses them, checking wire shapes and state.
+class TestLocalServiceEndpoints : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void serversMembershipAndBans();
+    void uploadPipelineAndQuota();
+    void likesViewsAndComments();
+    void userRecordAndCooldowns();
+
+private:
+    Reply as(const QByteArray &token, const QByteArray &method, const QString &path, const QByteArray &body = {})
+    {
+        return m_client->call(method, m_service.baseUrl() + path, body, {{"Authorization", token}});
+    }
+    QByteArray logIn(const QString &email);
+    QString createServer(const QString &name);
+    // Reserves, stores and verifies one upload; returns the media id.
+    QString upload(const QString &serverId, const QString &mediaContext, const QByteArray &contentType,
+                   const QByteArray &bytes, Reply *storageReply = nullptr);
+
+    LocalService m_service;
+    std::unique_ptr<Client> m_client;
+    QByteArray m_owner;
+    QByteArray m_guest;
+    QString m_guestId;
+};
+
+static const QRegularExpression isoUtc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z$"));
+
+// The value when it is a JSON integer (not 5.0), else -1.
+static qint64 integer(const Json &value)
+{
+    return value.is_number_integer() ? value.get<qint64>() : -1;
+}
+
+static bool isDate(const Json &value)
+{
+    return value.is_string() && isoUtc.match(text(value)).hasMatch();
+}
+
+void TestLocalServiceEndpoints::initTestCase()
+{
+    QVERIFY(m_service.start());
+    m_client = std::make_unique<Client>(m_service.caCertificatePem());
+    QVERIFY(!m_service.addUser(QStringLiteral("owner@corvalen.test"), QStringLiteral("owner"), QStringLiteral("password1")).isEmpty());
+    m_guestId = m_service.addUser(QStringLiteral("guest@corvalen.test"), QStringLiteral("guest"), QStringLiteral("password1"));
+    m_owner = logIn(QStringLiteral("owner@corvalen.test"));
+    m_guest = logIn(QStringLiteral("guest@corvalen.test"));
+}
+
+QByteArray TestLocalServiceEndpoints::logIn(const QString &email)
+{
+    const Reply reply = m_client->call("POST", m_service.baseUrl() + QStringLiteral("/user/log-in"),
+                                       QByteArray::fromStdString(Json{{"email", email.toStdString()}, {"password", "password1"}}.dump()));
+    return text(reply.json()["data"]["access_token"]).toLatin1();
+}
+
+QString TestLocalServiceEndpoints::createServer(const QString &name)
+{
+    const Reply reply = as(m_owner, "POST", QStringLiteral("/secure/servers"),
+                           QByteArray::fromStdString(Json{{"server_name", name.toStdString()}}.dump()));
+    return text(reply.json()["server_id"]);
+}
+
+QString TestLocalServiceEndpoints::upload(const QString &serverId, const QString &mediaContext, const QByteArray &contentType,
+                                          const QByteArray &bytes, Reply *storageReply)
+{
+    const Json request{{"title", "A title"}, {"description", ""}, {"media_context", mediaContext.toStdString()},
+                       {"content_type", contentType.toStdString()}, {"original_filename", "file.bin"},
+                       {"file_size", qint64(bytes.size())}};
+    const Reply reserved = as(m_owner, "POST", QStringLiteral("/secure/servers/%1/media").arg(serverId),
+                              QByteArray::fromStdString(request.dump()));
+    if (reserved.status != 200)
+        return {};
+    const Json presigned = reserved.json()["presigned_s3_url_data"];
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    auto field = [form](const QByteArray &name, const QByteArray &value) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + name + "\"");
+        part.setBody(value);
+        form->append(part);
+    };
+    for (const auto &[key, value] : presigned["fields"].items())
+        field(QByteArray::fromStdString(key), QByteArray::fromStdString(value.get<std::string>()));
+    field("Content-Type", contentType);
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"file.bin\"");
+    file.setBody(bytes);
+    form->append(file);
+    const Reply stored = m_client->post(text(presigned["url"]), form);
+    if (storageReply)
+        *storageReply = stored;
+    const QString mediaId = text(reserved.json()["media_id"]);
+    const Reply verified = as(m_owner, "POST", QStringLiteral("/secure/servers/%1/media/%2/verify-upload").arg(serverId, mediaId));
+    return verified.status == 200 ? mediaId : QString();
+}
+
+void TestLocalServiceEndpoints::serversMembershipAndBans()
+{
+    QCOMPARE(as(m_owner, "POST", QStringLiteral("/secure/servers"), R"({"server_name":"abc"})").status, 400);
+    const QString serverId = createServer(QStringLiteral("Night Owls"));
+    QVERIFY(!serverId.isEmpty());
+
+    const Json list = as(m_owner, "GET", QStringLiteral("/secure/servers")).json();
+    QVERIFY(list["message"].is_string());
+    const Json server = list["data"][0];
+    QCOMPARE(text(server["id"]), serverId);
+    QCOMPARE(text(server["server_name"]), QStringLiteral("Night Owls"));
+    QVERIFY(isDate(server["creation_date"]));
+    QVERIFY(server["admins"].is_array() && server["admins"].size() == 1);
+    QVERIFY(server["banner_url"].is_null());
+    QCOMPARE(text(server["accent_colour"]), QStringLiteral("#FFFFFF"));
+    for (const char *tab : {"server-video", "server-image", "server-audio"})
+        QVERIFY(server["media_ids"][tab].is_array());
+
+    const Json invite = as(m_owner, "GET", QStringLiteral("/secure/servers/%1/invite_code").arg(serverId)).json();
+    QVERIFY(invite["server_id"].is_string());
+    QVERIFY(invite["data"]["last_regenerated_at"].is_null());
+    const QString code = text(invite["data"]["invite_code"]);
+    // An encoded "/" stays inside the one segment: a wrong code, not a wrong route.
+    const Reply wrongCode = as(m_guest, "POST", QStringLiteral("/secure/servers/join/") + code + QStringLiteral("%2Fx"));
+    QCOMPARE(wrongCode.status, 404);
+    QCOMPARE(text(wrongCode.json()["message"]), QStringLiteral("Invalid invite code."));
+    QCOMPARE(as(m_guest, "POST", QStringLiteral("/secure/servers/join/") + code).status, 200);
+    QCOMPARE(as(m_guest, "POST", QStringLiteral("/secure/servers/join/") + code).status, 409);
+
+    const Json members = as(m_guest, "GET", QStringLiteral("/secure/servers/%1/members").arg(serverId)).json();
+    QCOMPARE(integer(members["data"]["count"]), qint64(2));
+    const Json guest = members["data"]["members"][1];
+    QCOMPARE(text(guest["member_id"]), m_guestId);
+    QVERIFY(guest["is_admin"] == false && isDate(guest["join_date"]) && isDate(guest["creation_date"]));
+    QVERIFY(guest["audio_uploaded"].is_number_integer());
+
+    QCOMPARE(as(m_guest, "PUT", QStringLiteral("/secure/servers/%1").arg(serverId), R"({"server_name":"Taken Over"})").status, 403);
+    QCOMPARE(as(m_owner, "POST", QStringLiteral("/secure/servers/%1/admins/%2").arg(serverId, m_guestId)).status, 200);
+    QCOMPARE(as(m_guest, "PUT", QStringLiteral("/secure/servers/%1/accent").arg(serverId), R"({"accent_colour":"#00afef"})").status, 200);
+    QCOMPARE(text(as(m_owner, "GET", QStringLiteral("/secure/servers/%1").arg(serverId)).json()["data"]["accent_colour"]), QStringLiteral("#00AFEF"));
+    QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1/admins/%2").arg(serverId, m_guestId)).status, 200);
+
+    const Reply regenerated = as(m_owner, "PUT", QStringLiteral("/secure/servers/%1/invite_code").arg(serverId));
+    QCOMPARE(regenerated.status, 200);
+    QVERIFY(isDate(regenerated.json()["data"]["last_regenerated_at"]));
+    QCOMPARE(text(regenerated.json()["data"]["last_regenerated_by"]["username"]), QStringLiteral("owner"));
+    QCOMPARE(as(m_owner, "PUT", QStringLiteral("/secure/servers/%1/invite_code").arg(serverId)).status, 429);
+
+    QCOMPARE(as(m_owner, "POST", QStringLiteral("/secure/servers/%1/bans/%2").arg(serverId, m_guestId)).status, 200);
+    QCOMPARE(as(m_guest, "GET", QStringLiteral("/secure/servers/%1").arg(serverId)).status, 403);
+    const QString newCode = text(regenerated.json()["data"]["invite_code"]);
+    QCOMPARE(as(m_guest, "POST", QStringLiteral("/secure/servers/join/") + newCode).status, 403);
+    const Json bans = as(m_owner, "GET", QStringLiteral("/secure/servers/%1/bans").arg(serverId)).json();
+    QCOMPARE(text(bans["data"]["banned_users"][0]["user_id"]), m_guestId);
+    QVERIFY(isDate(bans["data"]["banned_users"][0]["issue_date"]));
+    QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1/bans/%2").arg(serverId, m_guestId)).status, 200);
+    QCOMPARE(as(m_guest, "POST", QStringLiteral("/secure/servers/join/") + newCode).status, 200);
+    QCOMPARE(as(m_guest, "DELETE", QStringLiteral("/secure/servers/%1/members/me").arg(serverId)).status, 200);
+    QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1/members/me").arg(serverId)).status, 403);
+
+    QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1").arg(serverId)).status, 200);
+    QCOMPARE(as(m_owner, "GET", QStringLiteral("/secure/servers/%1").arg(serverId)).status, 404);
+}
+
+void TestLocalServiceEndpoints::uploadPipelineAndQuota()
+{
+    const QString serverId = createServer(QStringLiteral("Uploads"));
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+
+    Reply stored;
+    const QString mediaId = upload(serverId, QStringLiteral("server-image"), "image/png", png, &stored);
+    QCOMPARE(stored.status, 204);
+    QVERIFY(!mediaId.isEmpty());
+
+    const Json dashboard = as(m_owner, "GET", QStringLiteral("/secure/servers/%1/dashboard?tab=server-image").arg(serverId)).json();
+    const Json item = dashboard["media_data"]["media"][0];
+    QCOMPARE(text(item["id"]), mediaId);
+    QVERIFY(item["file_size_bytes"].is_number_integer() && item["file_size_bytes"] == png.size());
+    QVERIFY(isDate(item["upload_date"]));
+    QCOMPARE(text(item["description"]), QString());
+    QVERIFY(item["thumbnail_s3_key"].is_string());
+    QCOMPARE(integer(dashboard["media_data"]["count"]), qint64(1));
+    QCOMPARE(text(dashboard["media_data"]["media_context"]), QStringLiteral("server-image"));
+    QCOMPARE(integer(dashboard["storage_data"]["occupied_bytes"]), qint64(png.size()));
+    QCOMPARE(integer(dashboard["storage_data"]["images_count"]), qint64(1));
+    QVERIFY(dashboard["storage_data"]["brivel_level"].is_number_integer());
+    QCOMPARE(as(m_owner, "GET", QStringLiteral("/secure/servers/%1/dashboard?tab=images").arg(serverId)).status, 400);
+
+    // The stored object is served by the CDN with the server's signed cookies.
+    const Reply cookies = as(m_owner, "GET", QStringLiteral("/secure/servers/%1/cloudfront-signed-cookie").arg(serverId));
+    const Reply fetched = m_client->call("GET", m_service.baseUrl() + QLatin1Char('/') + text(item["s3_key"]), {},
+                                         {{"Cookie", cookieHeader(cookies.setCookies())}});
+    QCOMPARE(fetched.body, png);
+
+    // A reservation counts against the quota until it is verified or cancelled.
+    const Json reserve{{"media_context", "server-audio"}, {"content_type", "audio/mpeg"}, {"original_filename", "a.mp3"}, {"file_size", 1000}};
+    const Reply reserved = as(m_owner, "POST", QStringLiteral("/secure/servers/%1/media").arg(serverId), QByteArray::fromStdString(reserve.dump()));
+    QCOMPARE(reserved.status, 200);
+    const Json storage = as(m_owner, "GET", QStringLiteral("/secure/servers/%1/storage").arg(serverId)).json()["storage_data"];
+    QCOMPARE(integer(storage["reserved_bytes"]), qint64(1000));
+    QCOMPARE(integer(storage["reserved_count"]), qint64(1));
+    const QString pending = text(reserved.json()["media_id"]);
+    QCOMPARE(as(m_owner, "POST", QStringLiteral("/secure/servers/%1/media/%2/verify-upload").arg(serverId, pending)).status, 400);
+    QCOMPARE(as(m_owner, "POST", QStringLiteral("/secure/servers/%1/media/%2/cancel-upload").arg(serverId, pending)).status, 200);
+    QCOMPARE(integer(as(m_owner, "GET", QStringLiteral("/secure/servers/%1/storage").arg(serverId)).json()["storage_data"]["reserved_count"]), qint64(0));
+
+    m_service.state().servers.byId(serverId)->capacityBytes = png.size() + 500;
+    const Reply full = as(m_owner, "POST", QStringLiteral("/secure/servers/%1/media").arg(serverId), QByteArray::fromStdString(reserve.dump()));
+    QCOMPARE(full.status, 409);
+    QVERIFY(full.json()["message"].is_string());
+
+    // A form whose policy was tampered with is refused by object storage.
+    m_service.state().servers.byId(serverId)->capacityBytes = 1 << 30;
+    const Json big{{"media_context", "server-image"}, {"content_type", "image/png"}, {"original_filename", "b.png"}, {"file_size", 10}};
+    const Json presigned = as(m_owner, "POST", QStringLiteral("/secure/servers/%1/media").arg(serverId), QByteArray::fromStdString(big.dump()))
+                               .json()["presigned_s3_url_data"];
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &[key, value] : presigned["fields"].items()) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray::fromStdString("form-data; name=\"" + key + "\""));
+        part.setBody(QByteArray::fromStdString(value.get<std::string>()));
+        form->append(part);
+    }
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"b.png\"");
+    file.setBody(QByteArray(11, 'x'));
+    form->append(file);
+    QCOMPARE(m_client->post(text(presigned["url"]), form).status, 403);
+
+    QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1/media/%2").arg(serverId, mediaId)).status, 200);
+    QCOMPARE(as(m_owner, "GET", QStringLiteral("/secure/servers/%1/media/%2").arg(serverId, mediaId)).status, 404);
+}
+
+void TestLocalServiceEndpoints::likesViewsAndComments()
+{
+    const QString serverId = createServer(QStringLiteral("Comments"));
+    const QString mediaId = upload(serverId, QStringLiteral("server-audio"), "audio/wav", QByteArray(64, 'a'));
+    QVERIFY(!mediaId.isEmpty());
+    const QString base = QStringLiteral("/secure/servers/%1/media/%2").arg(serverId, mediaId);
+
+    QVERIFY(as(m_owner, "POST", base + QStringLiteral("/views")).json()["counted"] == true);
+    QVERIFY(as(m_owner, "POST", base + QStringLiteral("/views")).json()["counted"] == false);
+    QCOMPARE(as(m_owner, "POST", base + QStringLiteral("/likes")).status, 200);
+    QCOMPARE(as(m_owner, "POST", base + QStringLiteral("/likes")).status, 200);
+
+    const Reply top = as(m_owner, "POST", base + QStringLiteral("/comments"), R"({"content":"first"})");
+    QCOMPARE(top.status, 201);
+    const QString topId = text(top.json()["id"]);
+    QVERIFY(top.json()["parent"].is_null());
+    const Reply reply = as(m_owner, "POST", base + QStringLiteral("/comments/") + topId, R"({"content":"a reply"})");
+    QCOMPARE(text(reply.json()["parent"]), topId);
+    QCOMPARE(as(m_owner, "POST", base + QStringLiteral("/comments/no-such-comment"), R"({"content":"x"})").status, 404);
+    QCOMPARE(as(m_owner, "PUT", base + QStringLiteral("/comments/") + topId, R"({"content":"edited"})").status, 200);
+    QCOMPARE(as(m_owner, "DELETE", base + QStringLiteral("/comments/") + topId).status, 200);
+
+    const Json comments = as(m_owner, "GET", base + QStringLiteral("/comments")).json();
+    QCOMPARE(integer(comments["count"]), qint64(2));
+    const Json first = comments["comments"][0];
+    QCOMPARE(text(first["content"]), QStringLiteral("edited"));
+    QVERIFY(first["is_deleted"] == true && isDate(first["deleted_at"]) && isDate(first["update_date"]));
+    QCOMPARE(text(comments["comments"][1]["for_server_media"]), mediaId);
+
+    const Json single = as(m_owner, "GET", base).json()["media"];
+    QCOMPARE(integer(single["views"]["count"]), qint64(1));
+    QCOMPARE(integer(single["likes"]["count"]), qint64(1));
+    QCOMPARE(integer(single["comments"]["count"]), qint64(1));
+    QCOMPARE(single["comment_list"].size(), 2u);
+}
+
+void TestLocalServiceEndpoints::userRecordAndCooldowns()
+{
+    const Json me = as(m_guest, "GET", QStringLiteral("/secure/users/me")).json()["data"];
+    QCOMPARE(text(me["id"]), m_guestId);
+    QVERIFY(me["username_updated_at"].is_null() && isDate(me["creation_date"]) && me["videos_uploaded"].is_number_integer());
+
+    QCOMPARE(as(m_guest, "PATCH", QStringLiteral("/secure/users/me"), R"({"identifier":"ab"})").status, 400);
+    const Reply renamed = as(m_guest, "PATCH", QStringLiteral("/secure/users/me"), R"({"username":"guest.two"})");
+    QCOMPARE(renamed.status, 200);
+    QVERIFY(!renamed.json().contains("error"));
+    // The username is now on cooldown; the identifier still changes and the refusal comes back as "error".
+    const Reply both = as(m_guest, "PATCH", QStringLiteral("/secure/users/me"), R"({"username":"guest.three","identifier":"ZZ99"})");
+    QCOMPARE(both.status, 200);
+    QVERIFY(both.json()["error"].is_string());
+    QCOMPARE(text(both.json()["data"]["username"]), QStringLiteral("guest.two"));
+    QCOMPARE(text(both.json()["data"]["identifier"]), QStringLiteral("ZZ99"));
+    QVERIFY(isDate(as(m_guest, "GET", QStringLiteral("/secure/users/me")).json()["data"]["identifier_updated_at"]));
+
+    QCOMPARE(as(m_guest, "DELETE", QStringLiteral("/secure/users/me/profile-picture")).status, 404);
+}
+
+QTEST_GUILESS_MAIN(TestLocalServiceEndpoints)
+#include "tst_local_service_endpoints.moc"
