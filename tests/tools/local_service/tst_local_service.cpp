@@ -26,6 +26,7 @@ private slots:
     void signedCookiesGrantOnlyTheirPath();
     void faultsDelayFailAndDrop();
     void executablePrintsWhereItListens();
+    void sampleDataStartsWithoutFfmpeg();
 
 private:
     Reply logIn();
@@ -263,6 +264,30 @@ void TestLocalService::executablePrintsWhereItListens()
     QCOMPARE(reply.status, 200);
     process.kill();
     process.waitForFinished();
+}
+
+void TestLocalService::sampleDataStartsWithoutFfmpeg()
+{
+    QTemporaryDir emptyPath;
+    QTemporaryDir cache;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    LocalService seeded;
+    const bool started = seeded.start(LocalService::Options{0, true, cache.path()});
+    qputenv("PATH", path);
+    QVERIFY(started);
+
+    Client client(seeded.caCertificatePem());
+    const Reply login = client.call("POST", seeded.baseUrl() + QStringLiteral("/user/log-in"),
+                                    R"({"email":"demo@corvalen.test","password":"corvalen-demo"})");
+    QCOMPARE(login.status, 200);
+    const QByteArray token = QByteArray::fromStdString(login.json()["data"]["access_token"].get<std::string>());
+    const Json servers = client.call("GET", seeded.baseUrl() + QStringLiteral("/secure/servers"), {}, {{"Authorization", token}}).json()["data"];
+    QCOMPARE(servers.size(), size_t(3));
+    // Drawn pictures are there; ffmpeg-made videos and audio are left out.
+    QVERIFY(!servers[0]["media_ids"]["server-image"].empty());
+    QVERIFY(servers[0]["media_ids"]["server-video"].empty());
+    QVERIFY(servers[0]["banner_url"].is_string());
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)

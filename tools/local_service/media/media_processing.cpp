@@ -72,8 +72,10 @@ void MediaProcessor::probe(const QString &mediaId, const QString &file)
             return;
         const QByteArray output = process->readAllStandardOutput();
         Json metadata = Json::parse(output.constData(), output.constData() + output.size(), nullptr, false);
-        if (metadata.is_object())
-            media->metadata = metadata;
+        if (!metadata.is_object())
+            return;
+        metadata["format"].erase("filename");  // the service's own temporary path
+        media->metadata = metadata;
     });
     process->start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-print_format"),
                                                QStringLiteral("json"), QStringLiteral("-show_format"),

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "http/service_request.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Sample videos and audio made with ffmpeg once and kept in a cache folder, with their ffprobe
+// metadata and a video frame as thumbnail. Everything is optional: without ffmpeg there is none.
+class SampleMediaCache
+{
+public:
+    explicit SampleMediaCache(QString folder);
+
+    // The file's bytes, made with "ffmpeg <arguments> <file>" when not cached yet.
+    std::optional<QByteArray> generated(const QString &fileName, const QStringList &arguments);
+    std::optional<Json> probe(const QString &fileName);
+    std::optional<QByteArray> frame(const QString &fileName);
+
+private:
+    static bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
+    std::optional<QByteArray> readCached(const QString &fileName) const;
+    bool writeCached(const QString &fileName, const QByteArray &bytes) const;
+
+    QString m_folder;
+    bool m_ready;
+};
