@@ -25,6 +25,7 @@ private slots:
     void secureNeedsAValidToken();
     void signedCookiesGrantOnlyTheirPath();
     void faultsDelayFailAndDrop();
+    void servesFilesSetByTests();
     void executablePrintsWhereItListens();
     void sampleDataStartsWithoutFfmpeg();
 
@@ -243,6 +244,16 @@ void TestLocalService::faultsDelayFailAndDrop()
     QVERIFY(m_service.requestLog().count("POST", path) >= 5);
 }
 
+void TestLocalService::servesFilesSetByTests()
+{
+    m_service.serveFile(QStringLiteral("/windows/latest.json"), R"({"version":"9.0.0"})", "application/json");
+    const Reply manifest = m_client->call("GET", url(QStringLiteral("/windows/latest.json")));
+    QCOMPARE(manifest.status, 200);
+    QCOMPARE(manifest.header("content-type"), QByteArray("application/json"));
+    QCOMPARE(manifest.body, QByteArray(R"({"version":"9.0.0"})"));
+    QCOMPARE(m_client->call("GET", url(QStringLiteral("/windows/other.exe"))).status, 404);
+}
+
 void TestLocalService::executablePrintsWhereItListens()
 {
     QTemporaryDir dir;
@@ -262,6 +273,8 @@ void TestLocalService::executablePrintsWhereItListens()
     const Reply reply = client.call("POST", QStringLiteral("https://localhost:%1/user/forgot-password").arg(match.captured(1)),
                                     R"({"email":"x@y.z","stage":1})");
     QCOMPARE(reply.status, 200);
+    const Reply manifest = client.call("GET", QStringLiteral("https://localhost:%1/windows/latest.json").arg(match.captured(1)));
+    QCOMPARE(manifest.status, 404);  // started without sample data
     process.kill();
     process.waitForFinished();
 }

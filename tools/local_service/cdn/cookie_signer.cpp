@@ -41,7 +41,7 @@ CookieSigner::Issued CookieSigner::issue(const QString &cookiePath, const QStrin
     Json statements = Json::array();
     for (const QString &prefix : grantedPrefixes) {
         statements.push_back({{"Resource", (prefix + QLatin1Char('*')).toStdString()},
-                              {"Condition", {{"DateLessThan", {{"AWS:EpochTime", epoch}}}}}});
+                              {"Condition", {{"DateLessThan", {{"EpochTime", epoch}}}}}});
     }
     const QByteArray policy = QByteArray::fromStdString(Json{{"Statement", statements}}.dump());
     const QByteArray encodedPolicy = cookieSafe(policy.toBase64());
@@ -68,7 +68,7 @@ bool CookieSigner::allows(const QMap<QString, QString> &cookies, const QString &
     const qint64 now = std::chrono::duration_cast<std::chrono::seconds>(wire_time::now().time_since_epoch()).count();
     for (const Json &statement : policy["Statement"]) {
         QString resource = QString::fromStdString(statement.value("Resource", std::string()));
-        const qint64 until = statement["Condition"]["DateLessThan"].value("AWS:EpochTime", qint64(0));
+        const qint64 until = statement["Condition"]["DateLessThan"].value("EpochTime", qint64(0));
         resource.chop(1);
         if (now < until && path.startsWith(resource))
             return true;

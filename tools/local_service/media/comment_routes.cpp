@@ -2,7 +2,7 @@
 
 #include "http/router.h"
 #include "media/media_json.h"
-#include "servers/access.h"
+#include "servers/guard.h"
 #include "servers/server_json.h"
 #include "service_context.h"
 

@@ -25,17 +25,17 @@ Json UploadPolicy::presign(const QString &storageUrl, const QString &key, qint64
     return Json{{"url", storageUrl.toStdString()},
                 {"fields",
                  {{"key", key.toStdString()},
-                  {"x-amz-algorithm", "AWS4-HMAC-SHA256"},
-                  {"x-amz-credential", ("LOCALSERVICE/" + stamp.left(8) + "/local/s3/aws4_request").toStdString()},
-                  {"x-amz-date", stamp.toStdString()},
+                  {"x-storage-algorithm", "HMAC-SHA256"},
+                  {"x-storage-credential", ("local-service/" + stamp.left(8)).toStdString()},
+                  {"x-storage-date", stamp.toStdString()},
                   {"policy", encoded.toStdString()},
-                  {"x-amz-signature", sign(encoded).toStdString()}}}};
+                  {"x-storage-signature", sign(encoded).toStdString()}}}};
 }
 
 std::optional<QString> UploadPolicy::check(const QMap<QString, QString> &fields, qint64 fileBytes, QString *reason) const
 {
     const QByteArray encoded = fields.value(QStringLiteral("policy")).toLatin1();
-    if (encoded.isEmpty() || sign(encoded) != fields.value(QStringLiteral("x-amz-signature")).toLatin1()) {
+    if (encoded.isEmpty() || sign(encoded) != fields.value(QStringLiteral("x-storage-signature")).toLatin1()) {
         *reason = QStringLiteral("Invalid policy signature.");
         return std::nullopt;
     }

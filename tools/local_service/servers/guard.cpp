@@ -1,4 +1,4 @@
-#include "servers/access.h"
+#include "servers/guard.h"
 
 #include "service_context.h"
 
