@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 MediaProcessor::MediaProcessor(ServiceContext &context, QObject *parent)
@@ -57,15 +58,19 @@ void MediaProcessor::process(MediaRecord &media)
     if (!out.open(QIODevice::WriteOnly) || out.write(blob->bytes) != blob->bytes.size())
         return;
     out.close();
-    probe(media.id, file);
+    const Copy copy(new QString(file), [](QString *path) {
+        QFile::remove(*path);
+        delete path;
+    });
+    probe(media.id, copy);
     if (media.contentType.startsWith(QLatin1String("video/")))
-        grabFrame(media.id, file);
+        grabFrame(media.id, copy);
 }
 
-void MediaProcessor::probe(const QString &mediaId, const QString &file)
+void MediaProcessor::probe(const QString &mediaId, Copy file)
 {
     auto *process = new QProcess(this);
-    connect(process, &QProcess::finished, this, [this, process, mediaId](int code, QProcess::ExitStatus status) {
+    connect(process, &QProcess::finished, this, [this, process, mediaId, file](int code, QProcess::ExitStatus status) {
         process->deleteLater();
         MediaRecord *media = m_context.media.byId(mediaId);
         if (!media || code != 0 || status != QProcess::NormalExit)
@@ -79,15 +84,16 @@ void MediaProcessor::probe(const QString &mediaId, const QString &file)
     });
     process->start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-print_format"),
                                                QStringLiteral("json"), QStringLiteral("-show_format"),
-                                               QStringLiteral("-show_streams"), file});
+                                               QStringLiteral("-show_streams"), *file});
 }
 
-void MediaProcessor::grabFrame(const QString &mediaId, const QString &file)
+void MediaProcessor::grabFrame(const QString &mediaId, Copy file)
 {
-    const QString frame = file + QStringLiteral(".jpg");
+    const QString frame = *file + QStringLiteral(".jpg");
     auto *process = new QProcess(this);
-    connect(process, &QProcess::finished, this, [this, process, mediaId, frame](int code, QProcess::ExitStatus status) {
+    connect(process, &QProcess::finished, this, [this, process, mediaId, frame, file](int code, QProcess::ExitStatus status) {
         process->deleteLater();
+        const auto removeFrame = qScopeGuard([&frame] { QFile::remove(frame); });
         MediaRecord *media = m_context.media.byId(mediaId);
         QFile image(frame);
         if (!media || code != 0 || status != QProcess::NormalExit || !image.open(QIODevice::ReadOnly))
@@ -97,6 +103,6 @@ void MediaProcessor::grabFrame(const QString &mediaId, const QString &file)
         media->thumbnailS3Key = key;
     });
     process->start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-y"),
-                                              QStringLiteral("-i"), file, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                              QStringLiteral("-i"), *file, QStringLiteral("-frames:v"), QStringLiteral("1"),
                                               QStringLiteral("-vf"), QStringLiteral("scale=480:-2"), frame});
 }

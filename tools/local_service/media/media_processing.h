@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 struct MediaRecord;
 struct ServiceContext;
 
@@ -23,8 +25,10 @@ public:
     static QByteArray imageThumbnail(const QByteArray &bytes, Json *metadata);
 
 private:
-    void probe(const QString &mediaId, const QString &file);
-    void grabFrame(const QString &mediaId, const QString &file);
+    // Each job removes the shared copy of the upload when it is the last one to finish.
+    using Copy = std::shared_ptr<QString>;
+    void probe(const QString &mediaId, Copy file);
+    void grabFrame(const QString &mediaId, Copy file);
 
     ServiceContext &m_context;
     QTemporaryDir m_work;
