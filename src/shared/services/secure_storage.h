@@ -12,6 +12,8 @@
 // application-support folder. Operations run one at a time in the order they are issued, each
 // a whole read-change-write of the file. A file that cannot be decrypted or parsed, or does not
 // hold a JSON object, is deleted and the operation fails with SecureStorageError.
+// A store is used from the thread that made it and outlives the operations it runs. The file
+// format and where the key lives: docs/secure_storage_format.md.
 class SecureStorageError : public std::runtime_error
 {
 public:

@@ -1,0 +1,320 @@
+// Runs with an unreachable D-Bus session (see CMakeLists.txt), so every store keeps its key in
+// the key file beside the data file.
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroTask>
+
+#include "shared/services/secure_storage.h"
+#include "store_file.h"
+
+#include <functional>
+#include <random>
+#include <sys/stat.h>
+
+using Entries = std::vector<std::pair<QString, QString>>;
+
+namespace {
+
+const QRegularExpression fallbackWarning(QStringLiteral("No Secret Service answered"));
+
+// Each store of a test logs the fallback once.
+void expectFallbackWarnings(int count)
+{
+    for (int i = 0; i < count; ++i)
+        QTest::ignoreMessage(QtWarningMsg, fallbackWarning);
+}
+
+// QCoro::waitFor never returns when the task throws; this one passes the exception on.
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor([&]() -> QCoro::Task<void> {
+            try {
+                co_await task;
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }());
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        std::optional<T> result;
+        QCoro::waitFor([&]() -> QCoro::Task<void> {
+            try {
+                result = co_await task;
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }());
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*result);
+    }
+}
+
+// The entries in insertion order, with overwrites in place, as the store must keep them.
+class Model
+{
+public:
+    void write(const QString &key, const QString &value)
+    {
+        for (auto &entry : m_entries) {
+            if (entry.first == key) {
+                entry.second = value;
+                return;
+            }
+        }
+        m_entries.emplace_back(key, value);
+    }
+    void remove(const QString &key)
+    {
+        std::erase_if(m_entries, [&](const auto &entry) { return entry.first == key; });
+    }
+    std::optional<QString> read(const QString &key) const
+    {
+        for (const auto &entry : m_entries) {
+            if (entry.first == key)
+                return entry.second;
+        }
+        return std::nullopt;
+    }
+    const Entries &entries() const { return m_entries; }
+
+private:
+    Entries m_entries;
+};
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 0777);
+}
+
+} // namespace
+
+class TestSecureStorage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void missingFileIsEmptyAndStaysUnwritten();
+    void roundTripKeepsTextAndOrder_data();
+    void roundTripKeepsTextAndOrder();
+    void keyFileFallback();
+    void damagedFileIsDeletedAndFails_data();
+    void damagedFileIsDeletedAndFails();
+    void overlappingOperationsApplyInOrder();
+
+private:
+    QString dataPath() const { return m_folder->filePath(QStringLiteral("secure_storage.dat")); }
+    QString keyPath() const { return m_folder->filePath(QStringLiteral("secure_storage.key")); }
+    QByteArray key() const { return StoreFile::readAll(keyPath()); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestSecureStorage::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QTest::failOnWarning(fallbackWarning);
+}
+
+void TestSecureStorage::cleanup()
+{
+    m_folder.reset();
+}
+
+void TestSecureStorage::missingFileIsEmptyAndStaysUnwritten()
+{
+    expectFallbackWarnings(1);
+    SecureStorage storage(m_folder->path());
+    QCOMPARE(run(storage.read(QStringLiteral("access_token"))), std::nullopt);
+    QVERIFY(run(storage.readAll()).empty());
+    run(storage.remove(QStringLiteral("access_token")));
+    QVERIFY(!QFile::exists(dataPath()));
+
+    run(storage.write(QStringLiteral("window_x"), QStringLiteral("10.0")));
+    run(storage.remove(QStringLiteral("window_x")));
+    QCOMPARE(StoreFile::open(key(), StoreFile::readAll(dataPath())), QByteArray("{}"));
+}
+
+void TestSecureStorage::roundTripKeepsTextAndOrder_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("ascii") << "access_token" << "eyJhbGciOi.J9.x";
+    QTest::newRow("empty value") << "window_maximized" << "";
+    QTest::newRow("accents and CJK") << "cookie_api.example" << QStringLiteral(u"Zoë – 東京 – naïve");
+    QTest::newRow("beyond the BMP") << QStringLiteral(u"clé 🔑") << QStringLiteral(u"🎞️🎵 𝄞 emoji");
+    QTest::newRow("JSON specials") << "cookie_.domains"
+                                   << R"({"a":"b\"c","d":"\\"}	line
+break)";
+    QTest::newRow("NUL and controls") << "window_y" << QString::fromUtf16(u"a\0b\x01\x1f", 5);
+}
+
+void TestSecureStorage::roundTripKeepsTextAndOrder()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    expectFallbackWarnings(2);
+    {
+        SecureStorage storage(m_folder->path());
+        run(storage.write(QStringLiteral("first"), QStringLiteral("1")));
+        run(storage.write(key, QStringLiteral("placeholder")));
+        run(storage.write(QStringLiteral("last"), QStringLiteral("3")));
+        run(storage.write(key, value));
+    }
+    // A second store starts from the file alone.
+    SecureStorage storage(m_folder->path());
+    QCOMPARE(run(storage.read(key)), value);
+    const Entries expected{{QStringLiteral("first"), QStringLiteral("1")},
+                           {key, value},
+                           {QStringLiteral("last"), QStringLiteral("3")}};
+    QCOMPARE(run(storage.readAll()), expected);
+}
+
+void TestSecureStorage::keyFileFallback()
+{
+    expectFallbackWarnings(1);
+    SecureStorage storage(m_folder->path());
+    run(storage.write(QStringLiteral("a"), QStringLiteral("1")));
+    const QByteArray firstFile = StoreFile::readAll(dataPath());
+    run(storage.write(QStringLiteral("b"), QStringLiteral("2")));
+    QCOMPARE(run(storage.read(QStringLiteral("a"))), QStringLiteral("1"));
+
+    QCOMPARE(key().size(), 32);
+    QCOMPARE(modeOf(keyPath()), 0600);
+    QCOMPARE(modeOf(dataPath()), 0600);
+    const QByteArray file = StoreFile::readAll(dataPath());
+    QCOMPARE(StoreFile::open(key(), file), QByteArray(R"({"a":"1","b":"2"})"));
+    QVERIFY(StoreFile::nonceOf(file) != StoreFile::nonceOf(firstFile));
+    // Nothing but the data and the key: no temporary file is left behind.
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("secure_storage.dat"), QStringLiteral("secure_storage.key")}));
+}
+
+void TestSecureStorage::damagedFileIsDeletedAndFails_data()
+{
+    using Damage = std::function<QByteArray(const QByteArray &file, const QByteArray &key)>;
+    const std::vector<std::pair<const char *, Damage>> damages{
+        {"empty file", [](const QByteArray &, const QByteArray &) { return QByteArray(); }},
+        {"bad magic", [](QByteArray file, const QByteArray &) { return file.replace(0, 4, "CVS2"); }},
+        {"truncated header", [](const QByteArray &file, const QByteArray &) { return file.left(20); }},
+        {"truncated tag", [](const QByteArray &file, const QByteArray &) { return file.chopped(1); }},
+        {"flipped byte",
+         [](QByteArray file, const QByteArray &) {
+             file[20] = char(file[20] ^ 0x01);
+             return file;
+         }},
+        {"wrong key",
+         [](const QByteArray &, const QByteArray &) {
+             return StoreFile::seal(StoreFile::randomBytes(32), R"({"a":"1"})");
+         }},
+        {"not JSON", [](const QByteArray &, const QByteArray &key) { return StoreFile::seal(key, R"({"a":)"); }},
+        {"invalid UTF-8",
+         [](const QByteArray &, const QByteArray &key) { return StoreFile::seal(key, "{\"a\":\"\xff\"}"); }},
+        {"JSON array", [](const QByteArray &, const QByteArray &key) { return StoreFile::seal(key, R"(["a"])"); }},
+        {"JSON text", [](const QByteArray &, const QByteArray &key) { return StoreFile::seal(key, R"("a")"); }},
+        {"value not text",
+         [](const QByteArray &, const QByteArray &key) { return StoreFile::seal(key, R"({"a":"1","b":2})"); }},
+    };
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QString>("operation");
+    for (const auto &[name, damage] : damages) {
+        for (const char *operation : {"read", "write", "remove", "readAll"})
+            QTest::addRow("%s, %s", name, operation) << damage << QString::fromLatin1(operation);
+    }
+}
+
+void TestSecureStorage::damagedFileIsDeletedAndFails()
+{
+    using Damage = std::function<QByteArray(const QByteArray &file, const QByteArray &key)>;
+    QFETCH(Damage, damage);
+    QFETCH(QString, operation);
+    expectFallbackWarnings(2);
+    {
+        SecureStorage storage(m_folder->path());
+        run(storage.write(QStringLiteral("a"), QStringLiteral("1")));
+    }
+    StoreFile::writeAll(dataPath(), damage(StoreFile::readAll(dataPath()), key()));
+
+    SecureStorage storage(m_folder->path());
+    const QString b = QStringLiteral("b");
+    auto task = [&]() -> QCoro::Task<void> {
+        if (operation == QLatin1String("read"))
+            co_await storage.read(b);
+        else if (operation == QLatin1String("write"))
+            co_await storage.write(b, QStringLiteral("2"));
+        else if (operation == QLatin1String("remove"))
+            co_await storage.remove(QStringLiteral("a"));
+        else
+            co_await storage.readAll();
+    };
+    QVERIFY_THROWS_EXCEPTION(SecureStorageError, run(task()));
+    QVERIFY(!QFile::exists(dataPath()));
+
+    // The store starts again empty, with the same key.
+    QVERIFY(run(storage.readAll()).empty());
+    run(storage.write(b, QStringLiteral("3")));
+    QCOMPARE(run(storage.readAll()), Entries({{b, QStringLiteral("3")}}));
+    QCOMPARE(key().size(), 32);
+}
+
+void TestSecureStorage::overlappingOperationsApplyInOrder()
+{
+    expectFallbackWarnings(1);
+    SecureStorage storage(m_folder->path());
+    Model model;
+    std::mt19937 random(7);
+    const QStringList keys{"access_token", "cookie_.index", "cookie_.domains", "window_x", "window_y"};
+
+    // Two rounds: the first is issued while the key is still being resolved, the second after.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::pair<QCoro::Task<std::optional<QString>>, std::optional<QString>>> reads;
+        std::vector<QCoro::Task<void>> changes;
+        for (int i = 0; i < 300; ++i) {
+            const QString key = keys[int(random() % keys.size())];
+            switch (random() % 4) {
+            case 0:
+                reads.emplace_back(storage.read(key), model.read(key));
+                break;
+            case 1:
+                model.remove(key);
+                changes.push_back(storage.remove(key));
+                break;
+            case 2: {
+                // Left to finish by itself, as fire-and-forget writes are.
+                const QString value = QStringLiteral("dropped %1.%2").arg(round).arg(i);
+                model.write(key, value);
+                storage.write(key, value);
+                break;
+            }
+            default: {
+                const QString value = QStringLiteral("value %1.%2").arg(round).arg(i);
+                model.write(key, value);
+                changes.push_back(storage.write(key, value));
+            }
+            }
+        }
+        auto entries = storage.readAll();
+        for (auto &[task, expected] : reads)
+            QCOMPARE(run(std::move(task)), expected);
+        for (auto &task : changes)
+            run(std::move(task));
+        QCOMPARE(run(std::move(entries)), model.entries());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSecureStorage)
+#include "tst_secure_storage.moc"

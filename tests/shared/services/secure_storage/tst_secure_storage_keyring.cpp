@@ -1,0 +1,94 @@
+// Runs against the Secret Service of the test session (scripts/test-session), which sets
+// CORVALEN_TEST_SECRET_SERVICE once its keyring is unlocked. Other tests of the session share
+// that keyring and its one key, so nothing here removes or replaces it.
+
+#include <libsecret/secret.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroTask>
+
+#include "shared/services/secure_storage.h"
+#include "store_file.h"
+
+namespace {
+
+// The item as the storage format document describes it.
+const SecretSchema schema = {"com.corvalen.SecureStorage",
+                             SECRET_SCHEMA_NONE,
+                             {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                              {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                             0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+std::optional<QByteArray> keyringKey()
+{
+    gchar *password = secret_password_lookup_sync(&schema, nullptr, nullptr, "application",
+                                                  "Corvalen", nullptr);
+    if (!password)
+        return std::nullopt;
+    const QByteArray key = QByteArray::fromBase64(password);
+    secret_password_free(password);
+    return key;
+}
+
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+class TestSecureStorageKeyring : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void keyLivesInTheSecretService();
+
+private:
+    QString dataPath() const { return m_folder->filePath(QStringLiteral("secure_storage.dat")); }
+    QString keyPath() const { return m_folder->filePath(QStringLiteral("secure_storage.key")); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestSecureStorageKeyring::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("CORVALEN_TEST_SECRET_SERVICE"))
+        QSKIP("needs the Secret Service of scripts/test-session");
+}
+
+void TestSecureStorageKeyring::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+}
+
+void TestSecureStorageKeyring::keyLivesInTheSecretService()
+{
+    {
+        SecureStorage storage(m_folder->path());
+        run(storage.write(QStringLiteral("access_token"), QStringLiteral("token")));
+    }
+    QVERIFY(!QFile::exists(keyPath()));
+    const auto key = keyringKey();
+    QVERIFY(key);
+    QCOMPARE(key->size(), 32);
+    QCOMPARE(StoreFile::open(*key, StoreFile::readAll(dataPath())),
+             QByteArray(R"({"access_token":"token"})"));
+
+    // A later store reads the same key back.
+    SecureStorage storage(m_folder->path());
+    QCOMPARE(run(storage.read(QStringLiteral("access_token"))), QStringLiteral("token"));
+    QCOMPARE(keyringKey(), key);
+}
+
+QTEST_GUILESS_MAIN(TestSecureStorageKeyring)
+#include "tst_secure_storage_keyring.moc"
