@@ -1,11 +1,11 @@
 #include "shared/services/secure_storage.h"
 
-#include "shared/services/atomic_file.h"
 #include "shared/services/secure_storage/aes_gcm_cipher.h"
 #include "shared/services/secure_storage/dpapi_cipher.h"
 #include "shared/services/secure_storage/key_file.h"
 #include "shared/services/secure_storage/secret_service_key.h"
 #include "shared/services/secure_storage/secure_storage_cipher.h"
+#include "shared/utils/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,11 +132,8 @@ public:
     void save(const Entries &entries) const
     {
         const QByteArray sealed = m_cipher->seal(QByteArray::fromStdString(entries.dump()));
-        if (!QDir().mkpath(m_directory))
-            throw SecureStorageError(QStringLiteral("cannot create the secure storage folder"));
-        const QString error = writeFileAtomically(m_dataPath, sealed);
-        if (!error.isEmpty())
-            throw SecureStorageError(QStringLiteral("cannot write the secure storage: %1").arg(error));
+        if (const auto error = AtomicFile::write(m_dataPath, sealed))
+            throw SecureStorageError(QStringLiteral("cannot write the secure storage: %1").arg(*error));
     }
 
 private:

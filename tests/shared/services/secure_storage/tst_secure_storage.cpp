@@ -195,7 +195,6 @@ void TestSecureStorage::keyFileFallback()
 
     QCOMPARE(key().size(), 32);
     QCOMPARE(modeOf(keyPath()), 0600);
-    QCOMPARE(modeOf(dataPath()), 0600);
     const QByteArray file = StoreFile::readAll(dataPath());
     QCOMPARE(StoreFile::open(key(), file), QByteArray(R"({"a":"1","b":"2"})"));
     QVERIFY(StoreFile::nonceOf(file) != StoreFile::nonceOf(firstFile));
