@@ -15,15 +15,19 @@ qint64 floorDiv(qint64 value, qint64 divisor)
     return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
 }
 
-// A cursor over the text that reads fixed-width digit groups.
+char32_t code(QChar c) { return c.unicode(); }
+char32_t code(char c) { return static_cast<unsigned char>(c); }
+
+// A cursor over the text (UTF-16 or UTF-8) that reads fixed-width digit groups.
+template <typename View>
 class Scanner
 {
 public:
-    explicit Scanner(QStringView text) : m_text(text) {}
+    explicit Scanner(View text) : m_text(text) {}
 
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    QChar peek() const { return atEnd() ? QChar() : m_text[m_pos]; }
-    bool take(QChar c)
+    bool atEnd() const { return m_pos >= size_t(m_text.size()); }
+    char32_t peek() const { return atEnd() ? 0 : code(m_text[m_pos]); }
+    bool take(char32_t c)
     {
         if (peek() != c)
             return false;
@@ -34,19 +38,19 @@ public:
     {
         int value = 0;
         for (int i = 0; i < count; ++i) {
-            const QChar c = peek();
-            if (c < u'0' || c > u'9')
+            const char32_t c = peek();
+            if (c < U'0' || c > U'9')
                 return std::nullopt;
-            value = value * 10 + (c.unicode() - u'0');
+            value = value * 10 + int(c - U'0');
             ++m_pos;
         }
         return value;
     }
-    bool peekDigit() const { return !atEnd() && peek() >= u'0' && peek() <= u'9'; }
+    bool peekDigit() const { return peek() >= U'0' && peek() <= U'9'; }
 
 private:
-    QStringView m_text;
-    qsizetype m_pos = 0;
+    View m_text;
+    size_t m_pos = 0;
 };
 
 struct Fields
@@ -56,15 +60,15 @@ struct Fields
     std::optional<int> zoneOffsetSeconds;
 };
 
-std::optional<Fields> scan(QStringView text)
+template <typename View> std::optional<Fields> scan(View text)
 {
-    Scanner in(text);
+    Scanner<View> in(text);
     Fields fields;
     const auto year = in.digits(4);
-    if (!year || !in.take(u'-'))
+    if (!year || !in.take(U'-'))
         return std::nullopt;
     const auto month = in.digits(2);
-    if (!month || !in.take(u'-'))
+    if (!month || !in.take(U'-'))
         return std::nullopt;
     const auto day = in.digits(2);
     if (!day)
@@ -75,22 +79,22 @@ std::optional<Fields> scan(QStringView text)
     if (in.atEnd())
         return fields;
 
-    if (!in.take(u'T') && !in.take(u' '))
+    if (!in.take(U'T') && !in.take(U' '))
         return std::nullopt;
     const auto hour = in.digits(2);
-    if (!hour || !in.take(u':'))
+    if (!hour || !in.take(U':'))
         return std::nullopt;
     const auto minute = in.digits(2);
     if (!minute || *hour > 23 || *minute > 59)
         return std::nullopt;
     fields.hour = *hour;
     fields.minute = *minute;
-    if (in.take(u':')) {
+    if (in.take(U':')) {
         const auto second = in.digits(2);
         if (!second || *second > 59)
             return std::nullopt;
         fields.second = *second;
-        if (in.take(u'.') || in.take(u',')) {
+        if (in.take(U'.') || in.take(U',')) {
             if (!in.peekDigit())
                 return std::nullopt;
             // Digits past the microseconds are dropped.
@@ -105,25 +109,25 @@ std::optional<Fields> scan(QStringView text)
     if (in.atEnd())
         return fields;
 
-    if (in.take(u'Z')) {
+    if (in.take(U'Z')) {
         fields.zoneOffsetSeconds = 0;
     } else {
-        const QChar sign = in.peek();
-        if (!in.take(u'+') && !in.take(u'-'))
+        const char32_t sign = in.peek();
+        if (!in.take(U'+') && !in.take(U'-'))
             return std::nullopt;
         const auto zoneHours = in.digits(2);
         if (!zoneHours)
             return std::nullopt;
         int zoneMinutes = 0;
         if (!in.atEnd()) {
-            in.take(u':');
+            in.take(U':');
             const auto minutes = in.digits(2);
             if (!minutes || *minutes > 59)
                 return std::nullopt;
             zoneMinutes = *minutes;
         }
         const int offset = *zoneHours * 3600 + zoneMinutes * 60;
-        fields.zoneOffsetSeconds = sign == u'-' ? -offset : offset;
+        fields.zoneOffsetSeconds = sign == U'-' ? -offset : offset;
     }
     if (!in.atEnd())
         return std::nullopt;
@@ -160,19 +164,25 @@ DateTime DateTime::currentLocal()
     return DateTime(QDateTime::currentMSecsSinceEpoch() * microsPerMilli, false);
 }
 
-std::optional<DateTime> DateTime::parse(QStringView text)
+namespace {
+std::optional<DateTime> fromFields(const std::optional<Fields> &fields)
 {
-    const auto fields = scan(text);
     if (!fields)
         return std::nullopt;
     if (fields->zoneOffsetSeconds) {
         const qint64 seconds = (fields->date.toJulianDay() - unixEpochJulianDay) * 86400 + fields->hour * 3600
                                + fields->minute * 60 + fields->second - *fields->zoneOffsetSeconds;
-        return DateTime(seconds * 1000000 + fields->microsecond, true);
+        return DateTime::fromMicrosecondsSinceEpoch(seconds * 1000000 + fields->microsecond, true);
     }
     const QTime time(fields->hour, fields->minute, fields->second, fields->microsecond / 1000);
-    return DateTime(localWallClockToEpochMs(fields->date, time) * microsPerMilli + fields->microsecond % 1000, false);
+    return DateTime::fromMicrosecondsSinceEpoch(
+        localWallClockToEpochMs(fields->date, time) * microsPerMilli + fields->microsecond % 1000, false);
 }
+} // namespace
+
+std::optional<DateTime> DateTime::parse(QStringView text) { return fromFields(scan(text)); }
+
+std::optional<DateTime> DateTime::parse(std::string_view utf8) { return fromFields(scan(utf8)); }
 
 QDateTime DateTime::toQDateTime() const
 {

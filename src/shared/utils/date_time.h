@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <compare>
 #include <optional>
+#include <string_view>
 
 // A point in time with microsecond precision that remembers whether it was given in UTC
 // (the text carried a zone) or as a local wall-clock time (no zone). QDateTime keeps only
@@ -20,6 +21,7 @@ public:
     // "HH:MM", optional ":SS", optional fraction, optional zone ("Z" or +HH, +HHMM, +HH:MM).
     // With a zone the result is UTC, without one it is local. Nothing for any other text.
     static std::optional<DateTime> parse(QStringView text);
+    static std::optional<DateTime> parse(std::string_view utf8);
 
     qint64 microsecondsSinceEpoch() const { return m_microseconds; }
     bool isUtc() const { return m_utc; }

@@ -210,7 +210,6 @@ void appendJson(QByteArray &out, simdjson::dom::element element)
 QByteArray JsonValue::toJsonText() const
 {
     QByteArray text;
-    text.reserve(256);
     appendJson(text, m_element);
     return text;
 }

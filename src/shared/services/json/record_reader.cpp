@@ -1,6 +1,8 @@
 #include "shared/services/json/record_reader.h"
 
 #include <charconv>
+#include <string>
+#include <unordered_map>
 
 RecordReadError::RecordReadError(QString keyPath, QString problem)
     : JsonError(u'"' + keyPath + QStringLiteral("\" ") + problem), m_keyPath(std::move(keyPath)),
@@ -59,6 +61,49 @@ QString RecordReader::text(std::string_view key, const QString &fallback) const
     return optionalText(key).value_or(fallback);
 }
 
+namespace {
+
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+};
+
+// Short texts seen lately on this thread; dropped whole when it grows past its cap.
+QString shared(std::string_view utf8)
+{
+    constexpr size_t longestShared = 64;
+    constexpr size_t cap = 4096;
+    if (utf8.size() > longestShared)
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    thread_local std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts;
+    if (const auto found = texts.find(utf8); found != texts.end())
+        return found->second;
+    if (texts.size() >= cap)
+        texts.clear();
+    return texts.emplace(std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first->second;
+}
+
+} // namespace
+
+QString RecordReader::sharedText(std::string_view key, const QString &fallback) const
+{
+    const auto found = value(key);
+    if (!found)
+        return fallback;
+    const auto view = found->toStringView();
+    if (!view)
+        throw RecordReadError(keyName(key), wrongType("text", *found));
+    return shared(*view);
+}
+
+QString RecordReader::sharedTextForm(const JsonValue &value)
+{
+    if (const auto view = value.toStringView())
+        return shared(*view);
+    return textForm(value);
+}
+
 std::optional<qint64> RecordReader::optionalInteger(std::string_view key) const
 {
     return typed<qint64>(key, "an integer", [](const JsonValue &v) { return v.toInteger(); });
@@ -86,7 +131,7 @@ std::optional<DateTime> RecordReader::optionalDateTime(std::string_view key) con
     const auto found = value(key);
     if (!found)
         return std::nullopt;
-    const auto text = found->toString();
+    const auto text = found->toStringView();
     if (!text)
         throw RecordReadError(keyName(key), wrongType("a date-time text", *found));
     const auto parsed = DateTime::parse(*text);

@@ -45,6 +45,11 @@ public:
     std::optional<QString> optionalText(std::string_view key) const;
     QString text(std::string_view key, const QString &fallback) const;
 
+    // For texts that many records repeat (user ids, content types): equal texts read on one
+    // thread share one string instead of each holding a copy.
+    QString sharedText(std::string_view key, const QString &fallback) const;
+    static QString sharedTextForm(const JsonValue &value);
+
     qint64 requiredInteger(std::string_view key) const;
     std::optional<qint64> optionalInteger(std::string_view key) const;
     qint64 integer(std::string_view key, qint64 fallback) const;

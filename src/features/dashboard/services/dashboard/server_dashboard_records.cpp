@@ -8,7 +8,7 @@ GetServerMediaData GetServerMediaData::fromJson(const JsonObject &json)
     GetServerMediaData data;
     data.media = r.recordList<ServerMediaItem>("media");
     data.count = r.integer("count", 0);
-    data.mediaContext = r.text("media_context", QString());
+    data.mediaContext = r.sharedText("media_context", QString());
     return data;
 }
 

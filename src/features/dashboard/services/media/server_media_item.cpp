@@ -23,7 +23,7 @@ MediaInteraction MediaInteraction::fromJson(const std::optional<JsonValue> &json
     }
     if (const auto from = r.optionalArray("from")) {
         interaction.from.reserve(from->size());
-        from->forEach([&](const JsonValue &id) { interaction.from.append(RecordReader::textForm(id)); });
+        from->forEach([&](const JsonValue &id) { interaction.from.append(RecordReader::sharedTextForm(id)); });
     }
     return interaction;
 }
@@ -39,17 +39,20 @@ qint64 lenientInteger(const std::optional<JsonValue> &value)
     return RecordReader::parseInteger(RecordReader::textForm(*value)).value_or(0);
 }
 
-std::optional<double> parseDecimal(QString text)
+std::optional<double> parseDecimal(std::string_view text)
 {
-    text = text.trimmed();
-    if (text.startsWith(u'+'))
-        text.remove(0, 1);
-    const QByteArray latin = text.toLatin1();
-    if (latin.isEmpty())
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '-' && text.size() > 1 && text[1] == '+')
         return std::nullopt;
     double value = 0;
-    const auto [stop, error] = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
-    if (error != std::errc() || stop != latin.constData() + latin.size())
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || stop != text.data() + text.size())
         return std::nullopt;
     return value;
 }
@@ -71,7 +74,10 @@ std::chrono::milliseconds ServerMediaItem::durationFromSeconds(const std::option
 {
     if (!seconds)
         return std::chrono::milliseconds(0);
-    const auto value = seconds->isNumber() ? seconds->toDouble() : parseDecimal(RecordReader::textForm(*seconds));
+    const auto text = seconds->toStringView();
+    const auto value = seconds->isNumber() ? seconds->toDouble()
+                       : text            ? parseDecimal(*text)
+                                         : parseDecimal(RecordReader::textForm(*seconds).toStdString());
     if (!value || !std::isfinite(*value) || *value <= 0)
         return std::chrono::milliseconds(0);
     const double milliseconds = std::round(*value * 1000.0);
@@ -85,10 +91,10 @@ ServerMediaItem ServerMediaItem::fromJson(const JsonObject &json)
     const RecordReader r(json);
     ServerMediaItem item;
     item.id = r.text("id", QString());
-    item.createdBy = r.text("created_by", QString());
+    item.createdBy = r.sharedText("created_by", QString());
     item.title = r.text("title", QString());
     item.description = r.optionalText("description");
-    item.contentType = r.text("content_type", QString());
+    item.contentType = r.sharedText("content_type", QString());
     item.fileSizeBytes = lenientInteger(r.value("file_size_bytes"));
     item.s3Key = r.text("s3_key", QString());
     item.thumbnailS3Key = r.optionalText("thumbnail_s3_key");

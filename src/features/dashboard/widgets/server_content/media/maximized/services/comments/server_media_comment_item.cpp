@@ -5,8 +5,8 @@ ServerMediaCommentItem ServerMediaCommentItem::fromJson(const JsonObject &json)
     const RecordReader r(json);
     ServerMediaCommentItem comment;
     comment.id = r.text("id", QString());
-    comment.forServerMedia = r.text("for_server_media", QString());
-    comment.createdBy = r.text("created_by", QString());
+    comment.forServerMedia = r.sharedText("for_server_media", QString());
+    comment.createdBy = r.sharedText("created_by", QString());
     comment.creationDate = r.requiredDateTime("creation_date");
     comment.updateDate = r.optionalDateTime("update_date");
     comment.content = r.text("content", QString());
