@@ -9,16 +9,28 @@ namespace {
 // that document is gone and lends it to the next one. Parsers grown past the cap are dropped.
 constexpr size_t reusedParserCapacityCap = 16 * 1024 * 1024;
 
-std::unique_ptr<simdjson::dom::parser> &idleParser()
+// Set once the thread's idle parser is gone, for documents that outlive it (statics freed at exit).
+thread_local bool idleParserClosed = false;
+
+struct IdleParser
 {
-    thread_local std::unique_ptr<simdjson::dom::parser> parser;
-    return parser;
-}
+    std::unique_ptr<simdjson::dom::parser> parser;
+    ~IdleParser() { idleParserClosed = true; }
+};
+
+thread_local IdleParser idleParser;
 
 std::unique_ptr<simdjson::dom::parser> borrowParser()
 {
-    auto parser = std::move(idleParser());
-    return parser ? std::move(parser) : std::make_unique<simdjson::dom::parser>();
+    if (!idleParserClosed && idleParser.parser)
+        return std::move(idleParser.parser);
+    return std::make_unique<simdjson::dom::parser>();
+}
+
+void returnParser(std::unique_ptr<simdjson::dom::parser> parser)
+{
+    if (!idleParserClosed && !idleParser.parser && parser->capacity() <= reusedParserCapacityCap)
+        idleParser.parser = std::move(parser);
 }
 
 } // namespace
@@ -31,11 +43,7 @@ struct JsonValue::Document
     Document() = default;
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
-    ~Document()
-    {
-        if (parser->capacity() <= reusedParserCapacityCap && !idleParser())
-            idleParser() = std::move(parser);
-    }
+    ~Document() { returnParser(std::move(parser)); }
 };
 
 JsonError::JsonError(const QString &message) : std::runtime_error(message.toStdString()) {}
