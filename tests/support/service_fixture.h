@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "local_service.h"
+#include "shared/services/api_client.h"
+#include "shared/services/app_hosts.h"
+
+// One test process against the in-process local service: per-user folders in a temporary
+// directory, the client's hosts pointed at the service, its CA trusted, ApiClient built.
+// Call start() once from initTestCase(), before anything touches the secure store.
+class ServiceFixture
+{
+public:
+    void start()
+    {
+        QVERIFY(m_home.isValid());
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+            const QString dir = m_home.filePath(QString::fromLatin1(name));
+            QDir().mkpath(dir);
+            qputenv(name, dir.toLocal8Bit());
+        }
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        m_caFile = m_home.filePath(QStringLiteral("ca.pem"));
+        QVERIFY(m_service.writeCaCertificate(m_caFile));
+        for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
+            qputenv(name, m_service.hostAndPort().toLatin1());
+        qputenv("CORVALEN_EXTRA_CA_FILE", m_caFile.toLocal8Bit());
+        AppHosts::reloadForTests();
+        QVERIFY(AppHosts::installExtraCa());
+        QCoro::waitFor(ApiClient::init());
+    }
+
+    LocalService &service() { return m_service; }
+    QString homePath() const { return m_home.path(); }
+    QString caFile() const { return m_caFile; }
+
+private:
+    QTemporaryDir m_home;
+    LocalService m_service;
+    QString m_caFile;
+};
