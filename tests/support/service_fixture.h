@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include "local_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/app_hosts.h"
+#include "support/await_task.h"
 
 // One test process against the in-process local service: per-user folders in a temporary
 // directory, the client's hosts pointed at the service, its CA trusted, ApiClient built.
@@ -19,6 +21,9 @@ public:
     void start()
     {
         QVERIFY(m_home.isValid());
+        // The product's names, so a second process of the client finds the same per-user store.
+        QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
         for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
             const QString dir = m_home.filePath(QString::fromLatin1(name));
             QDir().mkpath(dir);
@@ -32,7 +37,7 @@ public:
         qputenv("CORVALEN_EXTRA_CA_FILE", m_caFile.toLocal8Bit());
         AppHosts::reloadForTests();
         QVERIFY(AppHosts::installExtraCa());
-        QCoro::waitFor(ApiClient::init());
+        awaitTask(ApiClient::init());
     }
 
     LocalService &service() { return m_service; }

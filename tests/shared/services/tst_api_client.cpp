@@ -1,3 +1,4 @@
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "shared/services/api_request_service.h"
 #include "shared/services/cookies/persistent_cookie_jar.h"
 #include "shared/services/secure_storage.h"
+#include "support/await_task.h"
 #include "support/service_fixture.h"
 
 using namespace std::chrono_literals;
@@ -21,7 +23,7 @@ const QString kRefresh = QStringLiteral("/user/refresh-access-token");
 
 int anyObject(const JsonObject &) { return 0; }
 
-QString storedToken() { return QCoro::waitFor(SecureStorage::instance().read(QStringLiteral("access_token"))).value_or(QString()); }
+QString storedToken() { return awaitTask(SecureStorage::instance().read(QStringLiteral("access_token"))).value_or(QString()); }
 
 QCoro::Task<int> getServers()
 {
@@ -66,8 +68,8 @@ void TestApiClient::initTestCase() { m_fixture.start(); }
 
 void TestApiClient::init()
 {
-    QCoro::waitFor(ApiClient::cookieJar()->deleteAll());
-    QCoro::waitFor(SecureStorage::instance().remove(QStringLiteral("access_token")));
+    awaitTask(ApiClient::cookieJar()->deleteAll());
+    awaitTask(SecureStorage::instance().remove(QStringLiteral("access_token")));
     RefreshAccessTokenService::instance().stopProactiveTimer();
     m_fixture.service().faults().clear();
     m_fixture.service().requestLog().clear();
@@ -78,9 +80,9 @@ QString TestApiClient::signIn()
     const QString email = QStringLiteral("user%1@corvalen.test").arg(++m_users);
     m_fixture.service().addUser(email, QStringLiteral("user%1").arg(m_users), QStringLiteral("correct horse"));
     LogInService logIn;
-    const auto response = QCoro::waitFor(logIn.logIn(email, QStringLiteral("correct horse")));
+    const auto response = awaitTask(logIn.logIn(email, QStringLiteral("correct horse")));
     const QString token = response.data.data->accessToken;
-    QCoro::waitFor(SecureStorage::instance().write(QStringLiteral("access_token"), token));
+    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), token));
     m_fixture.service().requestLog().clear();
     return token;
 }
@@ -89,15 +91,15 @@ void TestApiClient::logInStoresTheRefreshCookie()
 {
     signIn();
     const QString host = QStringLiteral("localhost");
-    QCOMPARE(QCoro::waitFor(SecureStorage::instance().read(QStringLiteral("cookie_.index"))),
+    QCOMPARE(awaitTask(SecureStorage::instance().read(QStringLiteral("cookie_.index"))),
              QStringLiteral("[\"localhost\"]"));
-    const QString entry = *QCoro::waitFor(SecureStorage::instance().read(QStringLiteral("cookie_") + host));
+    const QString entry = *awaitTask(SecureStorage::instance().read(QStringLiteral("cookie_") + host));
     static const QRegularExpression layout(QStringLiteral(
         "^\\{\"/user\":\\{\"refresh_token\":\"refresh_token=[^;\"]+; Expires=[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} "
         "\\d{2}:\\d{2}:\\d{2} GMT; Max-Age=\\d+; Path=/user; Secure; HttpOnly;_crt=\\d+\"\\}\\}$"));
     QVERIFY2(layout.match(entry).hasMatch(), qPrintable(entry));
 
-    const auto cookies = QCoro::waitFor(ApiClient::cookieJar()->cookiesFor(QUrl(ApiClient::apiBaseUrl() + kRefresh)));
+    const auto cookies = awaitTask(ApiClient::cookieJar()->cookiesFor(QUrl(ApiClient::apiBaseUrl() + kRefresh)));
     QCOMPARE(cookies.size(), 1);
     QCOMPARE(cookies.first().name, QStringLiteral("refresh_token"));
 }
@@ -106,8 +108,8 @@ void TestApiClient::userRequestsNeverCarryTheToken()
 {
     signIn();
     ForgotPasswordService forgot;
-    QCoro::waitFor(forgot.forgotPassword(QStringLiteral("someone@corvalen.test")));
-    QCOMPARE(QCoro::waitFor(getServers()), 200);
+    awaitTask(forgot.forgotPassword(QStringLiteral("someone@corvalen.test")));
+    QCOMPARE(awaitTask(getServers()), 200);
     const auto &log = m_fixture.service().requestLog().entries();
     QCOMPARE(log.size(), 2);
     QVERIFY(!log[0].hasHeader("authorization"));
@@ -120,7 +122,7 @@ void TestApiClient::unauthorizedIsRefreshedAndRepeatedOnce()
 {
     const QString oldToken = signIn();
     m_fixture.service().expireAccessTokens();
-    QCOMPARE(QCoro::waitFor(getServers()), 200);
+    QCOMPARE(awaitTask(getServers()), 200);
 
     const auto &log = m_fixture.service().requestLog().entries();
     QCOMPARE(log.size(), 3);
@@ -144,8 +146,11 @@ void TestApiClient::concurrentUnauthorizedShareOneRefresh()
     auto first = getServers();
     auto second = getServers();
     auto third = getServers();
-    const auto statuses = QCoro::waitFor([&]() -> QCoro::Task<QList<int>> {
-        co_return QList<int>{co_await first, co_await second, co_await third};
+    const auto statuses = awaitTask([&]() -> QCoro::Task<QList<int>> {
+        const int a = co_await first;
+        const int b = co_await second;
+        const int c = co_await third;
+        co_return QList<int>{a, b, c};
     }());
     QCOMPARE(statuses, QList<int>({200, 200, 200}));
     QCOMPARE(m_fixture.service().requestLog().count("POST", kRefresh), 1);
@@ -155,19 +160,19 @@ void TestApiClient::concurrentUnauthorizedShareOneRefresh()
 void TestApiClient::failedRefreshLeavesTokenAndCookies()
 {
     const QString token = signIn();
-    const auto cookiesBefore = QCoro::waitFor(SecureStorage::instance().readAll());
+    const auto cookiesBefore = awaitTask(SecureStorage::instance().readAll());
     m_fixture.service().expireAccessTokens();
     m_fixture.service().faults().failWith(kRefresh, 401, R"({"message":"Invalid or expired refresh token."})");
 
     try {
-        QCoro::waitFor(getServers());
+        awaitTask(getServers());
         QFAIL("the 401 should reach the caller");
     } catch (const HttpError &error) {
         QCOMPARE(error.statusCode(), 401);
         QCOMPARE(error.request().path, kServers);
     }
     QCOMPARE(storedToken(), token);
-    QCOMPARE(QCoro::waitFor(SecureStorage::instance().readAll()), cookiesBefore);
+    QCOMPARE(awaitTask(SecureStorage::instance().readAll()), cookiesBefore);
     QCOMPARE(m_fixture.service().requestLog().count("GET", kServers), 1);
 }
 
@@ -177,7 +182,7 @@ void TestApiClient::repeatAnsweredUnauthorizedReachesTheCaller()
     m_fixture.service().faults().failWith(kServers, 401, R"({"message":"first"})", 1);
     m_fixture.service().faults().failWith(kServers, 401, R"({"message":"second"})", 1);
     try {
-        QCoro::waitFor(getServers());
+        awaitTask(getServers());
         QFAIL("the repeat's 401 should reach the caller");
     } catch (const HttpError &error) {
         QCOMPARE(error.statusCode(), 401);
@@ -194,8 +199,8 @@ void TestApiClient::otherErrorsAreNotRetried()
     m_fixture.service().faults().failWith(QStringLiteral("/user/log-in"), 401, R"({"message":"no"})");
     m_fixture.service().faults().failWith(kServers, 403, R"({"message":"forbidden"})");
     LogInService logIn;
-    QVERIFY_THROWS_EXCEPTION(HttpError, QCoro::waitFor(logIn.logIn(QStringLiteral("a@b.c"), QStringLiteral("x"))));
-    QVERIFY_THROWS_EXCEPTION(HttpError, QCoro::waitFor(getServers()));
+    QVERIFY_THROWS_EXCEPTION(HttpError, awaitTask(logIn.logIn(QStringLiteral("a@b.c"), QStringLiteral("x"))));
+    QVERIFY_THROWS_EXCEPTION(HttpError, awaitTask(getServers()));
     QCOMPARE(m_fixture.service().requestLog().count("POST", kRefresh), 0);
     QCOMPARE(m_fixture.service().requestLog().entries().size(), 2);
 }
@@ -233,7 +238,7 @@ void TestApiClient::refreshOutcomes()
             *seen = true;
     });
     QLoggingCategory::setFilterRules(QStringLiteral("corvalen.auth.refresh.debug=true"));
-    const bool result = QCoro::waitFor(RefreshAccessTokenService::instance().refreshToken());
+    const bool result = awaitTask(RefreshAccessTokenService::instance().refreshToken());
     qInstallMessageHandler(previous);
 
     QCOMPARE(result, refreshed);
@@ -245,8 +250,8 @@ void TestApiClient::refreshOutcomes()
 void TestApiClient::refreshWithoutStoredTokenSendsNoAuthorization()
 {
     signIn();
-    QCoro::waitFor(SecureStorage::instance().remove(QStringLiteral("access_token")));
-    QVERIFY(QCoro::waitFor(RefreshAccessTokenService::instance().refreshToken()));
+    awaitTask(SecureStorage::instance().remove(QStringLiteral("access_token")));
+    QVERIFY(awaitTask(RefreshAccessTokenService::instance().refreshToken()));
     const auto refreshes = m_fixture.service().requestLog().matching("POST", kRefresh);
     QCOMPARE(refreshes.size(), 1);
     QVERIFY(!refreshes.first().hasHeader("authorization"));
@@ -259,13 +264,15 @@ void TestApiClient::refreshJoinsTheOneInFlight()
     auto &service = RefreshAccessTokenService::instance();
     auto first = service.refreshToken();
     auto second = service.refreshToken();
-    const auto results = QCoro::waitFor([&]() -> QCoro::Task<QList<bool>> {
-        co_return QList<bool>{co_await first, co_await second};
+    const auto results = awaitTask([&]() -> QCoro::Task<QList<bool>> {
+        const bool a = co_await first;
+        const bool b = co_await second;
+        co_return QList<bool>{a, b};
     }());
     QCOMPARE(results, QList<bool>({true, true}));
     QCOMPARE(m_fixture.service().requestLog().count("POST", kRefresh), 1);
     // A call after it finished starts a new refresh.
-    QVERIFY(QCoro::waitFor(service.refreshToken()));
+    QVERIFY(awaitTask(service.refreshToken()));
     QCOMPARE(m_fixture.service().requestLog().count("POST", kRefresh), 2);
 }
 
@@ -274,7 +281,7 @@ void TestApiClient::signOutDuringRefreshWins()
     signIn();
     m_fixture.service().faults().delay(kRefresh, 300ms, 1);
     auto refresh = RefreshAccessTokenService::instance().refreshToken();
-    QCoro::waitFor([]() -> QCoro::Task<void> {
+    awaitTask([]() -> QCoro::Task<void> {
         QTimer timer;
         timer.start(50ms);
         co_await timer;
@@ -282,9 +289,9 @@ void TestApiClient::signOutDuringRefreshWins()
         co_await ApiClient::cookieJar()->deleteAll();
         RefreshAccessTokenService::instance().stopProactiveTimer();
     }());
-    QVERIFY(!QCoro::waitFor(std::move(refresh)));
+    QVERIFY(!awaitTask(std::move(refresh)));
     QVERIFY(storedToken().isEmpty());
-    for (const auto &[key, value] : QCoro::waitFor(SecureStorage::instance().readAll()))
+    for (const auto &[key, value] : awaitTask(SecureStorage::instance().readAll()))
         QVERIFY2(!key.startsWith(QStringLiteral("cookie_")), qPrintable(key));
     QVERIFY(!RefreshAccessTokenService::instance().isProactiveTimerActive());
 }
@@ -293,7 +300,7 @@ void TestApiClient::replyMessageAndErrorText()
 {
     LogInService logIn;
     try {
-        QCoro::waitFor(logIn.logIn(QStringLiteral("nobody@corvalen.test"), QStringLiteral("hunter2-secret")));
+        awaitTask(logIn.logIn(QStringLiteral("nobody@corvalen.test"), QStringLiteral("hunter2-secret")));
         QFAIL("log-in should fail");
     } catch (const HttpError &error) {
         QCOMPARE(error.statusCode(), 401);
@@ -308,9 +315,9 @@ void TestApiClient::replyMessageAndErrorText()
 void TestApiClient::timeoutFailsTheRequest()
 {
     signIn();
-    m_fixture.service().faults().drop(kServers, 1);
+    m_fixture.service().faults().drop(kServers);
     try {
-        QCoro::waitFor(getServers());
+        awaitTask(getServers());
         QFAIL("a dropped connection should fail the request");
     } catch (const HttpError &error) {
         QVERIFY(error.kind() == HttpError::Kind::Connection || error.kind() == HttpError::Kind::Timeout);
@@ -321,23 +328,23 @@ void TestApiClient::timeoutFailsTheRequest()
 void TestApiClient::accountEndpointsSendTheirBodies()
 {
     RegisterService registration;
-    const auto registered = QCoro::waitFor(registration.registerAccount(
+    const auto registered = awaitTask(registration.registerAccount(
         QStringLiteral("new@corvalen.test"), QStringLiteral("p\"ss wörd"), QStringLiteral("newbie")));
     QVERIFY(!registered.data.message.isEmpty());
     ForgotPasswordService forgot;
-    const auto reset = QCoro::waitFor(forgot.forgotPassword(QStringLiteral("new@corvalen.test")));
+    const auto reset = awaitTask(forgot.forgotPassword(QStringLiteral("new@corvalen.test")));
     QVERIFY(!reset.data.message.isEmpty());
     QVERIFY(reset.clockSkew.has_value());
     LogInService logIn;
-    const auto loggedIn = QCoro::waitFor(logIn.logIn(QStringLiteral("new@corvalen.test"), QStringLiteral("p\"ss wörd")));
+    const auto loggedIn = awaitTask(logIn.logIn(QStringLiteral("new@corvalen.test"), QStringLiteral("p\"ss wörd")));
     QVERIFY(loggedIn.data.data.has_value());
     QCOMPARE(loggedIn.statusCode, 200);
 
     const auto &log = m_fixture.service().requestLog().entries();
     QCOMPARE(log.size(), 3);
-    QCOMPARE(log[0].body, QByteArray(R"({"email":"new@corvalen.test","username":"newbie","password":"p\"ss wörd"})"));
+    QCOMPARE(log[0].body, QByteArray("{\"email\":\"new@corvalen.test\",\"username\":\"newbie\",\"password\":\"p\\\"ss w\xc3\xb6rd\"}"));
     QCOMPARE(log[1].body, QByteArray(R"({"email":"new@corvalen.test","stage":1})"));
-    QCOMPARE(log[2].body, QByteArray(R"({"email":"new@corvalen.test","password":"p\"ss wörd"})"));
+    QCOMPARE(log[2].body, QByteArray("{\"email\":\"new@corvalen.test\",\"password\":\"p\\\"ss w\xc3\xb6rd\"}"));
     for (const auto &entry : log)
         QCOMPARE(entry.header("content-type"), QByteArray("application/json"));
 }
@@ -348,7 +355,7 @@ void TestApiClient::restartedProcessRestoresTheSignIn()
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
     probe.start(QStringLiteral(RESTART_PROBE), {});
-    QVERIFY(QCoro::waitFor(qCoro(probe).waitForFinished(20000)));
+    QVERIFY(awaitTask(qCoro(probe).waitForFinished(20000)));
     const QString output = QString::fromUtf8(probe.readAll());
     QVERIFY2(output.contains(QStringLiteral("cookie refresh_token\n")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("\nrefreshed\n")), qPrintable(output));

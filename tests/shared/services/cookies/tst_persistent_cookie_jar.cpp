@@ -4,6 +4,7 @@
 
 #include "shared/services/cookies/persistent_cookie_jar.h"
 #include "shared/services/secure_storage.h"
+#include "support/await_task.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SecureStorage> m_store;
     PersistentCookieJar newJar() { return PersistentCookieJar(SecureCookieStorage(m_store.get())); }
-    std::optional<QString> stored(const QString &key) { return QCoro::waitFor(m_store->read(key)); }
+    std::optional<QString> stored(const QString &key) { return awaitTask(m_store->read(key)); }
 };
 
 void TestPersistentCookieJar::init()
@@ -66,7 +67,7 @@ void TestPersistentCookieJar::storesLogInCookieInTheStoredLayout()
 {
     auto jar = newJar();
     const QUrl logIn(QStringLiteral("https://api.corvalen.com/user/log-in"));
-    QCoro::waitFor(jar.saveFromResponse(logIn, parsed({"refresh_token=r1; Path=/user; HttpOnly; Secure", "plain=p"})));
+    awaitTask(jar.saveFromResponse(logIn, parsed({"refresh_token=r1; Path=/user; HttpOnly; Secure", "plain=p"})));
 
     QCOMPARE(stored(QStringLiteral("cookie_.index")), QStringLiteral("[\"api.corvalen.com\"]"));
     // Without a path attribute the cookie lands under the log-in path without its last segment.
@@ -77,19 +78,19 @@ void TestPersistentCookieJar::storesLogInCookieInTheStoredLayout()
 
     auto restarted = newJar();
     const auto cookies =
-        QCoro::waitFor(restarted.cookiesFor(QUrl(QStringLiteral("https://api.corvalen.com/user/refresh-access-token"))));
+        awaitTask(restarted.cookiesFor(QUrl(QStringLiteral("https://api.corvalen.com/user/refresh-access-token"))));
     QCOMPARE(namesOf(cookies), QStringList({"refresh_token", "plain"}));
-    QVERIFY(QCoro::waitFor(restarted.cookiesFor(QUrl(QStringLiteral("https://api.corvalen.com/secure/servers")))).isEmpty());
+    QVERIFY(awaitTask(restarted.cookiesFor(QUrl(QStringLiteral("https://api.corvalen.com/secure/servers")))).isEmpty());
 }
 
 void TestPersistentCookieJar::lookupOrderAndScheme()
 {
     auto jar = newJar();
     const QUrl url(QStringLiteral("https://api.corvalen.com/a/b/c"));
-    QCoro::waitFor(jar.saveFromResponse(url, parsed({"root=1; Path=/", "deep=2; Path=/a/b", "mid=3; Path=/a",
+    awaitTask(jar.saveFromResponse(url, parsed({"root=1; Path=/", "deep=2; Path=/a/b", "mid=3; Path=/a",
                                                      "secure=4; Path=/; Secure", "dom=5; Domain=corvalen.com"})));
-    QCOMPARE(namesOf(QCoro::waitFor(jar.cookiesFor(url))), QStringList({"deep", "mid", "root", "secure", "dom"}));
-    QCOMPARE(namesOf(QCoro::waitFor(jar.cookiesFor(QUrl(QStringLiteral("http://api.corvalen.com/a/b/c"))))),
+    QCOMPARE(namesOf(awaitTask(jar.cookiesFor(url))), QStringList({"deep", "mid", "root", "secure", "dom"}));
+    QCOMPARE(namesOf(awaitTask(jar.cookiesFor(QUrl(QStringLiteral("http://api.corvalen.com/a/b/c"))))),
              QStringList({"deep", "mid", "root", "dom"}));
 }
 
@@ -97,56 +98,56 @@ void TestPersistentCookieJar::maxAgeZeroDeletes()
 {
     auto jar = newJar();
     const QUrl url(QStringLiteral("https://api.corvalen.com/user/log-in"));
-    QCoro::waitFor(jar.saveFromResponse(url, parsed({"a=1; Path=/user", "b=2; Path=/user"})));
-    QCoro::waitFor(jar.saveFromResponse(url, parsed({"a=gone; Path=/user; Max-Age=0"})));
-    QCOMPARE(namesOf(QCoro::waitFor(jar.cookiesFor(url))), QStringList({"b"}));
+    awaitTask(jar.saveFromResponse(url, parsed({"a=1; Path=/user", "b=2; Path=/user"})));
+    awaitTask(jar.saveFromResponse(url, parsed({"a=gone; Path=/user; Max-Age=0"})));
+    QCOMPARE(namesOf(awaitTask(jar.cookiesFor(url))), QStringList({"b"}));
     QVERIFY(!stored(QStringLiteral("cookie_api.corvalen.com"))->contains(QStringLiteral("\"a\"")));
 }
 
 void TestPersistentCookieJar::parentDomainCookies()
 {
     auto jar = newJar();
-    QCoro::waitFor(jar.saveFromResponse(QUrl(QStringLiteral("https://api.corvalen.com/secure/x")),
+    awaitTask(jar.saveFromResponse(QUrl(QStringLiteral("https://api.corvalen.com/secure/x")),
                                         parsed({"CloudFront-Policy=p; Domain=.corvalen.com; Path=/assets/"})));
     QCOMPARE(withoutCreationTimes(*stored(QStringLiteral("cookie_.domains"))),
              QStringLiteral("{\"corvalen.com\":{\"/assets/\":{\"CloudFront-Policy\":"
                             "\"CloudFront-Policy=p; Domain=.corvalen.com; Path=/assets/;_crt=T\"}}}"));
     for (const char *url : {"https://cdn.corvalen.com/assets/x.svg", "https://corvalen.com/assets/"})
-        QCOMPARE(QCoro::waitFor(jar.cookiesFor(QUrl(QString::fromLatin1(url)))).size(), 1);
+        QCOMPARE(awaitTask(jar.cookiesFor(QUrl(QString::fromLatin1(url)))).size(), 1);
     for (const char *url : {"https://evilcorvalen.com/assets/x", "https://cdn.corvalen.com/media/"})
-        QVERIFY(QCoro::waitFor(jar.cookiesFor(QUrl(QString::fromLatin1(url)))).isEmpty());
+        QVERIFY(awaitTask(jar.cookiesFor(QUrl(QString::fromLatin1(url)))).isEmpty());
 }
 
 void TestPersistentCookieJar::ignoresForeignDomains()
 {
     auto jar = newJar();
-    QCoro::waitFor(jar.saveFromResponse(QUrl(QStringLiteral("https://api.corvalen.com/secure/x")),
+    awaitTask(jar.saveFromResponse(QUrl(QStringLiteral("https://api.corvalen.com/secure/x")),
                                         parsed({"stolen=1; Domain=example.org", "sibling=2; Domain=cdn.corvalen.com"})));
-    QVERIFY(QCoro::waitFor(jar.cookiesFor(QUrl(QStringLiteral("https://example.org/")))).isEmpty());
-    QVERIFY(QCoro::waitFor(jar.cookiesFor(QUrl(QStringLiteral("https://cdn.corvalen.com/")))).isEmpty());
+    QVERIFY(awaitTask(jar.cookiesFor(QUrl(QStringLiteral("https://example.org/")))).isEmpty());
+    QVERIFY(awaitTask(jar.cookiesFor(QUrl(QStringLiteral("https://cdn.corvalen.com/")))).isEmpty());
     QVERIFY(!stored(QStringLiteral("cookie_.domains")));
 }
 
 void TestPersistentCookieJar::damagedIndexIsDropped()
 {
-    QCoro::waitFor(m_store->write(QStringLiteral("cookie_.index"), QStringLiteral("not json")));
-    QCoro::waitFor(m_store->write(QStringLiteral("cookie_.domains"), QStringLiteral("[1]")));
-    QCoro::waitFor(m_store->write(QStringLiteral("cookie_api.corvalen.com"), QStringLiteral("{}")));
+    awaitTask(m_store->write(QStringLiteral("cookie_.index"), QStringLiteral("not json")));
+    awaitTask(m_store->write(QStringLiteral("cookie_.domains"), QStringLiteral("[1]")));
+    awaitTask(m_store->write(QStringLiteral("cookie_api.corvalen.com"), QStringLiteral("{}")));
     auto jar = newJar();
-    QVERIFY(QCoro::waitFor(jar.cookiesFor(QUrl(QStringLiteral("https://api.corvalen.com/user/x")))).isEmpty());
+    QVERIFY(awaitTask(jar.cookiesFor(QUrl(QStringLiteral("https://api.corvalen.com/user/x")))).isEmpty());
     QVERIFY(!stored(QStringLiteral("cookie_.index")));
     QVERIFY(!stored(QStringLiteral("cookie_.domains")));
 }
 
 void TestPersistentCookieJar::damagedHostEntryFailsOnce()
 {
-    QCoro::waitFor(m_store->write(QStringLiteral("cookie_.index"), QStringLiteral("[\"api.corvalen.com\"]")));
-    QCoro::waitFor(m_store->write(QStringLiteral("cookie_api.corvalen.com"), QStringLiteral("{\"/\":{\"a\":\"=\"}}")));
+    awaitTask(m_store->write(QStringLiteral("cookie_.index"), QStringLiteral("[\"api.corvalen.com\"]")));
+    awaitTask(m_store->write(QStringLiteral("cookie_api.corvalen.com"), QStringLiteral("{\"/\":{\"a\":\"=\"}}")));
     auto jar = newJar();
     const QUrl url(QStringLiteral("https://api.corvalen.com/"));
-    QVERIFY_THROWS_EXCEPTION(JsonError, QCoro::waitFor(jar.cookiesFor(url)));
+    QVERIFY_THROWS_EXCEPTION(JsonError, awaitTask(jar.cookiesFor(url)));
     QVERIFY(!stored(QStringLiteral("cookie_api.corvalen.com")));
-    QVERIFY(QCoro::waitFor(jar.cookiesFor(url)).isEmpty());
+    QVERIFY(awaitTask(jar.cookiesFor(url)).isEmpty());
 }
 
 void TestPersistentCookieJar::savingLoadsTheStoredHostFirst()
@@ -154,35 +155,35 @@ void TestPersistentCookieJar::savingLoadsTheStoredHostFirst()
     const QUrl url(QStringLiteral("https://api.corvalen.com/user/log-in"));
     {
         auto jar = newJar();
-        QCoro::waitFor(jar.saveFromResponse(url, parsed({"refresh_token=r; Path=/user"})));
+        awaitTask(jar.saveFromResponse(url, parsed({"refresh_token=r; Path=/user"})));
     }
     auto restarted = newJar();
-    QCoro::waitFor(restarted.saveFromResponse(url, parsed({"other=o; Path=/user"})));
-    QCOMPARE(namesOf(QCoro::waitFor(newJar().cookiesFor(url))), QStringList({"refresh_token", "other"}));
+    awaitTask(restarted.saveFromResponse(url, parsed({"other=o; Path=/user"})));
+    QCOMPARE(namesOf(awaitTask(newJar().cookiesFor(url))), QStringList({"refresh_token", "other"}));
 }
 
 void TestPersistentCookieJar::deleteAllRemovesEveryCookieKey()
 {
     auto jar = newJar();
-    QCoro::waitFor(jar.saveFromResponse(QUrl(QStringLiteral("https://api.corvalen.com/user/log-in")),
+    awaitTask(jar.saveFromResponse(QUrl(QStringLiteral("https://api.corvalen.com/user/log-in")),
                                         parsed({"a=1", "d=2; Domain=corvalen.com"})));
-    QCoro::waitFor(m_store->write(QStringLiteral("cookie_unindexed.host"), QStringLiteral("{}")));
-    QCoro::waitFor(m_store->write(QStringLiteral("window_w"), QStringLiteral("1280.0")));
-    QCoro::waitFor(jar.deleteAll());
-    const auto entries = QCoro::waitFor(m_store->readAll());
+    awaitTask(m_store->write(QStringLiteral("cookie_unindexed.host"), QStringLiteral("{}")));
+    awaitTask(m_store->write(QStringLiteral("window_w"), QStringLiteral("1280.0")));
+    awaitTask(jar.deleteAll());
+    const auto entries = awaitTask(m_store->readAll());
     QCOMPARE(entries.size(), size_t(1));
     QCOMPARE(entries.front().first, QStringLiteral("window_w"));
-    QVERIFY(QCoro::waitFor(jar.cookiesFor(QUrl(QStringLiteral("https://api.corvalen.com/user/x")))).isEmpty());
+    QVERIFY(awaitTask(jar.cookiesFor(QUrl(QStringLiteral("https://api.corvalen.com/user/x")))).isEmpty());
 }
 
 void TestPersistentCookieJar::deleteAllFencesOlderReplies()
 {
     auto jar = newJar();
     const quint64 before = jar.generation();
-    QCoro::waitFor(jar.deleteAll());
-    QCoro::waitFor(jar.saveFromResponse(QUrl(QStringLiteral("https://api.corvalen.com/user/log-in")),
+    awaitTask(jar.deleteAll());
+    awaitTask(jar.saveFromResponse(QUrl(QStringLiteral("https://api.corvalen.com/user/log-in")),
                                         parsed({"refresh_token=late"}), before));
-    QVERIFY(QCoro::waitFor(m_store->readAll()).empty());
+    QVERIFY(awaitTask(m_store->readAll()).empty());
 }
 
 QTEST_GUILESS_MAIN(TestPersistentCookieJar)
