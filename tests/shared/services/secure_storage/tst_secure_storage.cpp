@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QCoroTask>
 
+#include "await_task.h"
 #include "shared/services/secure_storage.h"
 #include "store_file.h"
 
@@ -26,36 +26,6 @@ void expectFallbackWarnings(int count)
 {
     for (int i = 0; i < count; ++i)
         QTest::ignoreMessage(QtWarningMsg, fallbackWarning);
-}
-
-// QCoro::waitFor never returns when the task throws; this one passes the exception on.
-template<typename T>
-T run(QCoro::Task<T> task)
-{
-    std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor([&]() -> QCoro::Task<void> {
-            try {
-                co_await task;
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }());
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        std::optional<T> result;
-        QCoro::waitFor([&]() -> QCoro::Task<void> {
-            try {
-                result = co_await task;
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }());
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*result);
-    }
 }
 
 // The entries in insertion order, with overwrites in place, as the store must keep them.
@@ -139,13 +109,13 @@ void TestSecureStorage::missingFileIsEmptyAndStaysUnwritten()
 {
     expectFallbackWarnings(1);
     SecureStorage storage(m_folder->path());
-    QCOMPARE(run(storage.read(QStringLiteral("access_token"))), std::nullopt);
-    QVERIFY(run(storage.readAll()).empty());
-    run(storage.remove(QStringLiteral("access_token")));
+    QCOMPARE(awaitTask(storage.read(QStringLiteral("access_token"))), std::nullopt);
+    QVERIFY(awaitTask(storage.readAll()).empty());
+    awaitTask(storage.remove(QStringLiteral("access_token")));
     QVERIFY(!QFile::exists(dataPath()));
 
-    run(storage.write(QStringLiteral("window_x"), QStringLiteral("10.0")));
-    run(storage.remove(QStringLiteral("window_x")));
+    awaitTask(storage.write(QStringLiteral("window_x"), QStringLiteral("10.0")));
+    awaitTask(storage.remove(QStringLiteral("window_x")));
     QCOMPARE(StoreFile::open(key(), StoreFile::readAll(dataPath())), QByteArray("{}"));
 }
 
@@ -170,28 +140,28 @@ void TestSecureStorage::roundTripKeepsTextAndOrder()
     expectFallbackWarnings(2);
     {
         SecureStorage storage(m_folder->path());
-        run(storage.write(QStringLiteral("first"), QStringLiteral("1")));
-        run(storage.write(key, QStringLiteral("placeholder")));
-        run(storage.write(QStringLiteral("last"), QStringLiteral("3")));
-        run(storage.write(key, value));
+        awaitTask(storage.write(QStringLiteral("first"), QStringLiteral("1")));
+        awaitTask(storage.write(key, QStringLiteral("placeholder")));
+        awaitTask(storage.write(QStringLiteral("last"), QStringLiteral("3")));
+        awaitTask(storage.write(key, value));
     }
     // A second store starts from the file alone.
     SecureStorage storage(m_folder->path());
-    QCOMPARE(run(storage.read(key)), value);
+    QCOMPARE(awaitTask(storage.read(key)), value);
     const Entries expected{{QStringLiteral("first"), QStringLiteral("1")},
                            {key, value},
                            {QStringLiteral("last"), QStringLiteral("3")}};
-    QCOMPARE(run(storage.readAll()), expected);
+    QCOMPARE(awaitTask(storage.readAll()), expected);
 }
 
 void TestSecureStorage::keyFileFallback()
 {
     expectFallbackWarnings(1);
     SecureStorage storage(m_folder->path());
-    run(storage.write(QStringLiteral("a"), QStringLiteral("1")));
+    awaitTask(storage.write(QStringLiteral("a"), QStringLiteral("1")));
     const QByteArray firstFile = StoreFile::readAll(dataPath());
-    run(storage.write(QStringLiteral("b"), QStringLiteral("2")));
-    QCOMPARE(run(storage.read(QStringLiteral("a"))), QStringLiteral("1"));
+    awaitTask(storage.write(QStringLiteral("b"), QStringLiteral("2")));
+    QCOMPARE(awaitTask(storage.read(QStringLiteral("a"))), QStringLiteral("1"));
 
     QCOMPARE(key().size(), 32);
     QCOMPARE(modeOf(keyPath()), 0600);
@@ -244,7 +214,7 @@ void TestSecureStorage::damagedFileIsDeletedAndFails()
     expectFallbackWarnings(2);
     {
         SecureStorage storage(m_folder->path());
-        run(storage.write(QStringLiteral("a"), QStringLiteral("1")));
+        awaitTask(storage.write(QStringLiteral("a"), QStringLiteral("1")));
     }
     StoreFile::writeAll(dataPath(), damage(StoreFile::readAll(dataPath()), key()));
 
@@ -260,13 +230,13 @@ void TestSecureStorage::damagedFileIsDeletedAndFails()
         else
             co_await storage.readAll();
     };
-    QVERIFY_THROWS_EXCEPTION(SecureStorageError, run(task()));
+    QVERIFY_THROWS_EXCEPTION(SecureStorageError, awaitTask(task()));
     QVERIFY(!QFile::exists(dataPath()));
 
     // The store starts again empty, with the same key.
-    QVERIFY(run(storage.readAll()).empty());
-    run(storage.write(b, QStringLiteral("3")));
-    QCOMPARE(run(storage.readAll()), Entries({{b, QStringLiteral("3")}}));
+    QVERIFY(awaitTask(storage.readAll()).empty());
+    awaitTask(storage.write(b, QStringLiteral("3")));
+    QCOMPARE(awaitTask(storage.readAll()), Entries({{b, QStringLiteral("3")}}));
     QCOMPARE(key().size(), 32);
 }
 
@@ -308,10 +278,10 @@ void TestSecureStorage::overlappingOperationsApplyInOrder()
         }
         auto entries = storage.readAll();
         for (auto &[task, expected] : reads)
-            QCOMPARE(run(std::move(task)), expected);
+            QCOMPARE(awaitTask(std::move(task)), expected);
         for (auto &task : changes)
-            run(std::move(task));
-        QCOMPARE(run(std::move(entries)), model.entries());
+            awaitTask(std::move(task));
+        QCOMPARE(awaitTask(std::move(entries)), model.entries());
     }
 }
 

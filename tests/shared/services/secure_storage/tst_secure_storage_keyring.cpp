@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QCoroTask>
 
+#include "await_task.h"
 #include "shared/services/secure_storage.h"
 #include "store_file.h"
 
@@ -32,12 +32,6 @@ std::optional<QByteArray> keyringKey()
     const QByteArray key = QByteArray::fromBase64(password);
     secret_password_free(password);
     return key;
-}
-
-template<typename T>
-T run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
 }
 
 } // namespace
@@ -75,7 +69,7 @@ void TestSecureStorageKeyring::keyLivesInTheSecretService()
 {
     {
         SecureStorage storage(m_folder->path());
-        run(storage.write(QStringLiteral("access_token"), QStringLiteral("token")));
+        awaitTask(storage.write(QStringLiteral("access_token"), QStringLiteral("token")));
     }
     QVERIFY(!QFile::exists(keyPath()));
     const auto key = keyringKey();
@@ -86,7 +80,7 @@ void TestSecureStorageKeyring::keyLivesInTheSecretService()
 
     // A later store reads the same key back.
     SecureStorage storage(m_folder->path());
-    QCOMPARE(run(storage.read(QStringLiteral("access_token"))), QStringLiteral("token"));
+    QCOMPARE(awaitTask(storage.read(QStringLiteral("access_token"))), QStringLiteral("token"));
     QCOMPARE(keyringKey(), key);
 }
 
