@@ -10,7 +10,7 @@
 #include <QTest>
 
 
-#include "await_task.h"
+#include "support/await_task.h"
 #include "shared/services/secure_storage.h"
 #include "store_file.h"
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 
-#include "await_task.h"
+#include "support/await_task.h"
 #include "shared/services/secure_storage.h"
 
 namespace {
