@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+// The standard shadow of cards, buttons, tooltips, menus and placeholders, drawn under a
+// rounded box of this item's size: three layers of black, alpha 0x1A at (0, 1) blur 3, 0x33 at
+// (0, 4) blur 6, and 0x33 at (0, 12) blur 6 with the box shrunk by 4 (a negative spread, which
+// Qt5Compat's DropShadow cannot do). The blurred picture is made once per size and shared.
+class BoxShadow : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    // Corner radius of the two bottom corners; negative means the same as `radius`.
+    Q_PROPERTY(qreal bottomRadius READ bottomRadius WRITE setBottomRadius NOTIFY bottomRadiusChanged)
+
+public:
+    explicit BoxShadow(QQuickItem *parent = nullptr);
+
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    qreal bottomRadius() const { return m_bottomRadius; }
+    void setBottomRadius(qreal radius);
+
+    // How far the shadow reaches beyond the box on any side.
+    static int margin();
+    // The shadow of a box of the given size, for a picture `margin()` larger on every side.
+    static QImage render(QSize box, qreal radius, qreal bottomRadius, qreal devicePixelRatio);
+
+signals:
+    void radiusChanged();
+    void bottomRadiusChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    qreal m_radius = 0;
+    qreal m_bottomRadius = -1;
+    bool m_dirty = true;
+};

@@ -1,0 +1,207 @@
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "shared/widgets/banner_notification_state.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+// The shared controls in a real window: input, focus, presses, fades and the banner slot.
+class TestComponentsUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { m_view.reset(); }
+    void formFieldLengthEnterAndEye();
+    void gradientButtonStates();
+    void gradientFadesInOnFirstShow();
+    void bannerSlotKeepsSameCard();
+    void hiddenConfirmationOverlayLetsClicksThrough();
+
+private:
+    QQuickItem *show(const QByteArray &qml);
+    QQuickItem *find(const char *name) const;
+
+    std::unique_ptr<QQuickView> m_view;
+};
+
+QQuickItem *TestComponentsUi::show(const QByteArray &qml)
+{
+    m_view = std::make_unique<QQuickView>();
+    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_view->setColor(Qt::black);
+    m_view->setResizeMode(QQuickView::SizeViewToRootObject);
+    QQmlComponent component(m_view->engine());
+    component.setData("import QtQuick\nimport Corvalen\n" + qml, QUrl("qrc:/test/View.qml"));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    m_view->setContent(QUrl(), nullptr, root);
+    m_view->show();
+    if (!QTest::qWaitForWindowExposed(m_view.get()))
+        return nullptr;
+    m_view->requestActivate();
+    QTest::qWaitForWindowActive(m_view.get());
+    return root;
+}
+
+QQuickItem *TestComponentsUi::find(const char *name) const
+{
+    return m_view->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
+}
+
+void TestComponentsUi::formFieldLengthEnterAndEye()
+{
+    QQuickItem *root = show(R"(Column {
+        width: 300; height: 200
+        property int submitted: 0
+        TextController { id: first }
+        TextController { id: second; text: "pw" }
+        FormTextField { objectName: "first"; width: 300; controller: first; maxLength: 5 }
+        FormTextField { objectName: "second"; width: 300; controller: second; obscureText: true
+                        submitAction: () => parent.submitted++ }
+        property alias firstText: first.text
+    })");
+    QVERIFY(root);
+    auto *first = find("first")->property("input").value<QQuickItem *>();
+    auto *second = find("second")->property("input").value<QQuickItem *>();
+    first->forceActiveFocus();
+    for (char c : QByteArray("abcdefgh"))
+        QTest::keyClick(m_view.get(), c);
+    QCOMPARE(root->property("firstText").toString(), QStringLiteral("abcde"));
+    // No counter: the field is exactly its own height.
+    QCOMPARE(find("first")->height(), 40.0);
+
+    // Enter on a field without a submit action moves on, past the eye, to the next field.
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    QVERIFY(second->hasActiveFocus());
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    QCOMPARE(root->property("submitted").toInt(), 1);
+
+    // The eye shows the password until tapped again.
+    QCOMPARE(second->property("echoMode").toInt(), 2);  // Password
+    auto *eye = find("second")->findChild<QQuickItem *>("eye");
+    QVERIFY(eye && eye->isVisible());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, eye->mapToScene(QPointF(9, 9)).toPoint());
+    QCOMPARE(second->property("echoMode").toInt(), 0);  // Normal
+}
+
+void TestComponentsUi::gradientButtonStates()
+{
+    QQuickItem *root = show(R"(Column {
+        width: 300; height: 200
+        property int presses: 0
+        property alias enabledFlag: button.buttonEnabled
+        property alias loadingFlag: button.loading
+        property alias progressValue: button.progress
+        GradientButton { id: button; objectName: "button"; width: 300; text: "Log In"; onPressed: parent.presses++ }
+    })");
+    QVERIFY(root);
+    QQuickItem *button = find("button");
+    const QPoint centre = button->mapToScene(QPointF(150, 20)).toPoint();
+
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
+    QCOMPARE(root->property("presses").toInt(), 1);
+
+    root->setProperty("enabledFlag", false);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
+    QCOMPARE(root->property("presses").toInt(), 1);
+    QTest::mouseMove(m_view.get(), centre);
+    QTRY_COMPARE(m_view->cursor().shape(), Qt::ForbiddenCursor);
+    QTRY_COMPARE(button->findChild<QQuickItem *>("label")->property("color").value<QColor>(), QColor::fromRgba(0xFF7A7A83));
+
+    // Loading while disabled: plain face, spinner, no presses.
+    root->setProperty("loadingFlag", true);
+    QVERIFY(button->findChild<QQuickItem *>("spinner")->isVisible());
+    QVERIFY(!button->findChild<QQuickItem *>("label")->isVisible());
+    QCOMPARE(button->findChild<QQuickItem *>("gradient")->opacity(), 0.0);
+
+    root->setProperty("enabledFlag", true);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
+    QCOMPARE(root->property("presses").toInt(), 1);
+    QCOMPARE(button->findChild<QQuickItem *>("gradient")->opacity(), 0.0);
+
+    root->setProperty("progressValue", 0.4);
+    QVERIFY(button->findChild<QQuickItem *>("progressCircle")->isVisible());
+    QVERIFY(!button->findChild<QQuickItem *>("spinner")->isVisible());
+
+    root->setProperty("loadingFlag", false);
+    QTRY_COMPARE(m_view->cursor().shape(), Qt::PointingHandCursor);
+    QTRY_COMPARE(button->findChild<QQuickItem *>("gradient")->opacity(), 1.0);
+    QVERIFY(button->findChild<QQuickItem *>("label")->isVisible());
+}
+
+void TestComponentsUi::gradientFadesInOnFirstShow()
+{
+    QQuickItem *root = show(R"(Item { width: 100; height: 100
+        GradientButtonMini { objectName: "mini"; icon: "assets/icons/checkmark.svg" } })");
+    QVERIFY(root);
+    QQuickItem *gradient = find("mini")->findChild<QQuickItem *>("gradient");
+    const qreal early = gradient->opacity();
+    QVERIFY2(early < 1.0, qPrintable(QString::number(early)));
+    QTest::qWait(120);
+    const qreal middle = gradient->opacity();
+    QVERIFY(middle > early && middle < 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(gradient->opacity(), 1.0, 1000);
+}
+
+void TestComponentsUi::bannerSlotKeepsSameCard()
+{
+    QQuickItem *root = show(R"(Item { width: 700; height: 200
+        property alias banner: banner
+        BannerNotificationState { id: banner }
+        NotificationBannerSlot { objectName: "slot"; y: 100; notifications: banner } })");
+    QVERIFY(root);
+    auto *banner = root->property("banner").value<BannerNotificationState *>();
+    QQuickItem *slot = find("slot");
+    const auto cards = [&] { return slot->childItems(); };
+    banner->show("Saved", NotificationType::Success);
+    QCOMPARE(cards().size(), 1);
+    QQuickItem *card = cards().first();
+    QTRY_COMPARE(card->y(), -card->height() / 2);  // at rest: text half above the edge
+
+    banner->show("Saved", NotificationType::Success);
+    QCOMPARE(cards().size(), 1);
+    QCOMPARE(cards().first(), card);
+
+    // Another message: the old card slides back while the new one rises.
+    banner->show("Failed", NotificationType::Error);
+    QCOMPARE(cards().size(), 2);
+    QTest::qWait(100);
+    QVERIFY(card->y() > -card->height() / 2);
+    QTRY_COMPARE(cards().size(), 1);
+    QVERIFY(cards().first() != card);
+
+    banner->clear();
+    QTRY_COMPARE(cards().size(), 0);
+}
+
+void TestComponentsUi::hiddenConfirmationOverlayLetsClicksThrough()
+{
+    QQuickItem *root = show(R"(Item { width: 400; height: 300
+        property int clicks: 0
+        property alias showing: overlay.showing
+        MouseArea { anchors.fill: parent; onClicked: parent.clicks++ }
+        Item { anchors.fill: parent
+            ConfirmationOverlay { id: overlay; message: "Sure?"; borderRadius: 12 } } })");
+    QVERIFY(root);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(root->property("clicks").toInt(), 1);
+    root->setProperty("showing", true);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(root->property("clicks").toInt(), 1);
+    root->setProperty("showing", false);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(root->property("clicks").toInt(), 2);
+}
+
+QTEST_MAIN(TestComponentsUi)
+#include "tst_components_ui.moc"
