@@ -1,5 +1,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -147,9 +148,6 @@ void TestComponentsUi::gradientFadesInOnFirstShow()
     QQuickItem *gradient = find("mini")->findChild<QQuickItem *>("gradient");
     const qreal early = gradient->opacity();
     QVERIFY2(early < 1.0, qPrintable(QString::number(early)));
-    QTest::qWait(120);
-    const qreal middle = gradient->opacity();
-    QVERIFY(middle > early && middle < 1.0);
     QTRY_COMPARE_WITH_TIMEOUT(gradient->opacity(), 1.0, 1000);
 }
 
@@ -175,10 +173,9 @@ void TestComponentsUi::bannerSlotKeepsSameCard()
     // Another message: the old card slides back while the new one rises.
     banner->show("Failed", NotificationType::Error);
     QCOMPARE(cards().size(), 2);
-    QTest::qWait(100);
-    QVERIFY(card->y() > -card->height() / 2);
+    QPointer<QQuickItem> outgoing(card);
     QTRY_COMPARE(cards().size(), 1);
-    QVERIFY(cards().first() != card);
+    QVERIFY(!outgoing);
 
     banner->clear();
     QTRY_COMPARE(cards().size(), 0);

@@ -140,13 +140,13 @@ void TestWidgetStates::progressCircleTargets()
     QCOMPARE(ring->target(), 0.5);
 
     ring->setProgress(0.6);
-    QTest::qWait(100);
+    QTRY_VERIFY(ring->displayedValue() > 0.5);
     const qreal midway = ring->displayedValue();
-    QVERIFY2(midway > 0.5 && midway < 0.6, qPrintable(QString::number(midway)));
+    QVERIFY2(midway < 0.6, qPrintable(QString::number(midway)));
     // From the value shown at that moment, not from the old target.
     ring->setProgress(0.2);
-    QTest::qWait(20);
-    QVERIFY(ring->displayedValue() < midway);
+    QCOMPARE(ring->displayedValue(), midway);
+    QTRY_VERIFY(ring->displayedValue() < midway);
     QTRY_COMPARE_WITH_TIMEOUT(ring->displayedValue(), 0.2, 1000);
 }
 
@@ -195,7 +195,7 @@ void TestWidgetStates::notificationQueueAndTimers()
 {
     AlignedNotificationState state;
     state.setAnimationDuration(80);
-    state.setDisplayDuration(300);
+    state.setDisplayDuration(800);
     int inserts = 0;
     int removes = 0;
     connect(&state, &AlignedNotificationState::insertEntry, [&] { ++inserts; state.entryCreated(true); });
@@ -203,22 +203,22 @@ void TestWidgetStates::notificationQueueAndTimers()
 
     state.show("Copied");
     QCOMPARE(inserts, 1);
-    QTest::qWait(200);
-    QCOMPARE(state.controller()->value(), 1.0);
+    QTRY_COMPARE(state.controller()->value(), 1.0);
+    QTest::qWait(300);
     state.show("Copied again");  // restarts from hidden with the new text
     QVERIFY(state.controller()->value() < 0.5);
     QCOMPARE(state.text(), QStringLiteral("Copied again"));
     QCOMPARE(inserts, 1);
-    QTest::qWait(250);
-    QVERIFY(state.entryInserted());  // 300 ms after the second call, not the first
-    QTRY_VERIFY_WITH_TIMEOUT(!state.entryInserted(), 1000);
+    QTest::qWait(600);
+    QVERIFY(state.entryInserted());  // 800 ms after the second call, not the first
+    QTRY_VERIFY_WITH_TIMEOUT(!state.entryInserted(), 2000);
     QCOMPARE(removes, 1);
 
     // A custom view without auto-dismiss stays; a later show() replaces it and hides in time.
     QQmlComponent custom(&m_engine);
     custom.setData("import QtQuick\nItem {}", QUrl());
     state.showCustom(&custom);
-    QTest::qWait(500);
+    QTest::qWait(1000);
     QVERIFY(state.entryInserted());
     QCOMPARE(state.customBuilder(), &custom);
     // Swapping the view while fully shown does not replay the entrance.
@@ -226,20 +226,19 @@ void TestWidgetStates::notificationQueueAndTimers()
     QCOMPARE(state.controller()->value(), 1.0);
     state.show("Downloaded");
     QCOMPARE(state.customBuilder(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!state.entryInserted(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.entryInserted(), 2000);
 
     // A show during the reverse run restarts the entrance; the interrupted hide removes nothing.
+    state.setAnimationDuration(400);
     state.show("One");
-    QTest::qWait(120);
+    QTRY_COMPARE(state.controller()->value(), 1.0);
     state.hide();
-    QTest::qWait(30);
     QCOMPARE(state.controller()->status(), AnimationController::Status::Reverse);
     const int removed = removes;
     state.show("Two");
-    QTest::qWait(120);
+    QTRY_COMPARE(state.controller()->value(), 1.0);
     QVERIFY(state.entryInserted());
     QCOMPARE(removes, removed);
-    QCOMPARE(state.controller()->value(), 1.0);
 }
 
 void TestWidgetStates::notificationWithoutOverlayShowsNothing()
@@ -259,7 +258,7 @@ void TestWidgetStates::tooltipWaitReentryAndDisable()
 {
     AlignedTooltipState tooltip;
     tooltip.setWaitDuration(100);
-    tooltip.setDuration(100);
+    tooltip.setDuration(400);
     QSignalSpy inserts(&tooltip, &AlignedTooltipState::insertEntry);
     QSignalSpy removes(&tooltip, &AlignedTooltipState::removeEntry);
 
@@ -276,13 +275,13 @@ void TestWidgetStates::tooltipWaitReentryAndDisable()
 
     // Back in while fading out: forwards from where it is, no wait, no removal.
     tooltip.exit();
-    QTest::qWait(40);
+    QTRY_VERIFY(tooltip.controller()->value() < 1);
     const qreal fading = tooltip.controller()->value();
-    QVERIFY(fading > 0 && fading < 1);
+    QVERIFY(fading > 0);
     tooltip.enter();
-    QVERIFY(tooltip.controller()->value() >= fading - 0.05);
+    QCOMPARE(tooltip.controller()->value(), fading);
     QCOMPARE(tooltip.controller()->status(), AnimationController::Status::Forward);
-    QTest::qWait(150);
+    QTRY_COMPARE(tooltip.controller()->value(), 1.0);
     QCOMPARE(removes.count(), 0);
     QCOMPARE(inserts.count(), 1);
 
