@@ -24,6 +24,7 @@ private slots:
     void gradientFadesInOnFirstShow();
     void bannerSlotKeepsSameCard();
     void hiddenConfirmationOverlayLetsClicksThrough();
+    void tooltipAndNotificationInTheOverlay();
 
 private:
     QQuickItem *show(const QByteArray &qml);
@@ -198,6 +199,31 @@ void TestComponentsUi::hiddenConfirmationOverlayLetsClicksThrough()
     root->setProperty("showing", false);
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(root->property("clicks").toInt(), 2);
+}
+
+void TestComponentsUi::tooltipAndNotificationInTheOverlay()
+{
+    QQuickItem *root = show(R"(Item { width: 400; height: 300
+        property alias bubble: bubble
+        FormTooltip { objectName: "hint"; x: 100; y: 150; text: "Rules" }
+        AlignedNotification { id: bubble; x: 250; y: 150; width: 30; height: 30; displayDuration: 300
+            Rectangle { anchors.fill: parent } } })");
+    QVERIFY(root);
+    const auto entries = [&](const char *name) {
+        return m_view->contentItem()->findChildren<QQuickItem *>(QLatin1String(name)).size();
+    };
+    QQuickItem *hint = find("hint");
+    QTest::mouseMove(m_view.get(), hint->mapToScene(QPointF(7, 7)).toPoint());
+    QTRY_COMPARE(entries("tooltipEntry"), 1);
+    QQuickItem *entry = m_view->contentItem()->findChild<QQuickItem *>("tooltipEntry");
+    // Its bottom centre 8 px above the icon's top centre.
+    QTRY_COMPARE(entry->mapToScene(QPointF(entry->width() / 2, entry->height())), hint->mapToScene(QPointF(7, -8)));
+    QTest::mouseMove(m_view.get(), QPoint(5, 5));
+    QTRY_COMPARE(entries("tooltipEntry"), 0);
+
+    QMetaObject::invokeMethod(root->property("bubble").value<QObject *>(), "show", Q_ARG(QVariant, QStringLiteral("Copied")));
+    QCOMPARE(entries("notificationEntry"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(entries("notificationEntry"), 0, 3000);
 }
 
 QTEST_MAIN(TestComponentsUi)

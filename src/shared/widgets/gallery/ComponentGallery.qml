@@ -50,7 +50,11 @@ Rectangle {
         Column {
             spacing: 10
             width: 300
-            Caption { text: "FormTextField: empty, valid, invalid, password" }
+            Row {
+                spacing: 6
+                Caption { text: "FormTextField: empty, valid, invalid, password" }
+                FormTooltip { text: "Username can \n• be between 3-32 characters\n• contain letters and numbers\n• contain dashes (-) or underscores (_)" }
+            }
             FormTextField { width: 300; controller: emptyText; hintText: "Username"; pattern: "^[a-zA-Z0-9_-]{3,32}$" }
             FormTextField { width: 300; controller: validText; pattern: "^[a-zA-Z0-9_-]{3,32}$" }
             FormTextField { width: 300; controller: invalidText; pattern: "^[a-zA-Z0-9_-]{3,32}$" }
