@@ -1,17 +1,13 @@
 import QtQuick
 import QtQuick.Window
 
+// The one main window. Start-up prepares it (frameless, sizes, position) and shows it; the
+// application frame is placed into it once the sign-in state is known.
 Window {
     width: 1280
     height: 720
-    visible: true
-    color: "#0e0e10"
+    visible: false
+    color: "transparent"
     title: "Corvalen"
-
-    Text {
-        anchors.centerIn: parent
-        color: "white"
-        text: "Corvalen"
-        font.pixelSize: 32
-    }
+    flags: Qt.Window | Qt.FramelessWindowHint
 }

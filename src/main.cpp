@@ -1,18 +1,33 @@
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QIcon>
+#include <QLocale>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include "core/startup/app_fonts.h"
+#include "core/startup/start_up.h"
+#include "core/window/services/window_manager.h"
+#include "shared/services/secure_storage.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 int main(int argc, char *argv[])
 {
+    // The media engine renders through OpenGL, so the scene graph must use it too.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow::setDefaultAlphaBuffer(true);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Corvalen"));
     QGuiApplication::setOrganizationName(QStringLiteral("Corvalen"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/app_icon.png")));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AppFonts::load();
+    QObject::connect(&WindowManager::instance(), &WindowManager::windowDestroyed, &app, &QCoreApplication::quit);
 
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
+    StartUp startUp(SecureStorage::instance());
+    startUp.run();
     return app.exec();
 }

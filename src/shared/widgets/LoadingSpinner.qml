@@ -1,8 +1,6 @@
 import QtQuick
-import Corvalen
 
-// The indeterminate spinner: an arc in the brand gradient that grows and shrinks around a
-// faint track, one 7.2 s cycle repeated while it exists.
+// The indeterminate spinner: a square of `size` with a faint track.
 LoadingSpinnerPainter {
     id: spinner
 
@@ -10,13 +8,13 @@ LoadingSpinnerPainter {
 
     width: size
     height: size
-    trackColour: WidgetPalette.spinnerTrack
+    trackColour: "#12ffffff"
 
-    NumberAnimation on value {
+    NumberAnimation on t {
         from: 0
         to: 1
         duration: 7200
         loops: Animation.Infinite
-        running: true
+        running: spinner.visible
     }
 }

@@ -1,0 +1,108 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Corvalen
+
+// One modal dialog on the page stack. With t running 0 to 1 in 300 ms (and back on close):
+// the content behind is blurred with sigma 5 t under the tint at t times its alpha, and the
+// dialog fades in with opacity t while it scales from 0.98 to 1 along ease-out-cubic of t.
+FocusScope {
+    id: route
+
+    property Item backdrop
+    property Component dialog
+    property var dialogProperties: ({})
+    property bool barrierDismissible: false
+    property string barrierLabel: ""
+    property real t: 0
+    property var result
+    readonly property Item dialogItem: state.dialogItem
+    readonly property bool closing: state.closing
+
+    signal closed(var result)
+
+    function close(value) {
+        if (state.closing)
+            return
+        state.closing = true
+        route.result = value
+        opening.stop()
+        closingAnimation.from = route.t
+        closingAnimation.start()
+    }
+
+    anchors.fill: parent
+    focus: true
+
+    QtObject {
+        id: state
+        property bool closing: false
+        property Item dialogItem
+    }
+
+    ShaderEffectSource {
+        id: backdropTexture
+        anchors.fill: parent
+        sourceItem: route.backdrop
+        visible: false
+        live: true
+    }
+
+    GaussianBlur {
+        anchors.fill: parent
+        source: backdropTexture
+        visible: route.t > 0
+        radius: 16
+        samples: 33
+        deviation: 5 * route.t
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(AppTheme.tint.r, AppTheme.tint.g, AppTheme.tint.b, AppTheme.tint.a * route.t)
+    }
+
+    MouseArea {
+        objectName: "barrier"
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onClicked: if (route.barrierDismissible) route.close(undefined)
+        onWheel: (wheel) => wheel.accepted = true
+        Accessible.role: Accessible.Button
+        Accessible.name: route.barrierLabel
+    }
+
+    FocusScope {
+        id: content
+        anchors.fill: parent
+        focus: true
+        opacity: route.t
+        scale: 0.98 + 0.02 * Curves.at(Curves.easeOutCubic, route.t)
+    }
+
+    Component.onCompleted: {
+        if (route.dialog)
+            state.dialogItem = route.dialog.createObject(content, route.dialogProperties)
+        if (state.dialogItem)
+            state.dialogItem.focus = true
+    }
+
+    NumberAnimation {
+        id: opening
+        target: route
+        property: "t"
+        from: 0
+        to: 1
+        duration: 300
+        running: true
+    }
+
+    NumberAnimation {
+        id: closingAnimation
+        target: route
+        property: "t"
+        to: 0
+        duration: 300 * from
+        onFinished: route.closed(route.result)
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import Corvalen
+
+// The one layer for everything that floats over the screens: pop-ups, tooltips and menus
+// (each placed with an OverlayAnchor next to its target) and the page stack of modal
+// dialogs. Entries stack in the order they were inserted. It lies inside the zoomed content,
+// so zoom and the eyedropper's capture apply to all of them.
+Item {
+    id: host
+
+    // What a modal dialog blurs: the screens and the title bar.
+    property Item backdrop
+    readonly property var routes: state.routes
+
+    QtObject {
+        id: state
+        property var routes: []
+    }
+
+    // Adds a floating entry; the caller removes it with remove().
+    function insert(component, properties) {
+        const entry = component.createObject(host, properties || {})
+        return entry
+    }
+
+    function remove(entry) {
+        if (entry)
+            entry.destroy()
+    }
+
+    // Opens a modal dialog. options: barrierDismissible, barrierLabel. The returned route
+    // closes with route.close(result) and reports closed(result) when its fade has ended.
+    function push(dialog, properties, options) {
+        const opts = options || {}
+        const previousFocus = host.Window.activeFocusItem
+        const route = routeComponent.createObject(host, {
+            backdrop: host.backdrop,
+            dialog: dialog,
+            dialogProperties: properties || {},
+            barrierDismissible: !!opts.barrierDismissible,
+            barrierLabel: opts.barrierLabel || ""
+        })
+        state.routes = state.routes.concat([route])
+        route.closed.connect(() => {
+            state.routes = state.routes.filter((r) => r !== route)
+            route.destroy()
+            if (previousFocus)
+                previousFocus.forceActiveFocus()
+        })
+        route.forceActiveFocus()
+        return route
+    }
+
+    Component {
+        id: routeComponent
+        ModalRoute {}
+    }
+}

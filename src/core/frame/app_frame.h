@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+// What the application frame offers every view: the overlay host (pop-ups, tooltips, menus
+// and the page stack of modal dialogs, all inside the zoomed content) and the shared flags
+// the frame observes.
+class AppFrame : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QQuickItem *overlayHost READ overlayHost WRITE setOverlayHost NOTIFY overlayHostChanged)
+    Q_PROPERTY(bool dashboardVisible READ dashboardVisible NOTIFY dashboardVisibleChanged)
+    Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY fullScreenChanged)
+public:
+    static AppFrame &instance();
+    static AppFrame *create(QQmlEngine *, QJSEngine *);
+
+    QQuickItem *overlayHost() const { return m_overlayHost; }
+    void setOverlayHost(QQuickItem *host);
+    bool dashboardVisible() const;
+    bool fullScreen() const;
+
+signals:
+    void overlayHostChanged();
+    void dashboardVisibleChanged();
+    void fullScreenChanged();
+
+private:
+    AppFrame();
+    QPointer<QQuickItem> m_overlayHost;
+};

@@ -1,0 +1,53 @@
+#include "core/frame/services/early_key_dispatcher.h"
+
+#include <QKeyEvent>
+
+EarlyKeyDispatcher &EarlyKeyDispatcher::instance()
+{
+    static EarlyKeyDispatcher dispatcher;
+    return dispatcher;
+}
+
+void EarlyKeyDispatcher::install(QWindow *window)
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+EarlyKeyDispatcher::Id EarlyKeyDispatcher::add(Handler handler)
+{
+    const Id id = m_nextId++;
+    m_entries.push_back({id, std::make_shared<Handler>(std::move(handler))});
+    return id;
+}
+
+void EarlyKeyDispatcher::remove(Id id)
+{
+    std::erase_if(m_entries, [id](const Entry &entry) { return entry.id == id; });
+}
+
+bool EarlyKeyDispatcher::dispatch(QKeyEvent &event)
+{
+    // A handler may add or remove handlers (a dialog closing on Escape): walk a snapshot, but
+    // skip the ones removed meanwhile.
+    const std::vector<Entry> snapshot = m_entries;
+    for (const Entry &entry : snapshot) {
+        const bool stillThere = std::any_of(m_entries.begin(), m_entries.end(),
+                                            [&](const Entry &current) { return current.id == entry.id; });
+        if (stillThere && (*entry.handler)(event))
+            return true;
+    }
+    return false;
+}
+
+bool EarlyKeyDispatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    return dispatch(*static_cast<QKeyEvent *>(event));
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import Corvalen
+
+// The window's own title bar: drag to move, double click to maximize or restore, the
+// add-server button while the dashboard is shown, the icon and name, the update button and
+// the caption buttons. In full screen it takes no space.
+Item {
+    id: bar
+
+    readonly property bool dashboardVisible: AppFrame.dashboardVisible
+
+    implicitHeight: AppFrame.fullScreen ? 0 : 32
+    visible: !AppFrame.fullScreen
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.panel
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: AppTheme.borderOutlineWidth
+        color: AppTheme.borderOutlineColour
+    }
+
+    Item {
+        objectName: "dragArea"
+        anchors.fill: parent
+
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) WindowControls.startMove()
+        }
+        TapHandler {
+            onDoubleTapped: WindowControls.toggleMaximize()
+        }
+    }
+
+    AddServerButton {
+        objectName: "addServerButton"
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        opacity: bar.dashboardVisible ? 1 : 0
+        enabled: bar.dashboardVisible
+        onTap: WindowControls.addServer()
+
+        Behavior on opacity {
+            NumberAnimation { duration: 300 }
+        }
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 8
+
+        Image {
+            width: 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+            source: "qrc:/assets/images/app_icon.png"
+            sourceSize: Qt.size(36, 36)
+            smooth: true
+            mipmap: true
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Corvalen"
+            color: "white"
+            font.family: "Lexend"
+            font.pixelSize: 13
+            font.weight: 325
+            font.letterSpacing: 0.1
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        height: parent.height
+
+        UpdateButton {
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        CaptionButtons {
+            height: parent.height
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The sign-in screen's place; its pages come with the sign-in work.
+Item {
+    objectName: "authScreen"
+}

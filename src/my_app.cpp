@@ -1,0 +1,30 @@
+#include "my_app.h"
+
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include "core/frame/app_navigator.h"
+
+Q_LOGGING_CATEGORY(lcApp, "corvalen.app")
+
+MyApp::MyApp(bool signedIn, double initialZoom) : m_signedIn(signedIn), m_initialZoom(initialZoom) {}
+
+bool MyApp::run(QQmlEngine &engine, QQuickWindow &window)
+{
+    AppNavigator::instance().setInitialScreen(m_signedIn ? AppNavigator::Screen::Dashboard : AppNavigator::Screen::Auth);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/MyApp.qml")));
+    QObject *object = component.createWithInitialProperties({{QStringLiteral("initialZoom"), m_initialZoom}});
+    auto *root = qobject_cast<QQuickItem *>(object);
+    if (!root) {
+        qCCritical(lcApp) << "Cannot build the application frame:" << component.errorString();
+        delete object;
+        return false;
+    }
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    root->setParent(window.contentItem());
+    root->setParentItem(window.contentItem());
+    m_root = root;
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+
+class QQmlEngine;
+class QQuickWindow;
+
+// The application object: the first screen (the dashboard when the sign-in was restored,
+// else the sign-in screen) inside the frame of title bar, zoom and capture boundary.
+class MyApp
+{
+public:
+    MyApp(bool signedIn, double initialZoom);
+
+    // Builds the frame into the window; false when it could not be created.
+    bool run(QQmlEngine &engine, QQuickWindow &window);
+    QQuickItem *root() const { return m_root; }
+
+private:
+    bool m_signedIn;
+    double m_initialZoom;
+    QPointer<QQuickItem> m_root;
+};
