@@ -2,11 +2,10 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <memory>
 
-#include "core/startup/services/startup_window_values.h"
 #include "my_app.h"
 
 class SecureStorage;
@@ -18,21 +17,16 @@ class StartUp
 {
 public:
     explicit StartUp(SecureStorage &store);
+    ~StartUp();
 
     QCoro::Task<void> run();
 
-    QQuickWindow *window() const { return m_window; }
-    MyApp *app() const { return m_app.get(); }
-
-    static QCoro::Task<StoredWindowValues> readWindowValues(SecureStorage &store);
-    // The window preparation and its window-ready step.
-    static void prepareWindow(const StartupWindowValues &values);
+    // Loads the main window and hands it to the window manager and the key dispatcher.
+    static QQuickWindow *createWindow(QQmlEngine &engine);
 
 private:
-    bool createWindow();
-
     SecureStorage &m_store;
-    QQmlApplicationEngine m_engine;
+    QQmlEngine m_engine;
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<MyApp> m_app;
 };

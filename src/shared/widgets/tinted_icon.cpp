@@ -1,7 +1,9 @@
 #include "shared/widgets/tinted_icon.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 #include <QSvgRenderer>
+#include <QtMath>
 
 namespace {
 QString resourcePath(const QString &source)

@@ -230,7 +230,7 @@ QCoro::Task<void> UpdateService::downloadInstaller(QString url, QString path)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw UpdateError(QStringLiteral("Cannot write installer: ") + file.errorString());
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(std::chrono::duration_cast<std::chrono::milliseconds>(kReceiveTimeout));
+    request.setTransferTimeout(int(std::chrono::duration_cast<std::chrono::milliseconds>(kReceiveTimeout).count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(downloadNetwork().get(request));
     bool writeFailed = false;

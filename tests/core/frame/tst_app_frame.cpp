@@ -1,0 +1,184 @@
+#include <QtTest>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "core/frame/app_frame.h"
+#include "core/frame/app_navigator.h"
+#include "core/frame/services/early_key_dispatcher.h"
+#include "core/startup/app_fonts.h"
+#include "core/startup/services/window_preparation.h"
+#include "core/window/services/window_lifecycle_service.h"
+#include "core/window/services/window_manager.h"
+#include "core/window/widgets/custom_title_bar.h"
+#include "core/window/widgets/window_content_scaler.h"
+#include "features/dashboard/screens/dashboard_screen.h"
+#include "my_app.h"
+#include "shared/services/update/update_service.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+// The frame in a real window on the display, with the window manager running.
+class TestAppFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        AppFonts::load();
+        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        WindowManager::instance().attach(m_window.get());
+        EarlyKeyDispatcher::instance().install(m_window.get());
+        WindowLifecycleService::isFullScreenNotifier().setValue(false);
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        m_window.reset();
+    }
+
+    void preparationCentresTheWindowAndShowsItTransparent()
+    {
+        StartupWindowValues values = StartupWindowValues::from({}, WindowManager::screenAreas());
+        WindowPreparation::prepare(values);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_window->flags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(m_window->minimumSize(), QSize(1280, 720));
+        QCOMPARE(m_window->size(), QSize(1280, 720));
+        QCOMPARE(m_window->color(), QColor(Qt::transparent));
+        const QRect area = m_window->screen()->availableGeometry();
+        QTRY_COMPARE(m_window->geometry().center(), area.center());
+    }
+
+    void signInScreenShowsTitleBarWithoutAddServer()
+    {
+        m_app = std::make_unique<MyApp>(false, 1.3);
+        QVERIFY(m_app->run(m_engine, *m_window));
+        QQuickItem *titleBar = item("customTitleBar");
+        QCOMPARE(titleBar->height(), 32.0);
+        QVERIFY(item("authScreen"));
+        QQuickItem *addServer = item("addServerButton");
+        QTRY_COMPARE(addServer->opacity(), 0.0);
+        QVERIFY(!addServer->isEnabled());
+
+        int added = 0;
+        CustomTitleBar::onAddServer = [&] { ++added; };
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, addServer->mapToScene(QPointF(20, 16)).toPoint());
+        QCOMPARE(added, 0);
+
+        // The stored zoom is held but not applied on the sign-in screen.
+        QTest::keyClick(m_window.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(WindowContentScaler::scaleOf(item("authScreen")), 1.0);
+        saveScreenshot("frame-sign-in.png");
+    }
+
+    void fullScreenHidesTheTitleBar()
+    {
+        QQuickItem *screens = item("screens");
+        WindowLifecycleService::isFullScreenNotifier().setValue(true);
+        QTRY_COMPARE(screens->y(), 0.0);
+        QCOMPARE(item("customTitleBar")->height(), 0.0);
+        WindowLifecycleService::isFullScreenNotifier().setValue(false);
+        QTRY_COMPARE(screens->y(), 32.0);
+    }
+
+    void dashboardShowsAddServerAndAppliesZoom()
+    {
+        AppNavigator::instance().replaceScreen(AppNavigator::Screen::Dashboard);
+        QTRY_VERIFY(DashboardScreen::isVisibleNotifier().value());
+        QTRY_VERIFY(!item("authScreen"));
+        QQuickItem *dashboard = item("dashboardScreen");
+        QCOMPARE(WindowContentScaler::scaleOf(dashboard), 1.3);
+        QQuickItem *addServer = item("addServerButton");
+        QTRY_COMPARE(addServer->opacity(), 1.0);
+
+        int added = 0;
+        CustomTitleBar::onAddServer = [&] { ++added; };
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, addServer->mapToScene(QPointF(addServer->width() - 2, 2)).toPoint());
+        QCOMPARE(added, 1);
+        CustomTitleBar::onAddServer = nullptr;
+
+        QTest::keyClick(m_window.get(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(WindowContentScaler::scaleOf(dashboard), 1.3 - 0.1);
+        // The title bar is zoomed with the content.
+        QCOMPARE(item("customTitleBar")->mapRectToScene(QRectF(0, 0, 10, 32)).height(), 32 * (1.3 - 0.1));
+        QTest::keyClick(m_window.get(), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(WindowContentScaler::scaleOf(dashboard), 1.0);
+    }
+
+    void updateButtonFollowsTheUpdateState()
+    {
+        UpdateService::state().setValue({UpdateStatus::Failed, QStringLiteral("9.0.0"), 0});
+        QTRY_VERIFY(findText("Retry"));
+        UpdateService::state().setValue({UpdateStatus::Available, QStringLiteral("9.0.0"), 0});
+        QTRY_VERIFY(findText("Update"));
+        saveScreenshot("frame-update.png");
+        UpdateService::state().setValue({UpdateStatus::Downloading, QStringLiteral("9.0.0"), 0.4});
+        QTRY_VERIFY(!findText("Update"));
+        UpdateService::state().setValue({});
+    }
+
+    void modalDialogFadesInAndClosesFromTheBarrier()
+    {
+        QQuickItem *host = AppFrame::instance().overlayHost();
+        QVERIFY(host);
+        QQmlComponent dialog(&m_engine);
+        dialog.setData("import QtQuick\nRectangle { width: 200; height: 100; anchors.centerIn: parent; color: 'white' }", QUrl());
+        QVariant route;
+        QVERIFY(QMetaObject::invokeMethod(host, "push", Q_RETURN_ARG(QVariant, route),
+                                          Q_ARG(QVariant, QVariant::fromValue(&dialog)), Q_ARG(QVariant, QVariantMap()),
+                                          Q_ARG(QVariant, QVariantMap{{"barrierDismissible", true}})));
+        auto *routeItem = route.value<QQuickItem *>();
+        QVERIFY(routeItem);
+        QCOMPARE(routeItem->property("t").toReal(), 0.0);
+        QTRY_COMPARE(routeItem->property("t").toReal(), 1.0);
+        saveScreenshot("frame-dialog.png");
+        QSignalSpy closed(routeItem, SIGNAL(closed(QVariant)));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(20, 200));
+        QTRY_COMPARE(closed.count(), 1);
+    }
+
+    void doubleClickOnTheBarMaximizesAndRestores()
+    {
+        const QPoint onBar = item("customTitleBar")->mapToScene(QPointF(400, 16)).toPoint();
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, onBar);
+        QTRY_VERIFY(WindowManager::instance().isMaximized());
+        QTest::qWait(300);
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, onBar);
+        QTRY_VERIFY(!WindowManager::instance().isMaximized());
+    }
+
+private:
+    QQuickItem *item(const char *name) const
+    {
+        return m_window->contentItem()->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+
+    bool findText(const QString &text) const
+    {
+        for (QQuickItem *child : m_window->contentItem()->findChildren<QQuickItem *>())
+            if (child->property("text").toString() == text && child->isVisible())
+                return true;
+        return false;
+    }
+
+    void saveScreenshot(const char *name) const
+    {
+        const QString dir = qEnvironmentVariable("CORVALEN_TEST_TMP");
+        if (!dir.isEmpty())
+            m_window->grabWindow().save(dir + u'/' + QLatin1String(name));
+    }
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<MyApp> m_app;
+};
+
+QTEST_MAIN(TestAppFrame)
+#include "tst_app_frame.moc"
