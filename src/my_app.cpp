@@ -15,7 +15,10 @@ bool MyApp::run(QQmlEngine &engine, QQuickWindow &window)
 {
     AppNavigator::instance().setInitialScreen(m_signedIn ? AppNavigator::Screen::Dashboard : AppNavigator::Screen::Auth);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/MyApp.qml")));
-    QObject *object = component.createWithInitialProperties({{QStringLiteral("initialZoom"), m_initialZoom}});
+    // Qt 6.4 crashes creating a component that failed to load.
+    QObject *object = component.isReady()
+        ? component.createWithInitialProperties({{QStringLiteral("initialZoom"), m_initialZoom}})
+        : nullptr;
     auto *root = qobject_cast<QQuickItem *>(object);
     if (!root) {
         qCCritical(lcApp) << "Cannot build the application frame:" << component.errorString();

@@ -15,15 +15,15 @@ FocusScope {
     property string barrierLabel: ""
     property real t: 0
     property var result
-    readonly property Item dialogItem: state.dialogItem
-    readonly property bool closing: state.closing
+    readonly property Item dialogItem: internal.dialogItem
+    readonly property bool closing: internal.closing
 
     signal closed(var result)
 
     function close(value) {
-        if (state.closing)
+        if (internal.closing)
             return
-        state.closing = true
+        internal.closing = true
         route.result = value
         opening.stop()
         closingAnimation.from = route.t
@@ -34,7 +34,7 @@ FocusScope {
     focus: true
 
     QtObject {
-        id: state
+        id: internal
         property bool closing: false
         property Item dialogItem
     }
@@ -82,9 +82,9 @@ FocusScope {
 
     Component.onCompleted: {
         if (route.dialog)
-            state.dialogItem = route.dialog.createObject(content, route.dialogProperties)
-        if (state.dialogItem)
-            state.dialogItem.focus = true
+            internal.dialogItem = route.dialog.createObject(content, route.dialogProperties)
+        if (internal.dialogItem)
+            internal.dialogItem.focus = true
     }
 
     NumberAnimation {

@@ -10,10 +10,10 @@ Item {
 
     // What a modal dialog blurs: the screens and the title bar.
     property Item backdrop
-    readonly property var routes: state.routes
+    readonly property var routes: internal.routes
 
     QtObject {
-        id: state
+        id: internal
         property var routes: []
     }
 
@@ -40,9 +40,9 @@ Item {
             barrierDismissible: !!opts.barrierDismissible,
             barrierLabel: opts.barrierLabel || ""
         })
-        state.routes = state.routes.concat([route])
+        internal.routes = internal.routes.concat([route])
         route.closed.connect(() => {
-            state.routes = state.routes.filter((r) => r !== route)
+            internal.routes = internal.routes.filter((r) => r !== route)
             route.destroy()
             if (previousFocus)
                 previousFocus.forceActiveFocus()

@@ -15,7 +15,7 @@ class AppNavigator : public QObject
     QML_SINGLETON
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
 public:
-    enum class Screen { Auth, Dashboard };
+    enum Screen { Auth, Dashboard };
     Q_ENUM(Screen)
 
     static AppNavigator &instance();

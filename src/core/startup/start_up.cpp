@@ -57,6 +57,8 @@ QCoro::Task<void> StartUp::run()
 
 QQuickWindow *StartUp::createWindow(QQmlEngine &engine)
 {
+    // Qt 6.4 does not look for compiled-in modules here by itself.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")));
     auto *window = qobject_cast<QQuickWindow *>(component.create());
     if (!window) {

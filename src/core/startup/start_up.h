@@ -23,6 +23,7 @@ public:
 
     // Loads the main window and hands it to the window manager and the key dispatcher.
     static QQuickWindow *createWindow(QQmlEngine &engine);
+    QQuickWindow *window() const { return m_window; }
 
 private:
     SecureStorage &m_store;

@@ -1,4 +1,5 @@
 import QtQuick
+import Corvalen
 
 // The indeterminate spinner: a square of `size` with a faint track.
 LoadingSpinnerPainter {

@@ -29,6 +29,7 @@ private slots:
     void initTestCase()
     {
         AppFonts::load();
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
         QVERIFY2(m_window, qPrintable(component.errorString()));
@@ -65,7 +66,7 @@ private slots:
         QVERIFY(item("authScreen"));
         QQuickItem *addServer = item("addServerButton");
         QTRY_COMPARE(addServer->opacity(), 0.0);
-        QVERIFY(!addServer->isEnabled());
+        QVERIFY(!addServer->property("enabled").toBool());
 
         int added = 0;
         CustomTitleBar::onAddServer = [&] { ++added; };
@@ -83,7 +84,7 @@ private slots:
         QQuickItem *screens = item("screens");
         WindowLifecycleService::isFullScreenNotifier().setValue(true);
         QTRY_COMPARE(screens->y(), 0.0);
-        QCOMPARE(item("customTitleBar")->height(), 0.0);
+        QVERIFY(!item("customTitleBar")->isVisible());
         WindowLifecycleService::isFullScreenNotifier().setValue(false);
         QTRY_COMPARE(screens->y(), 32.0);
     }
@@ -100,7 +101,7 @@ private slots:
 
         int added = 0;
         CustomTitleBar::onAddServer = [&] { ++added; };
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, addServer->mapToScene(QPointF(addServer->width() - 2, 2)).toPoint());
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, addServer->mapToScene(QPointF(addServer->width() - 2, addServer->height() / 2)).toPoint());
         QCOMPARE(added, 1);
         CustomTitleBar::onAddServer = nullptr;
 
@@ -131,9 +132,10 @@ private slots:
         QQmlComponent dialog(&m_engine);
         dialog.setData("import QtQuick\nRectangle { width: 200; height: 100; anchors.centerIn: parent; color: 'white' }", QUrl());
         QVariant route;
+        const QVariantMap options{{QStringLiteral("barrierDismissible"), true}};
         QVERIFY(QMetaObject::invokeMethod(host, "push", Q_RETURN_ARG(QVariant, route),
                                           Q_ARG(QVariant, QVariant::fromValue(&dialog)), Q_ARG(QVariant, QVariantMap()),
-                                          Q_ARG(QVariant, QVariantMap{{"barrierDismissible", true}})));
+                                          Q_ARG(QVariant, options)));
         auto *routeItem = route.value<QQuickItem *>();
         QVERIFY(routeItem);
         QCOMPARE(routeItem->property("t").toReal(), 0.0);

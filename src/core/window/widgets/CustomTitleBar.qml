@@ -24,17 +24,19 @@ Item {
         color: AppTheme.borderOutlineColour
     }
 
-    Item {
+    MouseArea {
+        id: dragArea
         objectName: "dragArea"
-        anchors.fill: parent
 
-        DragHandler {
-            target: null
-            onActiveChanged: if (active) WindowControls.startMove()
+        property point pressedAt
+
+        anchors.fill: parent
+        onPressed: (mouse) => pressedAt = Qt.point(mouse.x, mouse.y)
+        onPositionChanged: (mouse) => {
+            if (pressed && Math.hypot(mouse.x - pressedAt.x, mouse.y - pressedAt.y) >= Qt.styleHints.startDragDistance)
+                WindowControls.startMove()
         }
-        TapHandler {
-            onDoubleTapped: WindowControls.toggleMaximize()
-        }
+        onDoubleClicked: WindowControls.toggleMaximize()
     }
 
     AddServerButton {

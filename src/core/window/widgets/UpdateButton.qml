@@ -7,15 +7,15 @@ import Corvalen
 Item {
     id: button
 
-    readonly property alias status: state.status
-    readonly property alias busy: state.busy
+    readonly property alias status: internal.status
+    readonly property alias busy: internal.busy
 
-    visible: state.status !== UpdateButtonState.Idle
+    visible: internal.status !== UpdateButtonState.Idle
     implicitWidth: visible ? 50 + 8 : 0
     implicitHeight: 16
 
     UpdateButtonState {
-        id: state
+        id: internal
     }
 
     Item {
@@ -55,7 +55,7 @@ Item {
             objectName: "updateTapArea"
             anchors.fill: parent
             cursorShape: button.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
-            onClicked: if (!button.busy) state.install()
+            onClicked: if (!button.busy) internal.install()
         }
 
         LoadingSpinner {
@@ -68,7 +68,7 @@ Item {
         Text {
             visible: !button.busy
             anchors.centerIn: parent
-            text: state.status === UpdateButtonState.Failed ? "Retry" : "Update"
+            text: internal.status === UpdateButtonState.Failed ? "Retry" : "Update"
             color: "white"
             font.family: "Lexend"
             font.pixelSize: 10

@@ -7,20 +7,20 @@ import Corvalen
 FocusScope {
     id: scaler
 
-    property alias initialScale: state.initialScale
-    property alias zoomEnabled: state.enabled
-    readonly property alias state: state
+    property alias initialScale: scalerState.initialScale
+    property alias zoomEnabled: scalerState.enabled
+    readonly property alias scalerState: scalerState
     default property alias content: scope.data
 
     focus: true
     clip: true
 
     Keys.onPressed: (event) => {
-        event.accepted = state.handleKeyEvent(event.key, event.text, event.modifiers, event.isAutoRepeat)
+        event.accepted = scalerState.handleKeyEvent(event.key, event.text, event.modifiers, event.isAutoRepeat)
     }
 
     WindowContentScalerState {
-        id: state
+        id: scalerState
     }
 
     Rectangle {
@@ -31,7 +31,7 @@ FocusScope {
     WindowContentScaleScope {
         id: scope
 
-        factor: state.appliedScale
+        factor: scalerState.appliedScale
         width: scaler.width / factor
         height: scaler.height / factor
         transformOrigin: Item.TopLeft

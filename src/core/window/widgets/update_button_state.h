@@ -11,7 +11,7 @@ class UpdateButtonState : public QObject
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
-    enum class Status { Idle, Available, Downloading, Installing, Failed };
+    enum Status { Idle, Available, Downloading, Installing, Failed };
     Q_ENUM(Status)
 
     explicit UpdateButtonState(QObject *parent = nullptr);

@@ -121,7 +121,10 @@ QCoro::Task<void> UpdateService::runCheck()
     if (state().value().isBusy())
         co_return;
     const QString manifestUrl = QStringLiteral("https://") + AppHosts::download() + QStringLiteral("/windows/latest.json");
-    const HttpResponse response = co_await httpClient().send(HttpRequest{"GET", manifestUrl, {}, std::nullopt, {}});
+    HttpRequest request;
+    request.method = "GET";
+    request.path = manifestUrl;
+    const HttpResponse response = co_await httpClient().send(std::move(request));
     if (response.body.isEmpty() || !response.json)
         co_return;
     const auto manifest = response.json->toObject();

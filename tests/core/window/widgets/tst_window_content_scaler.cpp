@@ -26,8 +26,10 @@ class TestWindowContentScaler : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_store = std::make_unique<SecureStorage>(m_dir->path());
+        // Zoom writes are not awaited: every store outlives the test case that used it.
+        m_dirs.push_back(std::make_unique<QTemporaryDir>());
+        m_stores.push_back(std::make_unique<SecureStorage>(m_dirs.back()->path()));
+        m_store = m_stores.back().get();
         DashboardScreen::isVisibleNotifier().setValue(true);
     }
 
@@ -40,7 +42,7 @@ private slots:
     void zoomInStopsAtUpperBoundWithoutAnotherWrite()
     {
         WindowContentScalerState state;
-        state.setStore(m_store.get());
+        state.setStore(m_store);
         state.setEnabled(true);
         for (int i = 0; i < 5; ++i)
             QVERIFY(press(state, Qt::Key_Equal, "="));
@@ -60,7 +62,7 @@ private slots:
     void stepsArePlainFloatingPoint()
     {
         WindowContentScalerState state;
-        state.setStore(m_store.get());
+        state.setStore(m_store);
         state.setEnabled(true);
         press(state, Qt::Key_Equal, "=");
         press(state, Qt::Key_Equal, "=");
@@ -71,7 +73,7 @@ private slots:
     void zoomOutFromThreeQuartersClamps()
     {
         WindowContentScalerState state;
-        state.setStore(m_store.get());
+        state.setStore(m_store);
         state.setInitialScale(0.75);
         state.setEnabled(true);
         QVERIFY(press(state, Qt::Key_Minus, "-"));
@@ -82,7 +84,7 @@ private slots:
     void changeClosesOpenMenus()
     {
         WindowContentScalerState state;
-        state.setStore(m_store.get());
+        state.setStore(m_store);
         state.setEnabled(true);
         QStringList closed;
         OpenMenus::add(this, [&] { closed << "menu"; OpenMenus::remove(this); });
@@ -93,7 +95,7 @@ private slots:
     void resetAtOneWritesNothing()
     {
         WindowContentScalerState state;
-        state.setStore(m_store.get());
+        state.setStore(m_store);
         state.setEnabled(true);
         int dismissed = 0;
         OpenMenus::add(this, [&] { ++dismissed; });
@@ -127,7 +129,7 @@ private slots:
         QFETCH(int, key);
         DashboardScreen::isVisibleNotifier().setValue(dashboardVisible);
         WindowContentScalerState state;
-        state.setStore(m_store.get());
+        state.setStore(m_store);
         state.setInitialScale(1.3);
         state.setEnabled(enabled);
         QVERIFY(!state.handleKeyEvent(key, QString(), modifiers, autoRepeat));
@@ -140,6 +142,7 @@ private slots:
     void scalerLaysOutContentAtTheAppliedFactor()
     {
         QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick
@@ -163,7 +166,7 @@ private slots:
         QVERIFY(child);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *scaler = root->property("scaler").value<QQuickItem *>();
-        scaler->findChild<WindowContentScalerState *>()->setStore(m_store.get());
+        scaler->findChild<WindowContentScalerState *>()->setStore(m_store);
         scaler->forceActiveFocus();
 
         QCOMPARE(child->width(), 1200.0);
@@ -188,8 +191,9 @@ private:
         return state.handleKeyEvent(key, text, Qt::ControlModifier, false);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SecureStorage> m_store;
+    std::vector<std::unique_ptr<QTemporaryDir>> m_dirs;
+    std::vector<std::unique_ptr<SecureStorage>> m_stores;
+    SecureStorage *m_store = nullptr;
 };
 
 QTEST_MAIN(TestWindowContentScaler)

@@ -132,11 +132,8 @@ private slots:
         QCOMPARE(destroyed.count(), 1);
         QVERIFY(QFile::exists(UpdateService::installerPath(QStringLiteral("9.1.0"))));
 
-        QTRY_VERIFY(QFile::exists(m_record));
-        QFile record(m_record);
-        QTRY_VERIFY(record.open(QIODevice::ReadOnly) && record.size() > 0);
-        QCOMPARE(QString::fromUtf8(record.readAll()).split(u'\n', Qt::SkipEmptyParts),
-                 QStringList({"/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS", "/RELAUNCH=1"}));
+        QTRY_COMPARE(recordedArguments(),
+                     QStringList({"/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS", "/RELAUNCH=1"}));
         disconnect(&UpdateService::state(), nullptr, this, nullptr);
     }
 
@@ -188,6 +185,14 @@ private slots:
     }
 
 private:
+    QStringList recordedArguments() const
+    {
+        QFile record(m_record);
+        if (!record.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(record.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
     void offerUpdate(const QString &sha256)
     {
         UpdateService::resetForTests();

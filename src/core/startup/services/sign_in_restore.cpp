@@ -1,0 +1,26 @@
+#include "core/startup/services/sign_in_restore.h"
+
+#include <QUrl>
+
+#include "features/auth/services/refresh_access_token_service.h"
+#include "shared/services/api_client.h"
+#include "shared/services/app_hosts.h"
+#include "shared/services/cookies/persistent_cookie_jar.h"
+#include "shared/services/secure_storage.h"
+
+QCoro::Task<bool> SignInRestore::run(SecureStorage &store)
+{
+    const QUrl refreshUrl(QStringLiteral("https://") + AppHosts::api() + QStringLiteral("/user/refresh-access-token"));
+    const QList<Cookie> cookies = co_await ApiClient::cookieJar()->cookiesFor(refreshUrl);
+    const bool hasRefreshCookie = std::any_of(cookies.begin(), cookies.end(),
+                                              [](const Cookie &cookie) { return cookie.name == u"refresh_token"; });
+    if (hasRefreshCookie && co_await RefreshAccessTokenService::instance().refreshToken())
+        co_return true;
+
+    co_await store.remove(QStringLiteral("access_token"));
+    co_await store.remove(QStringLiteral("assets_cloudfront_signed_cookie_header"));
+    co_await store.remove(QStringLiteral("assets_cloudfront_signed_cookie_expiration"));
+    co_await ApiClient::cookieJar()->deleteAll();
+    RefreshAccessTokenService::instance().stopProactiveTimer();
+    co_return false;
+}
