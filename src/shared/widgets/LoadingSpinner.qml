@@ -1,7 +1,8 @@
 import QtQuick
 import Corvalen
 
-// The indeterminate spinner: a square of `size` with a faint track.
+// The indeterminate spinner: an arc in the brand gradient that grows and shrinks around a
+// faint track, one 7.2 s cycle repeated while it exists.
 LoadingSpinnerPainter {
     id: spinner
 
@@ -9,13 +10,13 @@ LoadingSpinnerPainter {
 
     width: size
     height: size
-    trackColour: "#12ffffff"
+    trackColour: WidgetPalette.spinnerTrack
 
-    NumberAnimation on t {
+    NumberAnimation on value {
         from: 0
         to: 1
         duration: 7200
         loops: Animation.Infinite
-        running: spinner.visible
+        running: true
     }
 }

@@ -17,12 +17,12 @@ MouseArea {
         anchors.centerIn: parent
         spacing: 8
 
-        TintedIcon {
+        TintedSvgIcon {
             width: 18
             height: 18
             anchors.verticalCenter: parent.verticalCenter
             source: "assets/icons/add.svg"
-            color: "white"
+            colour: "white"
         }
 
         Text {
