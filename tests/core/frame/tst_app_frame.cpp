@@ -105,6 +105,9 @@ private slots:
         QCOMPARE(added, 1);
         CustomTitleBar::onAddServer = nullptr;
 
+        // Keys reach the zoom only in the active window; other ui tests share the display.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QTest::keyClick(m_window.get(), Qt::Key_Minus, Qt::ControlModifier);
         QCOMPARE(WindowContentScaler::scaleOf(dashboard), 1.3 - 0.1);
         // The title bar is zoomed with the content.
