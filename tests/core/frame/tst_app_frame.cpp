@@ -109,11 +109,11 @@ private slots:
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QTest::keyClick(m_window.get(), Qt::Key_Minus, Qt::ControlModifier);
-        QCOMPARE(WindowContentScaler::scaleOf(dashboard), 1.3 - 0.1);
-        // The title bar is zoomed with the content.
-        QCOMPARE(item("customTitleBar")->mapRectToScene(QRectF(0, 0, 10, 32)).height(), 32 * (1.3 - 0.1));
+        QTRY_COMPARE(WindowContentScaler::scaleOf(dashboard), 1.3 - 0.1);
+        // The title bar is zoomed with the content (the scene graph applies it on the next polish).
+        QTRY_COMPARE(item("customTitleBar")->mapRectToScene(QRectF(0, 0, 10, 32)).height(), 32 * (1.3 - 0.1));
         QTest::keyClick(m_window.get(), Qt::Key_0, Qt::ControlModifier);
-        QCOMPARE(WindowContentScaler::scaleOf(dashboard), 1.0);
+        QTRY_COMPARE(WindowContentScaler::scaleOf(dashboard), 1.0);
     }
 
     void updateButtonFollowsTheUpdateState()
