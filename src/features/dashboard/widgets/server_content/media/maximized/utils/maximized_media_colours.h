@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shared/utils/app_colours.h"
+
+#include <QColor>
+
+// The maximized view's small palette: the media-kind colours at pill opacity.
+class MaximizedMediaColours
+{
+public:
+    static QColor metadataPillBgCyan() { return withOpacity(AppColours::cyan(), 0.12); }
+    static QColor metadataPillBgMagenta() { return withOpacity(AppColours::magenta(), 0.12); }
+    static QColor metadataPillBgYellow() { return withOpacity(AppColours::yellow(), 0.12); }
+
+private:
+    static QColor withOpacity(QColor colour, qreal opacity)
+    {
+        colour.setAlphaF(opacity);
+        return colour;
+    }
+};

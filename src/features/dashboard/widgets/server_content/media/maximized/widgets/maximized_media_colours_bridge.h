@@ -1,0 +1,25 @@
+#pragma once
+
+#include "features/dashboard/widgets/server_content/media/maximized/utils/maximized_media_colours.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// MaximizedMediaColours for QML.
+class MaximizedMediaColoursBridge : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MaximizedMediaColours)
+    QML_SINGLETON
+
+    Q_PROPERTY(QColor metadataPillBgCyan READ metadataPillBgCyan CONSTANT)
+    Q_PROPERTY(QColor metadataPillBgMagenta READ metadataPillBgMagenta CONSTANT)
+    Q_PROPERTY(QColor metadataPillBgYellow READ metadataPillBgYellow CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    static QColor metadataPillBgCyan() { return MaximizedMediaColours::metadataPillBgCyan(); }
+    static QColor metadataPillBgMagenta() { return MaximizedMediaColours::metadataPillBgMagenta(); }
+    static QColor metadataPillBgYellow() { return MaximizedMediaColours::metadataPillBgYellow(); }
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QSize>
+
+#include <functional>
+#include <stdexcept>
+
+// A failed image read or decode; its text reaches the image view's error view.
+class ImageDecodeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Decoder over encoded bytes from outside: reports the encoded size before decoding, decodes the
+// first frame at a chosen size, and the frames of an animated image in order with their
+// durations. Every read is bounded by an allocation limit, so a forged canvas of absurd size
+// fails instead of exhausting memory.
+class ImageCodec
+{
+public:
+    // Largest decoded frame in MiB (Qt's own default): a 5792 x 5792 picture still decodes.
+    static constexpr int allocationLimitMiB = 128;
+
+    explicit ImageCodec(QByteArray bytes);
+
+    // Width and height as encoded; throws when the bytes are not an image.
+    QSize encodedSize();
+    int frameCount() const;
+
+    // Next frame in order, scaled to targetSize when it is valid; throws on failure.
+    QImage readFrame(QSize targetSize = {});
+    // Display time of the frame read last, as the image states it (may be 0 or less).
+    int lastFrameDurationMs() const { return m_lastDuration; }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    QImageReader m_reader;
+    int m_lastDuration = 0;
+};

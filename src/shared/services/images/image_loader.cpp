@@ -1,0 +1,285 @@
+#include "shared/services/images/image_loader.h"
+
+#include "shared/services/app_hosts.h"
+#include "shared/services/images/future_watch.h"
+#include "shared/services/images/image_codec.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+
+#include <cmath>
+
+namespace {
+
+template <typename T> QFuture<T> failed(std::exception_ptr error)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return promise.future();
+}
+
+// The signed cookies only ever go to the CDN itself, over TLS.
+bool isCdnUrl(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("https"))
+        return false;
+    const QUrl cdn(QStringLiteral("https://") + AppHosts::cdn());
+    return url.host().compare(cdn.host(), Qt::CaseInsensitive) == 0 && url.port(443) == cdn.port(443);
+}
+
+} // namespace
+
+DecodeHandle::DecodeHandle(std::optional<QString> key, std::shared_ptr<SharedDecode> decode)
+    : m_key(std::move(key)), m_decode(std::move(decode))
+{
+    ++m_decode->references;
+}
+
+DecodeHandle::~DecodeHandle()
+{
+    release();
+}
+
+void DecodeHandle::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    if (--m_decode->references > 0)
+        return;
+    if (m_key)
+        ImageLoader::instance().forget(*m_key, m_decode.get());
+}
+
+ImageLoader::ImageLoader() = default;
+
+ImageLoader &ImageLoader::instance()
+{
+    static ImageLoader *loader = new ImageLoader;
+    return *loader;
+}
+
+QFuture<QByteArray> ImageLoader::networkBytes(const QString &url, const std::optional<QString> &cookieHeader)
+{
+    ImageLoader &self = instance();
+    if (const auto hit = self.m_bytesCache.find(url); hit != self.m_bytesCache.end()) {
+        self.m_recency.splice(self.m_recency.end(), self.m_recency, hit.value());
+        return readyBytes(hit.value()->second);
+    }
+    const QString inFlightKey = url + QLatin1Char('|') + cookieHeader.value_or(QStringLiteral("null"));
+    if (const auto joined = self.m_downloads.constFind(inFlightKey); joined != self.m_downloads.cend())
+        return joined.value();
+    QFuture<QByteArray> download = self.download(url, cookieHeader, inFlightKey);
+    self.m_downloads.insert(inFlightKey, download);
+    return download;
+}
+
+QFuture<QByteArray> ImageLoader::download(const QString &urlText, const std::optional<QString> &cookieHeader,
+                                          const QString &inFlightKey)
+{
+    const QUrl url(urlText);
+    if (!m_http)
+        m_http = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    const QString cookie = cookieHeader.value_or(QString()).trimmed();
+    if (!cookie.isEmpty() && isCdnUrl(url))
+        request.setRawHeader("Cookie", cookie.toUtf8());
+
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    promise->start();
+    QFuture<QByteArray> future = promise->future();
+    const QString cacheKey = urlText;
+    const quint64 generation = m_generation;
+    QNetworkReply *reply = m_http->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, promise, inFlightKey, cacheKey, generation, url] {
+        reply->deleteLater();
+        m_downloads.remove(inFlightKey);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status == 200) {
+            const QByteArray body = reply->readAll();
+            if (generation == m_generation)
+                cacheBytes(cacheKey, body);
+            promise->addResult(body);
+        } else {
+            if (reply->isOpen())
+                reply->readAll();
+            const std::string message = status != 0
+                ? "Failed to load image, status code: " + std::to_string(status)
+                : reply->errorString().toStdString();
+            promise->setException(std::make_exception_ptr(ImageLoadError(message, status, url)));
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+void ImageLoader::cacheBytes(const QString &url, const QByteArray &bytes)
+{
+    if (bytes.size() > largestCachedEntry)
+        return;
+    if (const auto old = m_bytesCache.find(url); old != m_bytesCache.end()) {
+        m_byteTotal -= old.value()->second.size();
+        m_recency.erase(old.value());
+        m_bytesCache.erase(old);
+    }
+    m_recency.emplace_back(url, bytes);
+    m_bytesCache.insert(url, std::prev(m_recency.end()));
+    m_byteTotal += bytes.size();
+    while (m_byteTotal > largestCacheTotal) {
+        m_byteTotal -= m_recency.front().second.size();
+        m_bytesCache.remove(m_recency.front().first);
+        m_recency.pop_front();
+    }
+}
+
+std::unique_ptr<DecodeHandle> ImageLoader::acquire(std::optional<QSize> decodeSize, BytesLoader loader,
+                                                   const std::optional<QString> &sourceKey)
+{
+    ImageLoader &self = instance();
+    std::optional<QString> key;
+    if (sourceKey)
+        key = decodeKey(*sourceKey, decodeSize);
+    if (key) {
+        // A decode that has failed is never joined, even before its failure hook has run.
+        const auto shared = self.m_decodes.constFind(*key);
+        if (shared != self.m_decodes.cend()
+            && !(shared.value()->result.isFinished() && !failureText(shared.value()->result).isEmpty()))
+            return std::make_unique<DecodeHandle>(key, shared.value());
+    }
+    auto shared = std::make_shared<SharedDecode>();
+    shared->result = self.decode(loader, decodeSize);
+    if (key) {
+        self.m_decodes.insert(*key, shared);
+        std::weak_ptr<SharedDecode> weak = shared;
+        // A failed decode is dropped so that the next view starts over.
+        whenFinished(shared->result, &self, [key = *key, weak](const QFuture<DecodedImage> &result) {
+            if (!failureText(result).isEmpty())
+                instance().forget(key, weak.lock().get());
+        });
+    }
+    return std::make_unique<DecodeHandle>(key, shared);
+}
+
+void ImageLoader::forget(const QString &key, const SharedDecode *decode)
+{
+    const auto it = m_decodes.find(key);
+    if (decode && it != m_decodes.end() && it.value().get() == decode)
+        m_decodes.erase(it);
+}
+
+QFuture<DecodedImage> ImageLoader::decode(const BytesLoader &loader, std::optional<QSize> decodeSize)
+{
+    QFuture<QByteArray> bytes;
+    try {
+        bytes = loader();
+    } catch (...) {
+        return failed<DecodedImage>(std::current_exception());
+    }
+    auto promise = std::make_shared<QPromise<DecodedImage>>();
+    promise->start();
+    whenFinished(bytes, this, [promise, decodeSize](const QFuture<QByteArray> &loaded) {
+        try {
+            const QByteArray encoded = loaded.result();
+            ImageCodec codec(encoded);
+            DecodedImage image;
+            image.intrinsicSize = codec.encodedSize();
+            const QSize target = targetSize(image.intrinsicSize, decodeSize);
+            image.firstFrame = codec.readFrame(target);
+            image.firstFrameDurationMs = DecodedImage::frameDuration(codec.lastFrameDurationMs());
+            image.frameCount = codec.frameCount();
+            image.complete = target == image.intrinsicSize || image.frameCount > 1;
+            if (image.frameCount > 1)
+                image.bytes = encoded;
+            promise->addResult(image);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+QSize ImageLoader::targetSize(QSize encoded, std::optional<QSize> decodeSize)
+{
+    if (!decodeSize)
+        return encoded;
+    const double scale = std::max(double(decodeSize->width()) / encoded.width(),
+                                  double(decodeSize->height()) / encoded.height());
+    if (scale <= 0 || scale >= 1)
+        return encoded;
+    return QSize(std::max(1, int(std::ceil(encoded.width() * scale))),
+                 std::max(1, int(std::ceil(encoded.height() * scale))));
+}
+
+std::optional<QSize> ImageLoader::decodeBox(qreal maxWidth, qreal maxHeight, qreal factor)
+{
+    const auto side = [factor](qreal maximum) {
+        if (!std::isfinite(maximum) || maximum <= 0)
+            return 0;
+        return 64 * std::max(1, int(std::ceil(maximum * factor / 64)));
+    };
+    const QSize box(side(maxWidth), side(maxHeight));
+    if (box.width() == 0 && box.height() == 0)
+        return std::nullopt;
+    return box;
+}
+
+void ImageLoader::clear()
+{
+    ImageLoader &self = instance();
+    ++self.m_generation;
+    self.m_recency.clear();
+    self.m_bytesCache.clear();
+    self.m_byteTotal = 0;
+}
+
+QFuture<QByteArray> ImageLoader::fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed<QByteArray>(std::make_exception_ptr(
+            ImageDecodeError("Failed to read image file: " + file.errorString().toStdString())));
+    return readyBytes(file.readAll());
+}
+
+QFuture<QByteArray> ImageLoader::readyBytes(const QByteArray &bytes)
+{
+    QPromise<QByteArray> promise;
+    promise.start();
+    promise.addResult(bytes);
+    promise.finish();
+    return promise.future();
+}
+
+QString ImageLoader::decodeKey(const QString &sourceKey, std::optional<QSize> decodeSize)
+{
+    if (!decodeSize)
+        return sourceKey + QStringLiteral("@nullxnull");
+    return sourceKey + QLatin1Char('@') + QString::number(decodeSize->width()) + QLatin1Char('x')
+        + QString::number(decodeSize->height());
+}
+
+qsizetype ImageLoader::cachedBytes()
+{
+    return instance().m_byteTotal;
+}
+
+QList<QString> ImageLoader::cachedUrls()
+{
+    QList<QString> urls;
+    for (const auto &[url, bytes] : instance().m_recency)
+        urls.append(url);
+    return urls;
+}
+
+void ImageLoader::setTransferTimeoutForTests(int milliseconds)
+{
+    instance().m_transferTimeoutMs = milliseconds;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+// A failed image download: the reply's status (0 for a transport failure or time-out) and the URL.
+class ImageLoadError : public std::runtime_error
+{
+public:
+    ImageLoadError(const std::string &message, int statusCode, QUrl url)
+        : std::runtime_error(message), m_statusCode(statusCode), m_url(std::move(url)) {}
+
+    int statusCode() const { return m_statusCode; }
+    const QUrl &url() const { return m_url; }
+
+private:
+    int m_statusCode;
+    QUrl m_url;
+};
+
+// One decode of one source at one decode size.
+struct DecodedImage
+{
+    QImage firstFrame;
+    int firstFrameDurationMs = 100;  // already raised to 100 when 0 or less
+    int frameCount = 1;
+    QSize intrinsicSize;
+    // Decoded at full size, or animated: never decoded again at a larger size.
+    bool complete = false;
+    // Kept only for animated images, which playback decodes again frame by frame.
+    QByteArray bytes;
+
+    static int frameDuration(int milliseconds) { return milliseconds <= 0 ? 100 : milliseconds; }
+};
+
+struct SharedDecode
+{
+    QFuture<DecodedImage> result;
+    int references = 0;
+};
+
+// One view's claim on a shared decode. Released at most once; destruction releases it too.
+class DecodeHandle
+{
+public:
+    DecodeHandle(std::optional<QString> key, std::shared_ptr<SharedDecode> decode);
+    ~DecodeHandle();
+    DecodeHandle(const DecodeHandle &) = delete;
+    DecodeHandle &operator=(const DecodeHandle &) = delete;
+
+    QFuture<DecodedImage> result() const { return m_decode->result; }
+    void release();
+    bool isReleased() const { return m_released; }
+
+private:
+    std::optional<QString> m_key;
+    std::shared_ptr<SharedDecode> m_decode;
+    bool m_released = false;
+};
+
+// The process-wide loader behind every raster image drawn from a URL, a file or bytes: CDN
+// downloads with the signed "Cookie" header, a byte cache bounded by entry size and total in
+// recency order, one download per URL and cookie at a time, one decode per source and decode
+// size shared by every view that shows it. UI thread only; lives for the whole run.
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype largestCachedEntry = 2 * 1024 * 1024;
+    static constexpr qsizetype largestCacheTotal = 16 * 1024 * 1024;
+    static constexpr int transferTimeoutMs = 30000;
+
+    using BytesLoader = std::function<QFuture<QByteArray>()>;
+
+    static QFuture<QByteArray> networkBytes(const QString &url, const std::optional<QString> &cookieHeader);
+    static std::unique_ptr<DecodeHandle> acquire(std::optional<QSize> decodeSize, BytesLoader loader,
+                                                 const std::optional<QString> &sourceKey);
+    // Decode size in device pixels for a layout box (a side <= 0 or infinite is unbounded), or
+    // none when neither side constrains.
+    static std::optional<QSize> decodeBox(qreal maxWidth, qreal maxHeight, qreal factor);
+    // The size a codec should decode an image of this encoded size at, covering the decode box
+    // and never above the encoded size.
+    static QSize targetSize(QSize encoded, std::optional<QSize> decodeSize);
+    // Empties the byte cache. Downloads under way still reach their waiters but are not cached,
+    // so one account's media never serve the next.
+    static void clear();
+
+    static QFuture<QByteArray> fileBytes(const QString &path);
+    static QFuture<QByteArray> readyBytes(const QByteArray &bytes);
+    static QString decodeKey(const QString &sourceKey, std::optional<QSize> decodeSize);
+
+    // Inspection for tests.
+    static qsizetype cachedBytes();
+    static QList<QString> cachedUrls();
+    static void setTransferTimeoutForTests(int milliseconds);
+
+private:
+    friend class DecodeHandle;
+    ImageLoader();
+    static ImageLoader &instance();
+
+    QFuture<QByteArray> download(const QString &url, const std::optional<QString> &cookieHeader,
+                                 const QString &inFlightKey);
+    void cacheBytes(const QString &url, const QByteArray &bytes);
+    QFuture<DecodedImage> decode(const BytesLoader &loader, std::optional<QSize> decodeSize);
+    void forget(const QString &key, const SharedDecode *decode);
+
+    QNetworkAccessManager *m_http = nullptr;
+    // Least recently used first; the hash finds an entry's place in the list.
+    std::list<std::pair<QString, QByteArray>> m_recency;
+    QHash<QString, std::list<std::pair<QString, QByteArray>>::iterator> m_bytesCache;
+    qsizetype m_byteTotal = 0;
+    quint64 m_generation = 0;
+    int m_transferTimeoutMs = transferTimeoutMs;
+    QHash<QString, QFuture<QByteArray>> m_downloads;
+    QHash<QString, std::shared_ptr<SharedDecode>> m_decodes;
+};

@@ -1,0 +1,455 @@
+#include "controlled_gif_image.h"
+
+#include "shared/services/images/future_watch.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QQmlContext>
+#include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcGifImage, "corvalen.images.view")
+
+ControlledGifImage::ControlledGifImage(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAcceptHoverEvents(true);
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, &ControlledGifImage::onFrameDue);
+}
+
+ControlledGifImage::~ControlledGifImage()
+{
+    blockSignals(true);
+    stopPlayback();
+    releaseImage();
+}
+
+void ControlledGifImage::setSource(const QString &source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    emit sourceChanged();
+    requestReload();
+}
+
+void ControlledGifImage::setBytes(const QByteArray &bytes)
+{
+    // Another array is another picture, even with the same content; the same array is not.
+    if (bytes.constData() == m_bytes.constData() && bytes.size() == m_bytes.size())
+        return;
+    m_bytes = bytes;
+    emit bytesChanged();
+    requestReload();
+}
+
+void ControlledGifImage::setCookieHeader(const QString &cookieHeader)
+{
+    if (cookieHeader == m_cookieHeader)
+        return;
+    m_cookieHeader = cookieHeader;
+    emit cookieHeaderChanged();
+    // A shown image stays; after a failed load (a cookie that was not valid yet) try again.
+    if (!m_image)
+        requestReload();
+}
+
+void ControlledGifImage::setFit(Fit fit)
+{
+    if (fit == m_fit)
+        return;
+    m_fit = fit;
+    emit fitChanged();
+    update();
+}
+
+void ControlledGifImage::setErrorView(QQmlComponent *component)
+{
+    if (component == m_errorView)
+        return;
+    m_errorView = component;
+    emit errorViewChanged();
+    if (!m_error.isEmpty())
+        showError(m_error);
+}
+
+void ControlledGifImage::setHovered(const QVariant &hovered)
+{
+    const QVariant given = hovered.isValid() && !hovered.isNull() ? QVariant(hovered.toBool()) : QVariant();
+    if (given == m_hovered)
+        return;
+    m_hovered = given;
+    setAcceptHoverEvents(!m_hovered.isValid());
+    emit hoveredChanged();
+    if (!m_hovered.isValid())
+        return;
+    if (m_hovered.toBool())
+        onHoverEnter();
+    else
+        onHoverExit();
+}
+
+void ControlledGifImage::setIgnoreIntroBudget(bool ignore)
+{
+    if (ignore == m_ignoreIntroBudget)
+        return;
+    m_ignoreIntroBudget = ignore;
+    emit ignoreIntroBudgetChanged();
+}
+
+void ControlledGifImage::setDecodeFullSize(bool fullSize)
+{
+    if (fullSize == m_decodeFullSize)
+        return;
+    m_decodeFullSize = fullSize;
+    emit decodeFullSizeChanged();
+    requestReload();
+}
+
+void ControlledGifImage::setZoom(qreal zoom)
+{
+    if (qFuzzyCompare(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    emit zoomChanged();
+    onLayout();
+}
+
+ControlledGifImage::Status ControlledGifImage::status() const
+{
+    if (m_image)
+        return Status::Ready;
+    return m_error.isEmpty() ? Status::Empty : Status::Error;
+}
+
+bool ControlledGifImage::isNetworkUrl() const
+{
+    return m_source.startsWith(QLatin1String("http://")) || m_source.startsWith(QLatin1String("https://"));
+}
+
+std::optional<QString> ControlledGifImage::cookie() const
+{
+    if (m_cookieHeader.isNull())
+        return std::nullopt;
+    return m_cookieHeader;
+}
+
+std::optional<QString> ControlledGifImage::sourceKey() const
+{
+    if (!m_bytes.isEmpty())
+        return std::nullopt;
+    if (isNetworkUrl())
+        return QStringLiteral("url:") + m_source + QLatin1Char('|') + cookie().value_or(QStringLiteral("null"));
+    return QStringLiteral("file:") + m_source;
+}
+
+ImageLoader::BytesLoader ControlledGifImage::bytesLoader() const
+{
+    if (!m_bytes.isEmpty())
+        return [bytes = m_bytes] { return ImageLoader::readyBytes(bytes); };
+    if (isNetworkUrl())
+        return [url = m_source, header = cookie()] { return ImageLoader::networkBytes(url, header); };
+    return [path = m_source] { return ImageLoader::fileBytes(path); };
+}
+
+bool ControlledGifImage::effectiveHovered() const
+{
+    return m_hovered.isValid() ? m_hovered.toBool() : m_mouseHovered;
+}
+
+void ControlledGifImage::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    onLayout();
+}
+
+void ControlledGifImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (m_errorItem)
+        m_errorItem->setSize(newGeometry.size());
+    if (newGeometry.size() != oldGeometry.size())
+        onLayout();
+}
+
+void ControlledGifImage::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        onLayout();
+}
+
+void ControlledGifImage::onLayout()
+{
+    if (!isComponentComplete())
+        return;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qGuiApp->devicePixelRatio();
+    const qreal factor = std::max<qreal>(1, ratio * m_zoom);
+    m_decodeBox = m_decodeFullSize ? std::nullopt : ImageLoader::decodeBox(width(), height(), factor);
+    if (m_needsLoad) {
+        m_needsLoad = false;
+        scheduleLoad();
+        return;
+    }
+    const bool grew = !m_decodeBox
+        || (m_loadedBox && (m_decodeBox->width() > m_loadedBox->width() || m_decodeBox->height() > m_loadedBox->height()));
+    if (m_image && !m_image->complete && m_loadedBox && grew)
+        scheduleLoad();
+}
+
+void ControlledGifImage::scheduleLoad()
+{
+    if (m_loadScheduled)
+        return;
+    m_loadScheduled = true;
+    QMetaObject::invokeMethod(this, &ControlledGifImage::load, Qt::QueuedConnection);
+}
+
+void ControlledGifImage::load()
+{
+    m_loadScheduled = false;
+    const quint64 generation = ++m_loadGeneration;
+    const bool wasShown = m_image.has_value();
+    std::optional<QSize> size = m_decodeBox;
+    // A shown image is never replaced by a smaller decode.
+    if (wasShown && m_decodeBox && m_loadedBox)
+        size = m_decodeBox->expandedTo(*m_loadedBox);
+    std::shared_ptr<DecodeHandle> handle = ImageLoader::acquire(size, bytesLoader(), sourceKey());
+    whenFinished(handle->result(), this, [this, generation, wasShown, size, handle](const QFuture<DecodedImage> &result) {
+        const QString failure = failureText(result);
+        if (failure.isEmpty())
+            onLoaded(generation, wasShown, size, handle, result.result());
+        else
+            onLoadFailed(generation, handle, failure);
+    });
+}
+
+void ControlledGifImage::onLoaded(quint64 generation, bool wasShown, std::optional<QSize> size,
+                                  const std::shared_ptr<DecodeHandle> &handle, const DecodedImage &image)
+{
+    if (generation != m_loadGeneration) {
+        handle->release();
+        return;
+    }
+    if (!wasShown)
+        emit imageSize(image.intrinsicSize);
+    stopPlayback();
+    // The old image goes only now that the new one is ready, so it stays on screen till then.
+    releaseImage();
+    m_handle = handle;
+    m_image = image;
+    m_loadedBox = size;
+    clearError();
+    m_frameIndex = 0;
+    m_shownDurationMs = image.firstFrameDurationMs;
+    m_rules.restartIntro();
+    update();
+    emit viewChanged();
+    if (image.frameCount > 1)
+        play();
+}
+
+void ControlledGifImage::onLoadFailed(quint64 generation, const std::shared_ptr<DecodeHandle> &handle,
+                                      const QString &error)
+{
+    handle->release();
+    if (generation != m_loadGeneration || m_image)
+        return;
+    qCDebug(lcGifImage).noquote() << "Failed to load image:" << error;
+    showError(error);
+}
+
+void ControlledGifImage::requestReload()
+{
+    ++m_loadGeneration;
+    stopPlayback();
+    releaseImage();
+    clearError();
+    m_needsLoad = true;
+    update();
+    emit viewChanged();
+    onLayout();
+}
+
+void ControlledGifImage::releaseImage()
+{
+    m_playingFrame = QImage();
+    if (m_handle)
+        m_handle->release();
+    m_handle.reset();
+    m_image.reset();
+    m_loadedBox.reset();
+}
+
+void ControlledGifImage::showError(const QString &error)
+{
+    m_error = error;
+    delete m_errorItem;
+    if (m_errorView) {
+        QQmlContext *context = qmlContext(this);
+        QObject *created = m_errorView->create(context);
+        m_errorItem = qobject_cast<QQuickItem *>(created);
+        if (m_errorItem) {
+            m_errorItem->setParentItem(this);
+            m_errorItem->setSize(size());
+        } else {
+            delete created;
+        }
+    }
+    update();
+    emit viewChanged();
+}
+
+void ControlledGifImage::clearError()
+{
+    m_error.clear();
+    delete m_errorItem;
+}
+
+void ControlledGifImage::paint(QPainter *painter)
+{
+    if (!m_image)
+        return;
+    const QImage &frame = m_playingFrame.isNull() ? m_image->firstFrame : m_playingFrame;
+    if (frame.isNull() || width() <= 0 || height() <= 0)
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = boundingRect();
+    const QSizeF imageSize = frame.size();
+    switch (m_fit) {
+    case Fit::Fill:
+        painter->drawImage(box, frame);
+        break;
+    case Fit::Contain: {
+        const QSizeF fitted = imageSize.scaled(box.size(), Qt::KeepAspectRatio);
+        const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+        painter->drawImage(target, frame);
+        break;
+    }
+    case Fit::Cover: {
+        const QSizeF part = box.size().scaled(imageSize, Qt::KeepAspectRatio);
+        const QRectF source(QPointF((imageSize.width() - part.width()) / 2, (imageSize.height() - part.height()) / 2),
+                            part);
+        painter->drawImage(box, frame, source);
+        break;
+    }
+    }
+}
+
+void ControlledGifImage::play()
+{
+    if (m_playing || !m_image || m_image->frameCount <= 1 || m_image->bytes.isEmpty())
+        return;
+    m_playing = true;
+    try {
+        m_codec = std::make_unique<ImageCodec>(m_image->bytes);
+        // Skip to the frame shown, so the next one decoded follows it.
+        for (m_codecIndex = 0; m_codecIndex <= m_frameIndex; ++m_codecIndex)
+            m_codec->readFrame();
+        m_codecIndex = m_frameIndex;
+        m_frameTimer.start(m_shownDurationMs);
+        decodeNextFrame();
+    } catch (const std::exception &error) {
+        qCDebug(lcGifImage).noquote() << "Playback ended:" << error.what();
+        stopPlayback();
+        return;
+    }
+    emit viewChanged();
+}
+
+void ControlledGifImage::decodeNextFrame()
+{
+    const int next = (m_codecIndex + 1) % m_image->frameCount;
+    if (next == 0)
+        m_codec = std::make_unique<ImageCodec>(m_image->bytes);
+    m_nextFrame = m_codec->readFrame();
+    m_nextDurationMs = DecodedImage::frameDuration(m_codec->lastFrameDurationMs());
+    m_codecIndex = next;
+}
+
+void ControlledGifImage::onFrameDue()
+{
+    if (!m_playing || !m_image)
+        return;
+    switch (m_rules.advance(m_frameIndex, m_image->frameCount, m_shownDurationMs, effectiveHovered(),
+                            m_ignoreIntroBudget)) {
+    case GifPlaybackRules::Step::ShowNext:
+        showNextFrame();
+        try {
+            m_frameTimer.start(m_shownDurationMs);
+            decodeNextFrame();
+        } catch (const std::exception &error) {
+            qCDebug(lcGifImage).noquote() << "Playback ended:" << error.what();
+            stopPlayback();
+        }
+        break;
+    case GifPlaybackRules::Step::ShowFirstAndStop:
+        showFirstFrame();
+        stopPlayback();
+        break;
+    case GifPlaybackRules::Step::KeepAndStop:
+        stopPlayback();
+        break;
+    }
+}
+
+void ControlledGifImage::showNextFrame()
+{
+    m_playingFrame = m_nextFrame;
+    m_nextFrame = QImage();
+    m_frameIndex = (m_frameIndex + 1) % m_image->frameCount;
+    m_shownDurationMs = m_nextDurationMs;
+    update();
+    emit viewChanged();
+}
+
+void ControlledGifImage::showFirstFrame()
+{
+    m_playingFrame = QImage();
+    m_frameIndex = 0;
+    m_shownDurationMs = m_image ? m_image->firstFrameDurationMs : 0;
+    update();
+    emit viewChanged();
+}
+
+void ControlledGifImage::stopPlayback()
+{
+    const bool was = m_playing;
+    m_frameTimer.stop();
+    m_codec.reset();
+    m_nextFrame = QImage();
+    m_playing = false;
+    if (was)
+        emit viewChanged();
+}
+
+void ControlledGifImage::hoverEnterEvent(QHoverEvent *event)
+{
+    QQuickPaintedItem::hoverEnterEvent(event);
+    if (!m_hovered.isValid())
+        onHoverEnter();
+}
+
+void ControlledGifImage::hoverLeaveEvent(QHoverEvent *event)
+{
+    QQuickPaintedItem::hoverLeaveEvent(event);
+    if (!m_hovered.isValid())
+        onHoverExit();
+}
+
+void ControlledGifImage::onHoverEnter()
+{
+    m_mouseHovered = true;
+    if (m_rules.introOver() && m_image && m_image->frameCount > 1)
+        play();
+}
+
+void ControlledGifImage::onHoverExit()
+{
+    m_mouseHovered = false;
+    if (m_rules.introOver() && m_image) {
+        stopPlayback();
+        showFirstFrame();
+    }
+}

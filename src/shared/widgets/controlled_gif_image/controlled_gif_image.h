@@ -1,0 +1,159 @@
+#pragma once
+
+#include "shared/services/images/image_codec.h"
+#include "shared/services/images/image_loader.h"
+#include "shared/utils/gif_playback_rules.h"
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQuickPaintedItem>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+// The one view of raster images from a CDN URL, a local file or bytes in memory. It decodes
+// through ImageLoader at its laid-out size in device pixels (decoding again when it grows), and
+// plays animated images for a short intro and afterwards only while hovered.
+class ControlledGifImage : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QByteArray bytes READ bytes WRITE setBytes NOTIFY bytesChanged)
+    Q_PROPERTY(QString cookieHeader READ cookieHeader WRITE setCookieHeader NOTIFY cookieHeaderChanged)
+    Q_PROPERTY(Fit fit READ fit WRITE setFit NOTIFY fitChanged)
+    Q_PROPERTY(QQmlComponent *errorView READ errorView WRITE setErrorView NOTIFY errorViewChanged)
+    // Undefined: the view tracks the mouse itself; a boolean: the host's hover state.
+    Q_PROPERTY(QVariant hovered READ hovered WRITE setHovered NOTIFY hoveredChanged)
+    Q_PROPERTY(bool ignoreIntroBudget READ ignoreIntroBudget WRITE setIgnoreIntroBudget NOTIFY ignoreIntroBudgetChanged)
+    Q_PROPERTY(bool decodeFullSize READ decodeFullSize WRITE setDecodeFullSize NOTIFY decodeFullSizeChanged)
+    // The application zoom; the decode factor is device pixel ratio times zoom, at least 1.
+    Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+
+    Q_PROPERTY(Status status READ status NOTIFY viewChanged)
+    Q_PROPERTY(QString errorString READ errorString NOTIFY viewChanged)
+    Q_PROPERTY(int frameIndex READ frameIndex NOTIFY viewChanged)
+    Q_PROPERTY(int frameCount READ frameCount NOTIFY viewChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY viewChanged)
+    Q_PROPERTY(QSize loadedDecodeSize READ loadedDecodeSize NOTIFY viewChanged)
+
+public:
+    enum class Fit { Cover, Contain, Fill };
+    Q_ENUM(Fit)
+    enum class Status { Empty, Ready, Error };
+    Q_ENUM(Status)
+
+    explicit ControlledGifImage(QQuickItem *parent = nullptr);
+    ~ControlledGifImage() override;
+
+    QString source() const { return m_source; }
+    void setSource(const QString &source);
+    QByteArray bytes() const { return m_bytes; }
+    void setBytes(const QByteArray &bytes);
+    QString cookieHeader() const { return m_cookieHeader; }
+    void setCookieHeader(const QString &cookieHeader);
+    Fit fit() const { return m_fit; }
+    void setFit(Fit fit);
+    QQmlComponent *errorView() const { return m_errorView; }
+    void setErrorView(QQmlComponent *component);
+    QVariant hovered() const { return m_hovered; }
+    void setHovered(const QVariant &hovered);
+    bool ignoreIntroBudget() const { return m_ignoreIntroBudget; }
+    void setIgnoreIntroBudget(bool ignore);
+    bool decodeFullSize() const { return m_decodeFullSize; }
+    void setDecodeFullSize(bool fullSize);
+    qreal zoom() const { return m_zoom; }
+    void setZoom(qreal zoom);
+
+    Status status() const;
+    QString errorString() const { return m_error; }
+    int frameIndex() const { return m_frameIndex; }
+    int frameCount() const { return m_image ? m_image->frameCount : 0; }
+    bool playing() const { return m_playing; }
+    QSize loadedDecodeSize() const { return m_loadedBox.value_or(QSize()); }
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void sourceChanged();
+    void bytesChanged();
+    void cookieHeaderChanged();
+    void fitChanged();
+    void errorViewChanged();
+    void hoveredChanged();
+    void ignoreIntroBudgetChanged();
+    void decodeFullSizeChanged();
+    void zoomChanged();
+    void viewChanged();
+    // The image's encoded size, once per image: when a load succeeds while nothing was shown.
+    void imageSize(QSize size);
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void hoverEnterEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
+
+private:
+    bool isNetworkUrl() const;
+    std::optional<QString> sourceKey() const;
+    ImageLoader::BytesLoader bytesLoader() const;
+    std::optional<QString> cookie() const;
+    bool effectiveHovered() const;
+
+    void onLayout();
+    void scheduleLoad();
+    void load();
+    void onLoaded(quint64 generation, bool wasShown, std::optional<QSize> size,
+                  const std::shared_ptr<DecodeHandle> &handle, const DecodedImage &image);
+    void onLoadFailed(quint64 generation, const std::shared_ptr<DecodeHandle> &handle, const QString &error);
+    void requestReload();
+    void releaseImage();
+    void showError(const QString &error);
+    void clearError();
+
+    void play();
+    void decodeNextFrame();
+    void onFrameDue();
+    void showNextFrame();
+    void showFirstFrame();
+    void stopPlayback();
+    void onHoverEnter();
+    void onHoverExit();
+
+    QString m_source;
+    QByteArray m_bytes;
+    QString m_cookieHeader;
+    Fit m_fit = Fit::Cover;
+    QPointer<QQmlComponent> m_errorView;
+    QVariant m_hovered;
+    bool m_ignoreIntroBudget = false;
+    bool m_decodeFullSize = false;
+    qreal m_zoom = 1;
+
+    std::shared_ptr<DecodeHandle> m_handle;
+    std::optional<DecodedImage> m_image;
+    QString m_error;
+    QPointer<QQuickItem> m_errorItem;
+    quint64 m_loadGeneration = 0;
+    bool m_needsLoad = true;
+    bool m_loadScheduled = false;
+    std::optional<QSize> m_decodeBox;
+    std::optional<QSize> m_loadedBox;
+
+    int m_frameIndex = 0;
+    QImage m_playingFrame;
+    int m_shownDurationMs = 0;
+    bool m_playing = false;
+    QTimer m_frameTimer;
+    std::unique_ptr<ImageCodec> m_codec;
+    int m_codecIndex = -1;
+    QImage m_nextFrame;
+    int m_nextDurationMs = 0;
+    GifPlaybackRules m_rules;
+    bool m_mouseHovered = false;
+};

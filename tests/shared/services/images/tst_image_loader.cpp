@@ -1,0 +1,355 @@
+#include "image_fixtures.h"
+#include "local_service.h"
+#include "shared/services/app_hosts.h"
+#include "shared/services/images/image_codec.h"
+#include "shared/services/images/image_loader.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename T> bool waitFor(const QFuture<T> &future)
+{
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 10000);
+}
+
+// Runs the event loop until the future is done; the failure text when it failed, else empty.
+template <typename T> QString failureOf(QFuture<T> future)
+{
+    QTest::qWaitFor([&] { return future.isFinished(); }, 10000);
+    try {
+        future.waitForFinished();
+        future.result();
+    } catch (const std::exception &error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
+}
+
+} // namespace
+
+class TestImageLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void joinsDownloadsOfOneUrlAndCookie();
+    void servesACachedBodyWhateverTheCookie();
+    void cachesByEntrySizeAndTotalInRecencyOrder();
+    void failedDownloadsAreNotCachedAndNotJoined_data();
+    void failedDownloadsAreNotCachedAndNotJoined();
+    void timedOutDownloadLeavesTheInFlightMap();
+    void clearKeepsAnEarlierDownloadOutOfTheCache();
+    void cookieGoesOnlyToTheCdnOverTls_data();
+    void cookieGoesOnlyToTheCdnOverTls();
+    void sharesOneDecodePerSourceAndSize();
+    void failedDecodeStartsOverNextTime();
+    void decodesAtTheCoveringSizeNeverAbove_data();
+    void decodesAtTheCoveringSizeNeverAbove();
+    void decodeBoxRoundsUpToMultiplesOf64_data();
+    void decodeBoxRoundsUpToMultiplesOf64();
+
+private:
+    QString cdnUrl(const QString &key) const { return m_service.baseUrl() + QLatin1Char('/') + key; }
+    QString put(const QString &key, const QByteArray &bytes)
+    {
+        m_service.state().blobs.put(key, bytes, "image/png");
+        return cdnUrl(key);
+    }
+    qsizetype gets(const QString &key) { return m_service.requestLog().count("GET", QLatin1Char('/') + key); }
+
+    LocalService m_service;
+    QTemporaryDir m_dir;
+    QString m_cookie;
+    QString m_otherCookie;
+};
+
+void TestImageLoader::initTestCase()
+{
+    QVERIFY(m_service.start());
+    QVERIFY(m_service.writeCaCertificate(m_dir.filePath("ca.pem")));
+    qputenv("CORVALEN_CDN_HOST", m_service.cdnHost().toUtf8());
+    qputenv("CORVALEN_EXTRA_CA_FILE", m_dir.filePath("ca.pem").toUtf8());
+    AppHosts::reloadForTests();
+    QVERIFY(AppHosts::installExtraCa());
+    // Signed cookies as the service issues them for one server's media.
+    const auto header = [this](const QString &prefix) {
+        QStringList pairs;
+        for (const QByteArray &setCookie : m_service.state().signer.issue(prefix, {prefix}, 1h).setCookieHeaders)
+            pairs.append(QString::fromUtf8(setCookie.left(setCookie.indexOf(';'))));
+        return pairs.join(QStringLiteral("; "));
+    };
+    m_cookie = header(QStringLiteral("/media/server/s1/"));
+    m_otherCookie = header(QStringLiteral("/media/"));
+    ImageLoader::setTransferTimeoutForTests(ImageLoader::transferTimeoutMs);
+}
+
+void TestImageLoader::init()
+{
+    ImageLoader::clear();
+    m_service.requestLog().clear();
+    m_service.faults().clear();
+}
+
+void TestImageLoader::joinsDownloadsOfOneUrlAndCookie()
+{
+    const QString key = QStringLiteral("media/server/s1/joined.png");
+    const QByteArray png = ImageFixtures::png(8, 8, Qt::red);
+    const QString url = put(key, png);
+    const auto first = ImageLoader::networkBytes(url, m_cookie);
+    const auto second = ImageLoader::networkBytes(url, m_cookie);
+    const auto otherCookie = ImageLoader::networkBytes(url, m_otherCookie);
+    QVERIFY(waitFor(first) && waitFor(second) && waitFor(otherCookie));
+    QCOMPARE(first.result(), png);
+    QCOMPARE(second.result(), png);
+    QCOMPARE(otherCookie.result(), png);
+    QCOMPARE(gets(key), 2);
+}
+
+void TestImageLoader::servesACachedBodyWhateverTheCookie()
+{
+    const QString key = QStringLiteral("media/server/s1/cached.png");
+    const QString url = put(key, ImageFixtures::png(4, 4, Qt::green));
+    QVERIFY(waitFor(ImageLoader::networkBytes(url, m_cookie)));
+    const auto again = ImageLoader::networkBytes(url, std::nullopt);
+    QVERIFY(waitFor(again));
+    QCOMPARE(again.result().size(), ImageFixtures::png(4, 4, Qt::green).size());
+    QCOMPARE(gets(key), 1);
+
+    ImageLoader::clear();
+    QVERIFY(waitFor(ImageLoader::networkBytes(url, m_cookie)));
+    QCOMPARE(gets(key), 2);
+}
+
+void TestImageLoader::cachesByEntrySizeAndTotalInRecencyOrder()
+{
+    const qsizetype entry = ImageLoader::largestCachedEntry;
+    const auto load = [&](const QString &name, qsizetype size) {
+        const QString url = put(QStringLiteral("media/server/s1/") + name, QByteArray(size, 'x'));
+        const auto bytes = ImageLoader::networkBytes(url, m_cookie);
+        return waitFor(bytes) && bytes.result().size() == size;
+    };
+    QVERIFY(load(QStringLiteral("too-big"), entry + 1));
+    QCOMPARE(ImageLoader::cachedBytes(), 0);
+
+    // Eight entries of exactly 2 MiB fill the 16 MiB total exactly.
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(load(QStringLiteral("e%1").arg(i), entry));
+    QCOMPARE(ImageLoader::cachedBytes(), ImageLoader::largestCacheTotal);
+    QCOMPARE(ImageLoader::cachedUrls().size(), 8);
+
+    // A hit makes e0 the most recent, so a ninth entry evicts e1, the least recently used.
+    QVERIFY(waitFor(ImageLoader::networkBytes(cdnUrl(QStringLiteral("media/server/s1/e0")), m_cookie)));
+    QVERIFY(load(QStringLiteral("small"), 10));
+    const QList<QString> urls = ImageLoader::cachedUrls();
+    QVERIFY(!urls.contains(cdnUrl(QStringLiteral("media/server/s1/e1"))));
+    QCOMPARE(urls.first(), cdnUrl(QStringLiteral("media/server/s1/e2")));
+    QCOMPARE(urls.last(), cdnUrl(QStringLiteral("media/server/s1/small")));
+    QCOMPARE(urls.at(urls.size() - 2), cdnUrl(QStringLiteral("media/server/s1/e0")));
+    QCOMPARE(ImageLoader::cachedBytes(), 7 * entry + 10);
+}
+
+void TestImageLoader::failedDownloadsAreNotCachedAndNotJoined_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("withCookie");
+    QTest::newRow("403 without signed cookies") << 403 << false;
+    QTest::newRow("204") << 204 << true;
+    QTest::newRow("304") << 304 << true;
+    QTest::newRow("500") << 500 << true;
+}
+
+void TestImageLoader::failedDownloadsAreNotCachedAndNotJoined()
+{
+    QFETCH(int, status);
+    QFETCH(bool, withCookie);
+    const QString key = QStringLiteral("media/server/s1/failing-%1.png").arg(status);
+    const QString url = put(key, ImageFixtures::png(4, 4, Qt::blue));
+    if (status != 403)
+        m_service.faults().failWith(QLatin1Char('/') + key, status, {}, 1);
+    const std::optional<QString> cookie = withCookie ? std::optional(m_cookie) : std::nullopt;
+    QCOMPARE(failureOf(ImageLoader::networkBytes(url, cookie)),
+             QStringLiteral("Failed to load image, status code: %1").arg(status));
+    QCOMPARE(ImageLoader::cachedBytes(), 0);
+    // The next request downloads again instead of joining the failed one.
+    const QString again = failureOf(ImageLoader::networkBytes(url, cookie));
+    QCOMPARE(gets(key), 2);
+    QCOMPARE(again.isEmpty(), withCookie);
+}
+
+void TestImageLoader::timedOutDownloadLeavesTheInFlightMap()
+{
+    const QString key = QStringLiteral("media/server/s1/stalled.png");
+    const QString url = put(key, ImageFixtures::png(4, 4, Qt::blue));
+    m_service.faults().delay(QLatin1Char('/') + key, 3s, 1);
+    ImageLoader::setTransferTimeoutForTests(300);
+    const QString error = failureOf(ImageLoader::networkBytes(url, m_cookie));
+    ImageLoader::setTransferTimeoutForTests(ImageLoader::transferTimeoutMs);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!error.startsWith(QStringLiteral("Failed to load image, status code:")));
+    QCOMPARE(failureOf(ImageLoader::networkBytes(url, m_cookie)), QString());
+    QTRY_COMPARE(gets(key), 2);
+}
+
+void TestImageLoader::clearKeepsAnEarlierDownloadOutOfTheCache()
+{
+    const QString key = QStringLiteral("media/server/s1/before-logout.png");
+    const QByteArray png = ImageFixtures::png(4, 4, Qt::yellow);
+    const QString url = put(key, png);
+    m_service.faults().delay(QLatin1Char('/') + key, 300ms, 1);
+    const auto bytes = ImageLoader::networkBytes(url, m_cookie);
+    ImageLoader::clear();
+    QVERIFY(waitFor(bytes));
+    QCOMPARE(bytes.result(), png);
+    QCOMPARE(ImageLoader::cachedBytes(), 0);
+    QVERIFY(waitFor(ImageLoader::networkBytes(url, m_cookie)));
+    QCOMPARE(gets(key), 2);
+    QCOMPARE(ImageLoader::cachedUrls(), QList<QString>{url});
+}
+
+void TestImageLoader::cookieGoesOnlyToTheCdnOverTls_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("cookie");
+    QTest::addColumn<bool>("sent");
+    const QString cdn = m_service.cdnHost();
+    const QString byAddress = QStringLiteral("127.0.0.1:%1").arg(m_service.port());
+    QTest::newRow("CDN host") << cdn << m_cookie << true;
+    QTest::newRow("blank header") << cdn << QStringLiteral("   ") << false;
+    QTest::newRow("another host") << byAddress << m_cookie << false;
+}
+
+void TestImageLoader::cookieGoesOnlyToTheCdnOverTls()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, cookie);
+    QFETCH(bool, sent);
+    const QString key = QStringLiteral("media/server/s1/cookie-%1.png").arg(QTest::currentDataTag()).replace(' ', '-');
+    put(key, ImageFixtures::png(4, 4, Qt::cyan));
+    failureOf(ImageLoader::networkBytes(QStringLiteral("https://") + host + QLatin1Char('/') + key, cookie));
+    const auto logged = m_service.requestLog().matching("GET", QLatin1Char('/') + key);
+    QCOMPARE(logged.size(), 1);
+    QCOMPARE(logged.first().hasHeader("cookie"), sent);
+    if (sent)
+        QCOMPARE(QString::fromUtf8(logged.first().header("cookie")), cookie);
+}
+
+void TestImageLoader::sharesOneDecodePerSourceAndSize()
+{
+    const QString key = QStringLiteral("media/server/s1/shared.png");
+    const QString url = put(key, ImageFixtures::png(1000, 500, Qt::magenta));
+    int loads = 0;
+    const ImageLoader::BytesLoader loader = [&] {
+        ++loads;
+        return ImageLoader::networkBytes(url, m_cookie);
+    };
+    const QString source = QStringLiteral("url:") + url + QLatin1Char('|') + m_cookie;
+    auto small = ImageLoader::acquire(QSize(256, 256), loader, source);
+    auto smallToo = ImageLoader::acquire(QSize(256, 256), loader, source);
+    auto large = ImageLoader::acquire(QSize(512, 512), loader, source);
+    QVERIFY(waitFor(small->result()) && waitFor(large->result()));
+    QCOMPARE(loads, 2);
+    QCOMPARE(gets(key), 1);
+    QCOMPARE(small->result().result().firstFrame.size(), QSize(512, 256));
+    QCOMPARE(large->result().result().firstFrame.size(), QSize(1000, 500));
+    QVERIFY(large->result().result().complete);
+    QVERIFY(!small->result().result().complete);
+    QCOMPARE(small->result().result().intrinsicSize, QSize(1000, 500));
+
+    // The decode lives while one handle holds it; after the last release the next view decodes anew.
+    small->release();
+    small->release();
+    auto third = ImageLoader::acquire(QSize(256, 256), loader, source);
+    QCOMPARE(loads, 2);
+    third->release();
+    smallToo->release();
+    auto fresh = ImageLoader::acquire(QSize(256, 256), loader, source);
+    QCOMPARE(loads, 3);
+    QVERIFY(waitFor(fresh->result()));
+
+    // Bytes in memory have no source key and are never shared.
+    const QByteArray png = ImageFixtures::png(10, 10, Qt::red);
+    int memoryLoads = 0;
+    const ImageLoader::BytesLoader fromMemory = [&] {
+        ++memoryLoads;
+        return ImageLoader::readyBytes(png);
+    };
+    auto one = ImageLoader::acquire(std::nullopt, fromMemory, std::nullopt);
+    auto two = ImageLoader::acquire(std::nullopt, fromMemory, std::nullopt);
+    QCOMPARE(memoryLoads, 2);
+}
+
+void TestImageLoader::failedDecodeStartsOverNextTime()
+{
+    int loads = 0;
+    QByteArray bytes = ImageFixtures::absurdCanvasGif();
+    const ImageLoader::BytesLoader loader = [&] {
+        ++loads;
+        return ImageLoader::readyBytes(bytes);
+    };
+    const QString source = QStringLiteral("file:/tmp/absurd.gif");
+    auto first = ImageLoader::acquire(std::nullopt, loader, source);
+    auto joined = ImageLoader::acquire(std::nullopt, loader, source);
+    QVERIFY(!failureOf(first->result()).isEmpty());
+    QVERIFY(!failureOf(joined->result()).isEmpty());
+    QCOMPARE(loads, 1);
+
+    bytes = ImageFixtures::png(3, 3, Qt::white);
+    auto retry = ImageLoader::acquire(std::nullopt, loader, source);
+    QCOMPARE(failureOf(retry->result()), QString());
+    QCOMPARE(loads, 2);
+}
+
+void TestImageLoader::decodesAtTheCoveringSizeNeverAbove_data()
+{
+    QTest::addColumn<QSize>("encoded");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("target");
+    QTest::newRow("wider ratio decides") << QSize(1000, 500) << QSize(320, 192) << QSize(384, 192);
+    QTest::newRow("box at the image's size") << QSize(1000, 500) << QSize(1024, 512) << QSize(1000, 500);
+    QTest::newRow("only one side constrains") << QSize(1000, 500) << QSize(64, 0) << QSize(64, 32);
+    QTest::newRow("never below one pixel") << QSize(10000, 10) << QSize(64, 0) << QSize(64, 1);
+    QTest::newRow("no box") << QSize(300, 200) << QSize() << QSize(300, 200);
+}
+
+void TestImageLoader::decodesAtTheCoveringSizeNeverAbove()
+{
+    QFETCH(QSize, encoded);
+    QFETCH(QSize, box);
+    QFETCH(QSize, target);
+    const std::optional<QSize> decodeSize = box.isValid() ? std::optional(box) : std::nullopt;
+    QCOMPARE(ImageLoader::targetSize(encoded, decodeSize), target);
+}
+
+void TestImageLoader::decodeBoxRoundsUpToMultiplesOf64_data()
+{
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<qreal>("height");
+    QTest::addColumn<qreal>("factor");
+    QTest::addColumn<QSize>("box");
+    const qreal unbounded = std::numeric_limits<qreal>::infinity();
+    QTest::newRow("200.5 x 100 at 1.5") << 200.5 << 100.0 << 1.5 << QSize(320, 192);
+    QTest::newRow("width 10, unbounded height") << 10.0 << unbounded << 1.0 << QSize(64, 0);
+    QTest::newRow("100 at 1.375") << 100.0 << 100.0 << 1.375 << QSize(192, 192);
+    QTest::newRow("150 at 1.375") << 150.0 << 150.0 << 1.375 << QSize(256, 256);
+    QTest::newRow("exact multiple stays") << 64.0 << 128.0 << 1.0 << QSize(64, 128);
+    QTest::newRow("unbounded both") << unbounded << unbounded << 2.0 << QSize();
+}
+
+void TestImageLoader::decodeBoxRoundsUpToMultiplesOf64()
+{
+    QFETCH(qreal, width);
+    QFETCH(qreal, height);
+    QFETCH(qreal, factor);
+    QFETCH(QSize, box);
+    QCOMPARE(ImageLoader::decodeBox(width, height, factor).value_or(QSize()), box);
+}
+
+QTEST_GUILESS_MAIN(TestImageLoader)
+#include "tst_image_loader.moc"

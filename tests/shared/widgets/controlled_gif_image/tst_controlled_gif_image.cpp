@@ -1,0 +1,262 @@
+#include "controlled_gif_image.h"
+#include "image_fixtures.h"
+#include "local_service.h"
+#include "shared/services/app_hosts.h"
+
+#include <QPainter>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QList<QColor> fourColours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+
+QRgb drawnColour(ControlledGifImage &item)
+{
+    QImage canvas(item.size().toSize(), QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    item.paint(&painter);
+    painter.end();
+    return canvas.pixel(canvas.width() / 2, canvas.height() / 2);
+}
+
+} // namespace
+
+class TestControlledGifImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void playsItsIntroInFrameOrder();
+    void keepsLoopingWhileHoveredThenResumesFromTheNextFrame();
+    void stopsAtTheIntroBudgetUnlessIgnored_data();
+    void stopsAtTheIntroBudgetUnlessIgnored();
+    void showsTheErrorViewForBadSources_data();
+    void showsTheErrorViewForBadSources();
+    void reloadsOnGrowthOnlyForLargerBoxes();
+    void reloadsForNewBytesButNotTheSameArray();
+    void retriesAFailedCdnLoadWhenTheCookieChanges();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    }
+    std::unique_ptr<ControlledGifImage> view(const QString &source, QSizeF size = {64, 64})
+    {
+        auto item = std::make_unique<ControlledGifImage>();
+        item->setErrorView(&m_errorComponent);
+        item->setSource(source);
+        item->setSize(size);
+        return item;
+    }
+
+    QTemporaryDir m_dir;
+    QQmlEngine m_engine;
+    QQmlComponent m_errorComponent{&m_engine};
+    LocalService m_service;
+};
+
+void TestControlledGifImage::initTestCase()
+{
+    m_errorComponent.setData("import QtQuick; Rectangle { objectName: \"errorView\" }", QUrl());
+    QVERIFY(m_errorComponent.isReady());
+    QVERIFY(m_service.start());
+    QVERIFY(m_service.writeCaCertificate(m_dir.filePath("ca.pem")));
+    qputenv("CORVALEN_CDN_HOST", m_service.cdnHost().toUtf8());
+    qputenv("CORVALEN_EXTRA_CA_FILE", m_dir.filePath("ca.pem").toUtf8());
+    AppHosts::reloadForTests();
+    QVERIFY(AppHosts::installExtraCa());
+}
+
+void TestControlledGifImage::init()
+{
+    ImageLoader::clear();
+}
+
+void TestControlledGifImage::playsItsIntroInFrameOrder()
+{
+    const QString gif = writeFile("intro.gif", ImageFixtures::animatedGif(8, 8, fourColours, {5, 5, 5, 5}));
+    auto item = view(gif);
+    QSignalSpy sizes(item.get(), &ControlledGifImage::imageSize);
+    QList<int> frames;
+    connect(item.get(), &ControlledGifImage::viewChanged, this, [&] {
+        if (item->status() == ControlledGifImage::Status::Ready && (frames.isEmpty() || frames.last() != item->frameIndex()))
+            frames.append(item->frameIndex());
+    });
+    QTRY_COMPARE(item->status(), ControlledGifImage::Status::Ready);
+    QCOMPARE(item->frameCount(), 4);
+    QCOMPARE(sizes.size(), 1);
+    QCOMPARE(sizes.first().first().toSize(), QSize(8, 8));
+    QTRY_VERIFY(!item->playing());
+    // One loop, then the first frame again, with the frames drawn in their order.
+    QCOMPARE(frames, (QList<int>{0, 1, 2, 3, 0}));
+    QCOMPARE(drawnColour(*item), QColor(Qt::red).rgb());
+}
+
+void TestControlledGifImage::keepsLoopingWhileHoveredThenResumesFromTheNextFrame()
+{
+    const QString gif = writeFile("hover.gif", ImageFixtures::animatedGif(8, 8, fourColours, {5, 5, 5, 5}));
+    auto item = view(gif);
+    item->setHovered(true);
+    QTRY_COMPARE(item->status(), ControlledGifImage::Status::Ready);
+    // Hovered when the first loop ends: it goes round again.
+    QList<int> seen;
+    connect(item.get(), &ControlledGifImage::viewChanged, this, [&] { seen.append(item->frameIndex()); });
+    QTRY_VERIFY(seen.count(3) >= 2);
+    QVERIFY(item->playing());
+
+    item->setHovered(false);
+    QVERIFY(!item->playing());
+    QCOMPARE(item->frameIndex(), 0);
+    QCOMPARE(drawnColour(*item), QColor(Qt::red).rgb());
+
+    item->setHovered(true);
+    QVERIFY(item->playing());
+    QTRY_COMPARE(item->frameIndex(), 1);
+    QCOMPARE(drawnColour(*item), QColor(Qt::green).rgb());
+    item->setHovered(QVariant());
+    QTRY_COMPARE(item->frameIndex(), 2);
+}
+
+void TestControlledGifImage::stopsAtTheIntroBudgetUnlessIgnored_data()
+{
+    QTest::addColumn<bool>("ignoreBudget");
+    QTest::addColumn<int>("frameKept");
+    // 60 frames of 0 ms, shown for 100 ms each: the budget is spent at frame 49 (5000 ms).
+    QTest::newRow("budget") << false << 49;
+    QTest::newRow("budget ignored") << true << 0;
+}
+
+void TestControlledGifImage::stopsAtTheIntroBudgetUnlessIgnored()
+{
+    QFETCH(bool, ignoreBudget);
+    QFETCH(int, frameKept);
+    QList<QColor> colours;
+    for (int i = 0; i < 60; ++i)
+        colours.append(QColor(i * 4, 0, 0));
+    const QString gif = writeFile("long.gif", ImageFixtures::animatedGif(4, 4, colours, QList<int>(60, 0)));
+    auto item = view(gif);
+    item->setIgnoreIntroBudget(ignoreBudget);
+    QTRY_COMPARE(item->status(), ControlledGifImage::Status::Ready);
+    QTRY_VERIFY_WITH_TIMEOUT(!item->playing(), 15000);
+    QCOMPARE(item->frameIndex(), frameKept);
+}
+
+void TestControlledGifImage::showsTheErrorViewForBadSources_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("corrupt file") << "corrupt.png" << ImageFixtures::corrupt();
+    QTest::newRow("absurd canvas") << "absurd.gif" << ImageFixtures::absurdCanvasGif();
+    QTest::newRow("missing file") << "" << QByteArray();
+}
+
+void TestControlledGifImage::showsTheErrorViewForBadSources()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = name.isEmpty() ? m_dir.filePath("nothing-here.png") : writeFile(name, bytes);
+    auto item = view(path);
+    QSignalSpy sizes(item.get(), &ControlledGifImage::imageSize);
+    QTRY_COMPARE(item->status(), ControlledGifImage::Status::Error);
+    QVERIFY(!item->errorString().isEmpty());
+    QCOMPARE(item->childItems().size(), 1);
+    QCOMPARE(item->childItems().first()->objectName(), QStringLiteral("errorView"));
+    QCOMPARE(item->childItems().first()->size(), item->size());
+    QCOMPARE(sizes.size(), 0);
+
+    // A new source clears the error view and loads again.
+    item->setSource(writeFile("fine.png", ImageFixtures::png(4, 4, Qt::white)));
+    QTRY_COMPARE(item->status(), ControlledGifImage::Status::Ready);
+    QTRY_COMPARE(item->childItems().size(), 0);
+}
+
+void TestControlledGifImage::reloadsOnGrowthOnlyForLargerBoxes()
+{
+    const QString png = writeFile("large.png", ImageFixtures::png(1000, 1000, Qt::blue));
+    auto item = std::make_unique<ControlledGifImage>();
+    // Device pixel ratio 1 here, so a zoom of 1.375 gives the factor of ratio 1.25 at zoom 1.1.
+    item->setZoom(1.375);
+    item->setSource(png);
+    item->setSize({100, 100});
+    QSignalSpy sizes(item.get(), &ControlledGifImage::imageSize);
+    QTRY_COMPARE(item->loadedDecodeSize(), QSize(192, 192));
+
+    item->setSize({120, 120});
+    QTest::qWait(50);
+    QCOMPARE(item->loadedDecodeSize(), QSize(192, 192));
+    item->setSize({150, 150});
+    QTRY_COMPARE(item->loadedDecodeSize(), QSize(256, 256));
+    item->setSize({50, 50});
+    QTest::qWait(50);
+    QCOMPARE(item->loadedDecodeSize(), QSize(256, 256));
+    QCOMPARE(sizes.size(), 1);
+
+    // A zoom below 1 never lowers the factor below 1.
+    auto small = std::make_unique<ControlledGifImage>();
+    small->setZoom(0.7);
+    small->setSource(png);
+    small->setSize({100, 100});
+    QTRY_COMPARE(small->loadedDecodeSize(), QSize(128, 128));
+}
+
+void TestControlledGifImage::reloadsForNewBytesButNotTheSameArray()
+{
+    const QByteArray png = ImageFixtures::png(6, 6, Qt::green);
+    auto item = std::make_unique<ControlledGifImage>();
+    QSignalSpy sizes(item.get(), &ControlledGifImage::imageSize);
+    item->setSource(QStringLiteral("https://example.invalid/ignored.png"));
+    item->setBytes(png);
+    item->setSize({20, 20});
+    QTRY_COMPARE(item->status(), ControlledGifImage::Status::Ready);
+    QCOMPARE(drawnColour(*item), QColor(Qt::green).rgb());
+    QCOMPARE(sizes.size(), 1);
+
+    item->setBytes(png);
+    QTest::qWait(50);
+    QCOMPARE(sizes.size(), 1);
+
+    item->setBytes(QByteArray(png.constData(), png.size()));
+    QTRY_COMPARE(sizes.size(), 2);
+    QCOMPARE(item->status(), ControlledGifImage::Status::Ready);
+}
+
+void TestControlledGifImage::retriesAFailedCdnLoadWhenTheCookieChanges()
+{
+    const QString key = QStringLiteral("media/server/s9/avatar.png");
+    m_service.state().blobs.put(key, ImageFixtures::png(16, 16, Qt::magenta), "image/png");
+    const QString url = m_service.baseUrl() + QLatin1Char('/') + key;
+    auto item = view(url);
+    item->setCookieHeader(QStringLiteral("CloudFront-Policy=stale"));
+    QTRY_COMPARE_WITH_TIMEOUT(item->status(), ControlledGifImage::Status::Error, 10000);
+    QCOMPARE(item->errorString(), QStringLiteral("Failed to load image, status code: 403"));
+
+    QStringList pairs;
+    for (const QByteArray &setCookie : m_service.state().signer.issue("/media/server/s9/", {"/media/server/s9/"}, 1h).setCookieHeaders)
+        pairs.append(QString::fromUtf8(setCookie.left(setCookie.indexOf(';'))));
+    item->setCookieHeader(pairs.join(QStringLiteral("; ")));
+    QTRY_COMPARE_WITH_TIMEOUT(item->status(), ControlledGifImage::Status::Ready, 10000);
+    QCOMPARE(drawnColour(*item), QColor(Qt::magenta).rgb());
+
+    // With an image shown, another cookie changes nothing.
+    const qsizetype gets = m_service.requestLog().count("GET", QLatin1Char('/') + key);
+    item->setCookieHeader(QStringLiteral("CloudFront-Policy=other"));
+    QTest::qWait(100);
+    QCOMPARE(item->status(), ControlledGifImage::Status::Ready);
+    QCOMPARE(m_service.requestLog().count("GET", QLatin1Char('/') + key), gets);
+}
+
+QTEST_MAIN(TestControlledGifImage)
+#include "tst_controlled_gif_image.moc"
