@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // One kind's pill and its tooltip of accepted types.
@@ -23,14 +22,12 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
 
-        Image {
+        TintedSvgIcon {
             width: 10
             height: 10
             anchors.verticalCenter: parent.verticalCenter
-            source: pill.kind ? "qrc:/" + pill.kind.icon : ""
-            sourceSize: Qt.size(10, 10)
-            layer.enabled: true
-            layer.effect: ColorOverlay { color: AppTheme.secondary }
+            source: pill.kind ? pill.kind.icon : ""
+            colour: AppTheme.secondary
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -55,15 +52,15 @@ Rectangle {
         y: -height - 8
         enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 } }
         exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300 } }
-        background: Rectangle {
-            radius: 5
-            color: AppTheme.outline
-            layer.enabled: true
-            layer.effect: DropShadow {
-                verticalOffset: 4
-                radius: 6
-                samples: 13
-                color: "#33000000"
+        background: Item {
+            BoxShadow {
+                anchors.fill: parent
+                radius: 5
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 5
+                color: AppTheme.outline
             }
         }
         contentItem: Column {

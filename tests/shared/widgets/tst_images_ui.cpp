@@ -1,0 +1,122 @@
+#include "image_fixtures.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+// Avatars and format pills in a real window.
+class TestImagesUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { m_view.reset(); }
+    void pillTooltipsListTheTableWithoutJpeg();
+    void avatarFallsBackToTheDefaultPicture();
+
+private:
+    QQuickItem *show(const QByteArray &qml);
+    QQuickItem *find(const char *name) const { return m_view->rootObject()->findChild<QQuickItem *>(QLatin1String(name)); }
+    QImage grab(QQuickItem *item);
+
+    std::unique_ptr<QQuickView> m_view;
+};
+
+QQuickItem *TestImagesUi::show(const QByteArray &qml)
+{
+    m_view = std::make_unique<QQuickView>();
+    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_view->setColor(Qt::black);
+    m_view->setResizeMode(QQuickView::SizeViewToRootObject);
+    QQmlComponent component(m_view->engine());
+    component.setData("import QtQuick\nimport Corvalen\n" + qml, QUrl("qrc:/test/View.qml"));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    m_view->setContent(QUrl(), nullptr, root);
+    m_view->show();
+    return QTest::qWaitForWindowExposed(m_view.get()) ? root : nullptr;
+}
+
+QImage TestImagesUi::grab(QQuickItem *item)
+{
+    const auto result = item->grabToImage();
+    if (!result)
+        return {};
+    QImage image;
+    QObject::connect(result.data(), &QQuickItemGrabResult::ready, this, [&] { image = result->image(); });
+    QTest::qWaitFor([&] { return !image.isNull(); }, 5000);
+    return image;
+}
+
+void TestImagesUi::pillTooltipsListTheTableWithoutJpeg()
+{
+    QQuickItem *root = show(R"(Item {
+        width: 360; height: 200
+        SupportedFormatsPills {
+            objectName: "pills"
+            anchors.centerIn: parent
+            height: 22
+            categories: [SupportedFormatsCategory.Video, SupportedFormatsCategory.Image, SupportedFormatsCategory.Audio]
+            sizeLimit: "500 MB"
+        }
+    })");
+    QVERIFY(root);
+    QList<QQuickItem *> pills;
+    for (QQuickItem *item : find("pills")->findChildren<QQuickItem *>())
+        if (item->property("tooltipTitle").isValid())
+            pills.append(item);
+    QCOMPARE(pills.size(), 3);
+    std::sort(pills.begin(), pills.end(), [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
+
+    QCOMPARE(pills[1]->property("tooltipTitle").toString(), QStringLiteral("Image Formats   up to 500 MB"));
+    QCOMPARE(pills[1]->property("chips").toStringList(),
+             (QStringList{"JPG", "PNG", "GIF", "WEBP", "BMP", "HEIC", "HEIF"}));
+    QCOMPARE(pills[2]->property("chips").toStringList().mid(0, 2), (QStringList{"MP3", "M4A"}));
+    QCOMPARE(pills[0]->property("chips").toStringList(), (QStringList{"MP4", "MOV", "WEBM", "MKV", "M4V"}));
+
+    // No waiting time: the tooltip is up as soon as the pointer is over the pill.
+    QVERIFY(!pills[1]->property("tooltipShown").toBool());
+    QTest::mouseMove(m_view.get(), pills[1]->mapToScene(QPointF(pills[1]->width() / 2, pills[1]->height() / 2)).toPoint());
+    QTRY_VERIFY(pills[1]->property("tooltipShown").toBool());
+    QTest::qWait(400);
+    if (qEnvironmentVariableIsSet("CORVALEN_SCREENSHOT"))
+        m_view->grabWindow().save(qEnvironmentVariable("CORVALEN_SCREENSHOT"));
+}
+
+void TestImagesUi::avatarFallsBackToTheDefaultPicture()
+{
+    QQuickItem *root = show(R"(Row {
+        property var pictureBytes
+        UserAvatar { objectName: "blank"; size: 40; source: "   " }
+        UserAvatar { objectName: "broken"; size: 40; source: "/nowhere/picture.png" }
+        UserAvatar { objectName: "bytes"; size: 40; source: "https://example.invalid/x.png"; bytes: parent.pictureBytes }
+    })");
+    QVERIFY(root);
+    root->setProperty("pictureBytes", ImageFixtures::png(8, 8, QColor(0, 200, 0)));
+    QQuickItem *blank = find("blank");
+    QQuickItem *broken = find("broken");
+    QQuickItem *bytes = find("bytes");
+    QVERIFY(blank->property("showsDefault").toBool());
+    QTRY_VERIFY(broken->property("showsDefault").toBool());
+    QTRY_COMPARE(grab(bytes).pixelColor(20, 20), QColor(0, 200, 0));
+    QVERIFY(!bytes->property("showsDefault").toBool());
+
+    // The default picture itself: the grey head on the outline colour, with rounded corners.
+    const QImage fallback = grab(blank);
+    QCOMPARE(fallback.pixelColor(20, 15).red(), 0x7A);
+    QCOMPARE(fallback.pixelColor(3, 20), QColor(0x20, 0x20, 0x25));
+    QVERIFY(fallback.pixelColor(0, 0).alpha() < 255);
+}
+
+QTEST_MAIN(TestImagesUi)
+#include "tst_images_ui.moc"
