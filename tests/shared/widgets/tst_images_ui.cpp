@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -58,10 +59,31 @@ QImage TestImagesUi::grab(QQuickItem *item)
     return image;
 }
 
+namespace {
+
+// Items below `item` in the visual tree (Repeater delegates have no QObject parent).
+void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (match(child))
+            found.append(child);
+        collect(child, match, found);
+    }
+}
+
+QList<QQuickItem *> itemsBelow(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
+{
+    QList<QQuickItem *> found;
+    collect(item, match, found);
+    return found;
+}
+
+} // namespace
+
 void TestImagesUi::pillTooltipsListTheTableWithoutJpeg()
 {
     QQuickItem *root = show(R"(Item {
-        width: 360; height: 200
+        width: 400; height: 300
         SupportedFormatsPills {
             objectName: "pills"
             anchors.centerIn: parent
@@ -71,26 +93,45 @@ void TestImagesUi::pillTooltipsListTheTableWithoutJpeg()
         }
     })");
     QVERIFY(root);
-    QList<QQuickItem *> pills;
-    for (QQuickItem *item : find("pills")->findChildren<QQuickItem *>())
-        if (item->property("tooltipTitle").isValid())
-            pills.append(item);
+    QList<QQuickItem *> pills = itemsBelow(find("pills"), [](QQuickItem *item) {
+        return item->property("tooltipTitle").isValid();
+    });
     QCOMPARE(pills.size(), 3);
     std::sort(pills.begin(), pills.end(), [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
-
     QCOMPARE(pills[1]->property("tooltipTitle").toString(), QStringLiteral("Image Formats   up to 500 MB"));
-    QCOMPARE(pills[1]->property("chips").toStringList(),
-             (QStringList{"JPG", "PNG", "GIF", "WEBP", "BMP", "HEIC", "HEIF"}));
-    QCOMPARE(pills[2]->property("chips").toStringList().mid(0, 2), (QStringList{"MP3", "M4A"}));
-    QCOMPARE(pills[0]->property("chips").toStringList(), (QStringList{"MP4", "MOV", "WEBM", "MKV", "M4V"}));
 
+    // The tooltip lives in whichever overlay layer the window has; look for it from the window's root.
+    const auto shownChips = [this]() {
+        QStringList labels;
+        for (QQuickItem *flow : itemsBelow(m_view->contentItem(), [](QQuickItem *item) {
+                 return item->objectName() == QLatin1String("formatChips");
+             }))
+            for (QQuickItem *chip : flow->childItems())
+                if (chip->property("label").isValid())
+                    labels.append(chip->property("label").toString());
+        return labels;
+    };
+    const auto hover = [this](QQuickItem *pill) {
+        QTest::mouseMove(m_view.get(), pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
+    };
+    const auto tooltipShown = [](QQuickItem *pill) {
+        return pill->property("tooltipState").value<QObject *>()->property("inOverlay").toBool();
+    };
+
+    QVERIFY(shownChips().isEmpty());
     // No waiting time: the tooltip is up as soon as the pointer is over the pill.
-    QVERIFY(!pills[1]->property("tooltipShown").toBool());
-    QTest::mouseMove(m_view.get(), pills[1]->mapToScene(QPointF(pills[1]->width() / 2, pills[1]->height() / 2)).toPoint());
-    QTRY_VERIFY(pills[1]->property("tooltipShown").toBool());
+    hover(pills[1]);
+    QTRY_VERIFY_WITH_TIMEOUT(tooltipShown(pills[1]), 500);
+    QTRY_COMPARE(shownChips(), (QStringList{"JPG", "PNG", "GIF", "WEBP", "BMP", "HEIC", "HEIF"}));
     QTest::qWait(400);
     if (qEnvironmentVariableIsSet("CORVALEN_SCREENSHOT"))
         m_view->grabWindow().save(qEnvironmentVariable("CORVALEN_SCREENSHOT"));
+
+    hover(pills[2]);
+    QTRY_VERIFY(!tooltipShown(pills[1]));
+    QTRY_COMPARE(shownChips().mid(0, 2), (QStringList{"MP3", "M4A"}));
+    hover(pills[0]);
+    QTRY_COMPARE(shownChips(), (QStringList{"MP4", "MOV", "WEBM", "MKV", "M4V"}));
 }
 
 void TestImagesUi::avatarFallsBackToTheDefaultPicture()
