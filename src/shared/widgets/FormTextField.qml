@@ -26,6 +26,8 @@ Item {
 
     implicitHeight: 40
 
+    function recheck() { fieldState.recheck() }
+
     FormTextFieldState {
         id: fieldState
         controller: root.controller

@@ -109,6 +109,13 @@ QString FormTextFieldState::formatted(const QString &edited) const
     return text;
 }
 
+void FormTextFieldState::recheck()
+{
+    emit validityChanged(isValid(m_controller ? m_controller->text() : QString()));
+    // The mark follows the rules too.
+    emit textChanged();
+}
+
 void FormTextFieldState::onControllerChanged()
 {
     const QString text = m_controller ? m_controller->text() : QString();

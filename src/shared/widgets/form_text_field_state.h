@@ -55,6 +55,9 @@ public:
     // The text an edit from the controller's text to `edited` gives after the input formatters.
     Q_INVOKABLE QString formatted(const QString &edited) const;
     Q_INVOKABLE void toggleObscured();
+    // Works the rules out again for the current text, as after a change of it: for a validator
+    // that reads another field, when that field changes.
+    Q_INVOKABLE void recheck();
 
 signals:
     void controllerChanged();

@@ -1,6 +1,50 @@
 import QtQuick
+import Corvalen
 
-// The sign-in screen's place; its pages come with the sign-in work.
-Item {
+// The screen of a person who is not signed in: the register, log-in and forgot-password pages
+// side by side over the background, on the log-in page at first. Only switchView moves the row;
+// a page's notification shows on the page that raised it.
+AuthScreenState {
+    id: screen
     objectName: "authScreen"
+
+    // The bottom layer, under the pages.
+    Rectangle {
+        objectName: "authBackground"
+        anchors.fill: parent
+        color: AppTheme.window
+    }
+
+    Item {
+        id: pages
+        objectName: "authPages"
+        anchors.fill: parent
+        clip: true
+
+        Row {
+            x: -screen.position * pages.width
+
+            AuthPageSlot {
+                width: pages.width
+                height: pages.height
+                banner: screen.banner(AuthView.Register)
+                RegisterScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
+            }
+            AuthPageSlot {
+                width: pages.width
+                height: pages.height
+                banner: screen.banner(AuthView.Login)
+                LogInScreen {
+                    onSwitchToRegister: screen.switchView(AuthView.Register)
+                    onSwitchToForgotPassword: screen.switchView(AuthView.ForgotPassword)
+                }
+            }
+            AuthPageSlot {
+                width: pages.width
+                height: pages.height
+                banner: screen.banner(AuthView.ForgotPassword)
+                ForgotPasswordScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
+            }
+        }
+    }
 }
