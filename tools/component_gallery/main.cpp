@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "core/frame/services/early_key_dispatcher.h"
+
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 // Shows the gallery of shared controls in a window of its own.
@@ -31,6 +33,7 @@ int main(int argc, char **argv)
     window.setTitle(QStringLiteral("Component gallery"));
     window.resize(int(page->width()), int(page->height()));
     page->setParentItem(window.contentItem());
+    EarlyKeyDispatcher::instance().install(&window);
     window.show();
     return app.exec();
 }

@@ -105,6 +105,31 @@ Rectangle {
 
         Column {
             spacing: 10
+            width: 220
+            Caption { text: "ContextMenuBarrier: right-click a card" }
+            Caption { text: "Escape or a click outside closes;\na right click moves on" }
+            Row {
+                spacing: 10
+                Repeater {
+                    model: ["Photo Club", "Film Night"]
+                    Rectangle {
+                        width: 105; height: 60; radius: 8; color: AppTheme.panel; border.color: AppTheme.outline
+                        AppText { anchors.centerIn: parent; text: modelData; font.pixelSize: 13 }
+                        MouseArea {
+                            anchors.fill: parent
+                            acceptedButtons: Qt.RightButton
+                            onClicked: (mouse) => {
+                                const at = galleryOverlay.mapFromItem(parent, mouse.x, mouse.y)
+                                galleryOverlay.insert(contextMenuEntry, { title: modelData, at: at })
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Column {
+            spacing: 10
             width: 300
             Caption { text: "Standard shadow under panels" }
             Row {
@@ -179,6 +204,50 @@ Rectangle {
                     Rectangle { anchors.fill: parent; radius: 12; color: AppTheme.panel; border.color: AppTheme.outline
                         AppText { x: 12; y: 12; text: "Host panel"; font.pixelSize: 13 } }
                     ConfirmationOverlay { showing: true; borderRadius: 12; message: "Remove this picture?" }
+                }
+            }
+        }
+    }
+
+    // The frame's overlay host stands in for the window's here: menus open into it.
+    OverlayHost {
+        id: galleryOverlay
+        anchors.fill: parent
+    }
+
+    Component {
+        id: contextMenuEntry
+        Item {
+            id: entry
+            property string title
+            property point at
+            anchors.fill: parent
+
+            ContextMenuBarrier {
+                anchors.fill: parent
+                dismissOnEscape: true
+                onDismiss: galleryOverlay.remove(entry)
+            }
+            Item {
+                x: entry.at.x; y: entry.at.y
+                width: 150; height: rows.height + 6
+                BoxShadow { anchors.fill: parent; radius: 8 }
+                Rectangle {
+                    anchors.fill: parent; radius: 8; color: AppTheme.panel; border.color: AppTheme.outline
+                    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
+                    Column {
+                        id: rows
+                        x: 3; y: 3; width: parent.width - 6
+                        Repeater {
+                            model: [entry.title, "Server Settings", "Leave Server"]
+                            AppText {
+                                width: parent.width; height: 22; leftPadding: 8
+                                verticalAlignment: Text.AlignVCenter
+                                text: modelData; font.pixelSize: 11
+                                color: index === 0 ? AppTheme.secondary : index === 2 ? "#C66161" : "white"
+                            }
+                        }
+                    }
                 }
             }
         }
