@@ -72,10 +72,12 @@ FocusScope {
         Accessible.name: route.barrierLabel
     }
 
+    // Closing, the dialog takes no pointer input: a second click lands on the barrier.
     FocusScope {
         id: content
         anchors.fill: parent
         focus: true
+        enabled: !route.closing
         opacity: route.t
         scale: 0.98 + 0.02 * Curves.at(Curves.easeOutCubic, route.t)
     }
