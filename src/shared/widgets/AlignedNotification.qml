@@ -4,7 +4,7 @@ import Corvalen
 
 // A bubble shown just above its child for a short confirmation or a progress view: callers
 // call show(text), showCustom(component, autoDismiss) and hide(). It lies in the overlay layer
-// that `overlayResolver` gives, else in the window's overlay, and takes no pointer input.
+// that `overlayResolver` gives, else in the frame's overlay host, and takes no pointer input.
 Item {
     id: root
 
@@ -15,8 +15,10 @@ Item {
     property alias animationDuration: notificationState.animationDuration
     property alias displayDuration: notificationState.displayDuration
     property var overlayResolver: null
-    // The window's overlay layer, when the resolver gives none.
-    readonly property Item windowOverlay: T.Overlay.overlay
+    // When the resolver gives none: the frame's overlay host inside the zoomed content, or the
+    // window's overlay layer where no frame hosts this window.
+    readonly property Item defaultOverlay: AppFrame.overlayHost && AppFrame.overlayHost.Window.window === root.Window.window
+                                           ? AppFrame.overlayHost : T.Overlay.overlay
     readonly property alias notificationState: notificationState
 
     function show(text) { notificationState.show(text) }
@@ -30,7 +32,7 @@ Item {
         id: notificationState
         objectName: "notificationState"
         onInsertEntry: {
-            const layer = (root.overlayResolver && root.overlayResolver(root)) || root.windowOverlay
+            const layer = (root.overlayResolver && root.overlayResolver(root)) || root.defaultOverlay
             entry.item = layer ? entryComponent.createObject(layer) : null
             entryCreated(entry.item !== null)
         }

@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Corvalen
 
 // The hover tooltip: while the pointer rests on the target (this item's children) it shows
-// `content` in the window's overlay, pinned to a point of the target, and animates it in and
+// `content` in the overlay host, pinned to a point of the target, and animates it in and
 // out. The tooltip draws nothing of its own around the content and takes no pointer input.
 Item {
     id: root
@@ -22,8 +22,10 @@ Item {
     // When set, a tooltip whose top edge would lie less than this below the window's top moves
     // to the right of the target.
     property var overflowMargin: undefined
-    // The window's overlay layer.
-    property Item overlay: T.Overlay.overlay
+    // The frame's overlay host inside the zoomed content, so zoom applies to the tooltip; the
+    // window's overlay layer where no frame hosts the target's window (the gallery, tests).
+    property Item overlay: AppFrame.overlayHost && AppFrame.overlayHost.Window.window === root.Window.window
+                           ? AppFrame.overlayHost : T.Overlay.overlay
     readonly property alias tooltipState: tooltipState
 
     implicitWidth: target.childrenRect.width

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "core/frame/app_frame.h"
 #include "shared/widgets/banner_notification_state.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -18,13 +19,19 @@ class TestComponentsUi : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { m_view.reset(); }
+    void cleanup()
+    {
+        AppFrame::instance().setOverlayHost(nullptr);
+        m_view.reset();
+    }
     void formFieldLengthEnterAndEye();
     void gradientButtonStates();
     void gradientFadesInOnFirstShow();
     void bannerSlotKeepsSameCard();
     void hiddenConfirmationOverlayLetsClicksThrough();
+    void inkWellRightClickKeepsFocusAndLeftClickReleasesIt();
     void tooltipAndNotificationInTheOverlay();
+    void popUpsLieInTheZoomedOverlayHost();
 
 private:
     QQuickItem *show(const QByteArray &qml);
@@ -68,6 +75,7 @@ void TestComponentsUi::formFieldLengthEnterAndEye()
         TextController { id: first }
         TextController { id: second; text: "pw" }
         FormTextField { objectName: "first"; width: 300; controller: first; maxLength: 5 }
+        GradientText { text: "Forgot password?"; TapHandler {} }
         FormTextField { objectName: "second"; width: 300; controller: second; obscureText: true
                         submitAction: () => parent.submitted++ }
         property alias firstText: first.text
@@ -82,7 +90,7 @@ void TestComponentsUi::formFieldLengthEnterAndEye()
     // No counter: the field is exactly its own height.
     QCOMPARE(find("first")->height(), 40.0);
 
-    // Enter on a field without a submit action moves on, past the eye, to the next field.
+    // Enter on a field without a submit action moves on, past the eye and the link, to the next field.
     QTest::keyClick(m_view.get(), Qt::Key_Return);
     QVERIFY(second->hasActiveFocus());
     QTest::keyClick(m_view.get(), Qt::Key_Return);
@@ -201,6 +209,37 @@ void TestComponentsUi::hiddenConfirmationOverlayLetsClicksThrough()
     QCOMPARE(root->property("clicks").toInt(), 2);
 }
 
+void TestComponentsUi::inkWellRightClickKeepsFocusAndLeftClickReleasesIt()
+{
+    QQuickItem *root = show(R"(Item { width: 300; height: 100
+        property int taps: 0
+        property int secondaryTaps: 0
+        AutoUnfocusInkWell { objectName: "well"; x: 20; y: 20; width: 120; height: 36; borderRadius: 8
+            onTapped: parent.taps++
+            onSecondaryTapUp: parent.secondaryTaps++ } })");
+    QVERIFY(root);
+    QQuickItem *well = find("well");
+    QObject *inkState = well->findChild<QObject *>("inkState");
+    QQuickItem *veil = well->findChild<QQuickItem *>("veil");
+    well->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(well->hasActiveFocus());
+    QTRY_COMPARE(veil->opacity(), 1.0);
+
+    const QPoint centre = well->mapToScene(QPointF(60, 18)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, centre);
+    QCOMPARE(root->property("secondaryTaps").toInt(), 1);
+    QCOMPARE(root->property("taps").toInt(), 0);
+    QVERIFY(well->hasActiveFocus());
+    QVERIFY(inkState->property("showVeil").toBool());
+
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
+    QCOMPARE(root->property("taps").toInt(), 1);
+    QVERIFY(!well->hasActiveFocus());
+    QVERIFY(!inkState->property("showVeil").toBool());
+    QTRY_COMPARE(veil->opacity(), 0.0);
+    QCOMPARE(root->property("secondaryTaps").toInt(), 1);
+}
+
 void TestComponentsUi::tooltipAndNotificationInTheOverlay()
 {
     QQuickItem *root = show(R"(Item { width: 400; height: 300
@@ -224,6 +263,35 @@ void TestComponentsUi::tooltipAndNotificationInTheOverlay()
     QMetaObject::invokeMethod(root->property("bubble").value<QObject *>(), "show", Q_ARG(QVariant, QStringLiteral("Copied")));
     QCOMPARE(entries("notificationEntry"), 1);
     QTRY_COMPARE_WITH_TIMEOUT(entries("notificationEntry"), 0, 3000);
+}
+
+void TestComponentsUi::popUpsLieInTheZoomedOverlayHost()
+{
+    QQuickItem *root = show(R"(Item { width: 600; height: 400
+        property alias bubble: bubble
+        Item { width: 400; height: 266; scale: 1.5; transformOrigin: Item.TopLeft
+            Item { id: base; anchors.fill: parent
+                FormTooltip { objectName: "hint"; x: 100; y: 150; text: "Rules" }
+                AlignedNotification { id: bubble; x: 250; y: 150; width: 30; height: 30 } }
+            OverlayHost { id: host; objectName: "host"; anchors.fill: parent; backdrop: base
+                Component.onCompleted: AppFrame.overlayHost = host } } })");
+    QVERIFY(root);
+    QQuickItem *host = find("host");
+    QQuickItem *hint = find("hint");
+    QTest::mouseMove(m_view.get(), hint->mapToScene(QPointF(7, 7)).toPoint());
+    QTRY_VERIFY(host->findChild<QQuickItem *>("tooltipEntry"));
+    QQuickItem *entry = host->findChild<QQuickItem *>("tooltipEntry");
+    QCOMPARE(entry->parentItem(), host);
+    QVERIFY(entry->height() > 0);
+    // Zoomed with the content: its size and its 8 px offset are scaled by 1.5.
+    QTRY_COMPARE(entry->mapToScene(QPointF(entry->width() / 2, entry->height())), hint->mapToScene(QPointF(7, -8)));
+    QCOMPARE(entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height())).height(), 1.5 * entry->height());
+    QTest::mouseMove(m_view.get(), QPoint(5, 5));
+
+    QMetaObject::invokeMethod(root->property("bubble").value<QObject *>(), "show", Q_ARG(QVariant, QStringLiteral("Copied")));
+    QQuickItem *notification = host->findChild<QQuickItem *>("notificationEntry");
+    QVERIFY(notification);
+    QCOMPARE(notification->parentItem(), host);
 }
 
 QTEST_MAIN(TestComponentsUi)
