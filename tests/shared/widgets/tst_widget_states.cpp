@@ -35,6 +35,8 @@ private slots:
     void spinnerArc();
     void spinnerSweepRunsClockwiseFromCyanToYellow();
     void progressCircleTargets();
+    void progressRingDrawsItsFraction_data();
+    void progressRingDrawsItsFraction();
     void transferPercent_data();
     void transferPercent();
     void bannerKeepsSameMessageAndRestartsDelay();
@@ -148,6 +150,50 @@ void TestWidgetStates::progressCircleTargets()
     QCOMPARE(ring->displayedValue(), midway);
     QTRY_VERIFY(ring->displayedValue() < midway);
     QTRY_COMPARE_WITH_TIMEOUT(ring->displayedValue(), 0.2, 1000);
+}
+
+void TestWidgetStates::progressRingDrawsItsFraction_data()
+{
+    QTest::addColumn<qreal>("progress");
+    QTest::addColumn<QList<int>>("drawnAt");  // degrees clockwise from 12 o'clock
+    QTest::addColumn<QList<int>>("trackOnlyAt");
+    QTest::newRow("a quarter from the top, clockwise") << 0.25 << QList<int>{10, 45, 80} << QList<int>{100, 180, 270, 350};
+    QTest::newRow("three quarters") << 0.75 << QList<int>{10, 180, 260} << QList<int>{280, 350};
+    QTest::newRow("above 1: the full ring") << 1.5 << QList<int>{10, 135, 270, 355} << QList<int>{};
+    QTest::newRow("below 0: only the track") << -0.2 << QList<int>{} << QList<int>{10, 135, 270};
+}
+
+void TestWidgetStates::progressRingDrawsItsFraction()
+{
+    QFETCH(qreal, progress);
+    QFETCH(QList<int>, drawnAt);
+    QFETCH(QList<int>, trackOnlyAt);
+    ProgressCirclePainter ring;
+    auto *status = static_cast<QQmlParserStatus *>(&ring);
+    status->classBegin();
+    ring.setProgress(progress);
+    ring.setColours({QColor::fromRgba(0xFF00AFEF), QColor::fromRgba(0xFFEC268F), QColor::fromRgba(0xFFFFE800)});
+    ring.setTrackColour(QColor::fromRgba(0xFF7A7A83));
+    status->componentComplete();
+    ring.setSize(QSizeF(202, 202));
+    QImage image(202, 202, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    ring.paint(&painter);
+    painter.end();
+    // The strongest pixel across the 2 px stroke at that angle.
+    const auto alphaAt = [&](int degrees) {
+        const qreal a = qDegreesToRadians(qreal(degrees)) - M_PI / 2;
+        int alpha = 0;
+        for (qreal r : {99.0, 99.5, 100.0})
+            alpha = std::max(alpha, image.pixelColor(int(101 + r * std::cos(a)), int(101 + r * std::sin(a))).alpha());
+        return alpha;
+    };
+    for (int degrees : drawnAt)
+        QVERIFY2(alphaAt(degrees) > 200, qPrintable(QString::number(degrees)));
+    // The track alone is drawn at alpha 75.
+    for (int degrees : trackOnlyAt)
+        QVERIFY2(alphaAt(degrees) > 40 && alphaAt(degrees) < 110, qPrintable(QString::number(degrees)));
 }
 
 void TestWidgetStates::transferPercent_data()
