@@ -25,6 +25,7 @@ Rectangle {
     BannerNotificationState { id: banner; clearDelay: 60000 }
 
     Flow {
+        id: content
         anchors.fill: parent
         anchors.margins: 24
         spacing: 28
@@ -206,13 +207,32 @@ Rectangle {
                     ConfirmationOverlay { showing: true; borderRadius: 12; message: "Remove this picture?" }
                 }
             }
+            Caption { text: "showGlobalConfirmationDialog (Yes runs a 2 s action); AlignedNotification" }
+            Row {
+                spacing: 20
+                GradientButton {
+                    objectName: "openDialog"
+                    width: 200
+                    text: "Delete server"
+                    onPressed: GalleryConfirmationDemo.open(gallery, 2000)
+                }
+                AlignedNotification {
+                    id: copied
+                    displayDuration: 600000
+                    GradientButtonMini { icon: "assets/icons/checkmark.svg"; onPressed: copied.show("Copied to clipboard") }
+                    Component.onCompleted: copied.show("Copied to clipboard")
+                }
+            }
         }
     }
 
-    // The frame's overlay host stands in for the window's here: menus open into it.
+    // The frame's overlay host stands in for the window's here: menus, tooltips, bubbles and the
+    // modal dialog open into it.
     OverlayHost {
         id: galleryOverlay
         anchors.fill: parent
+        backdrop: content
+        Component.onCompleted: AppFrame.overlayHost = galleryOverlay
     }
 
     Component {
