@@ -127,6 +127,7 @@ void TestComponentsUi::gradientButtonStates()
     QTest::mouseMove(m_view.get(), centre);
     QTRY_COMPARE(m_view->cursor().shape(), Qt::ForbiddenCursor);
     QTRY_COMPARE(button->findChild<QQuickItem *>("label")->property("color").value<QColor>(), QColor::fromRgba(0xFF7A7A83));
+    QTRY_COMPARE(button->findChild<QQuickItem *>("gradient")->opacity(), 0.0);  // the 300 ms fade
 
     // Loading while disabled: plain face, spinner, no presses.
     root->setProperty("loadingFlag", true);
