@@ -133,7 +133,7 @@ void TestComponentsUi::gradientButtonStates()
     root->setProperty("loadingFlag", true);
     QVERIFY(button->findChild<QQuickItem *>("spinner")->isVisible());
     QVERIFY(!button->findChild<QQuickItem *>("label")->isVisible());
-    QTRY_COMPARE(button->findChild<QQuickItem *>("gradient")->opacity(), 0.0);
+    QCOMPARE(button->findChild<QQuickItem *>("gradient")->opacity(), 0.0);
 
     root->setProperty("enabledFlag", true);
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
