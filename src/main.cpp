@@ -8,6 +8,7 @@
 #include "core/startup/app_fonts.h"
 #include "core/startup/start_up.h"
 #include "core/window/services/window_manager.h"
+#include "shared/services/app_hosts.h"
 #include "shared/services/secure_storage.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -25,6 +26,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppFonts::load();
+    // Development and tests trust the CA of CORVALEN_EXTRA_CA_FILE beside the system's.
+    if (!AppHosts::installExtraCa())
+        qWarning("No CA certificate could be read from CORVALEN_EXTRA_CA_FILE");
     QObject::connect(&WindowManager::instance(), &WindowManager::windowDestroyed, &app, &QCoreApplication::quit);
 
     StartUp startUp(SecureStorage::instance());

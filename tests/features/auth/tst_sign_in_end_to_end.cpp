@@ -1,0 +1,221 @@
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "core/startup/app_fonts.h"
+#include "shared/services/secure_storage.h"
+#include "support/service_fixture.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+namespace {
+const QString kEmail = QStringLiteral("lin@corvalen.test");
+const QString kPassword = QStringLiteral("Sunrise-42x");
+constexpr int kTitleBarHeight = 32;
+
+// Runs xdotool against the display of this test; returns its output.
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString storedToken()
+{
+    return awaitTask(SecureStorage::instance().read(QStringLiteral("access_token"))).value_or(QString());
+}
+} // namespace
+
+// The client as its own process against the local service, driven by synthetic input on the
+// display: register and log in through the sign-in screen, quit, start again, and the sign-in
+// is restored without a log-in.
+class TestSignInEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void registerLogInQuitAndRestore();
+
+private:
+    // Where an item of a page lies in the window while that page is shown.
+    QPoint pointOf(const QString &name) const;
+    bool startClient();
+    bool quitClient();
+    void clickAt(const QPoint &point) const;
+    void clickOn(const QString &name) const { clickAt(pointOf(name)); }
+    void type(const QString &text) const;
+    void key(const char *name) const;
+    void saveScreenshot(const char *name) const;
+
+    ServiceFixture m_fixture;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickItem> m_layout;
+    std::unique_ptr<QProcess> m_client;
+    QString m_window;
+};
+
+void TestSignInEndToEnd::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is not installed (scripts/setup installs it)");
+    m_fixture.start();
+    // The same screen built here gives the places to click in the client's window.
+    AppFonts::load();
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/features/auth/screens/AuthScreen.qml")));
+    m_layout.reset(qobject_cast<QQuickItem *>(component.create()));
+    QVERIFY2(m_layout, qPrintable(component.errorString()));
+    m_layout->setSize(QSizeF(1280, 720 - kTitleBarHeight));
+}
+
+void TestSignInEndToEnd::cleanup()
+{
+    if (m_client && m_client->state() != QProcess::NotRunning) {
+        m_client->kill();
+        m_client->waitForFinished();
+    }
+}
+
+QPoint TestSignInEndToEnd::pointOf(const QString &name) const
+{
+    auto *target = m_layout->findChild<QQuickItem *>(name);
+    if (!target)
+        return {};
+    // Up to the page's part of the row, which fills the screen while the page is shown.
+    QQuickItem *page = target;
+    while (page->parentItem() && page->parentItem()->parentItem()
+           && page->parentItem()->parentItem()->objectName() != u"authPages")
+        page = page->parentItem();
+    const QPointF centre = target->mapToItem(page, QPointF(target->width() / 2, target->height() / 2));
+    return centre.toPoint() + QPoint(0, kTitleBarHeight);
+}
+
+bool TestSignInEndToEnd::startClient()
+{
+    m_fixture.service().requestLog().clear();
+    m_client = std::make_unique<QProcess>();
+    m_client->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_client->start(QStringLiteral(CORVALEN_APP), {});
+    if (!m_client->waitForStarted())
+        return false;
+    // The update check starts once the first screen is built.
+    bool ready = false;
+    for (int i = 0; i < 300 && !ready; ++i) {
+        QTest::qWait(100);
+        ready = m_fixture.service().requestLog().count("GET", QStringLiteral("/windows/latest.json")) > 0;
+    }
+    if (!ready)
+        return false;
+    m_window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                        QString::number(m_client->processId())})
+                   .section(u'\n', -1);
+    if (m_window.isEmpty())
+        return false;
+    // Let the window manager settle on the new window before input goes to it.
+    QTest::qWait(1500);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    QTest::qWait(500);
+    return true;
+}
+
+bool TestSignInEndToEnd::quitClient()
+{
+    const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
+    int width = 1280;
+    for (const QString &line : geometry.split(u'\n'))
+        if (line.startsWith(u"WIDTH="))
+            width = line.mid(6).toInt();
+    // The close button at the right end of the title bar.
+    clickAt(QPoint(width - 23, kTitleBarHeight / 2));
+    if (m_client->state() != QProcess::NotRunning && !m_client->waitForFinished(15000))
+        return false;
+    return m_client->exitStatus() == QProcess::NormalExit && m_client->exitCode() == 0;
+}
+
+void TestSignInEndToEnd::clickAt(const QPoint &point) const
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(point.x()),
+             QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(150);
+}
+
+void TestSignInEndToEnd::type(const QString &text) const
+{
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+void TestSignInEndToEnd::key(const char *name) const
+{
+    xdotool({QStringLiteral("key"), QString::fromLatin1(name)});
+    QTest::qWait(100);
+}
+
+void TestSignInEndToEnd::saveScreenshot(const char *name) const
+{
+    const QString dir = qEnvironmentVariable("CORVALEN_TEST_TMP");
+    if (!dir.isEmpty())
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, dir + u'/' + QLatin1String(name)});
+}
+
+void TestSignInEndToEnd::registerLogInQuitAndRestore()
+{
+    QVERIFY(startClient());
+    LocalService &service = m_fixture.service();
+    QCOMPARE(service.requestLog().count("POST", QStringLiteral("/user/refresh-access-token")), 0);
+
+    clickOn(QStringLiteral("registerLink"));
+    QTest::qWait(500);
+    clickOn(QStringLiteral("registerEmail"));
+    type(kEmail);
+    key("Return");
+    type(QStringLiteral("lin"));
+    key("Return");
+    type(kPassword);
+    key("Return");
+    type(kPassword);
+    key("Return");
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestLog().count("POST", QStringLiteral("/user/register")), 1, 10000);
+    QCOMPARE(service.requestLog().matching("POST", QStringLiteral("/user/register")).first().body,
+             QByteArray(R"({"email":"lin@corvalen.test","username":"lin","password":"Sunrise-42x"})"));
+
+    clickOn(QStringLiteral("registerLogInLink"));
+    QTest::qWait(500);
+    clickOn(QStringLiteral("logInEmail"));
+    type(kEmail);
+    key("Return");
+    type(kPassword);
+    key("Return");
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestLog().count("POST", QStringLiteral("/user/log-in")), 1, 10000);
+    // The dashboard has replaced the sign-in screen once the fade has run.
+    QTest::qWait(1000);
+    saveScreenshot("e2e-signed-in.png");
+    QVERIFY(quitClient());
+    const QString signedInToken = storedToken();
+    QVERIFY(!signedInToken.isEmpty());
+
+    QVERIFY(startClient());
+    QCOMPARE(service.requestLog().count("POST", QStringLiteral("/user/log-in")), 0);
+    QCOMPARE(service.requestLog().count("POST", QStringLiteral("/user/refresh-access-token")), 1);
+    saveScreenshot("e2e-restored.png");
+    QVERIFY(quitClient());
+    const QString restoredToken = storedToken();
+    QVERIFY(!restoredToken.isEmpty());
+    QVERIFY(restoredToken != signedInToken);
+}
+
+QTEST_MAIN(TestSignInEndToEnd)
+#include "tst_sign_in_end_to_end.moc"
