@@ -149,19 +149,19 @@ void TestSignInEndToEnd::clickAt(const QPoint &point) const
 {
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(point.x()),
              QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(150);
+    QTest::qWait(300);
 }
 
 void TestSignInEndToEnd::type(const QString &text) const
 {
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
 }
 
 void TestSignInEndToEnd::key(const char *name) const
 {
     xdotool({QStringLiteral("key"), QString::fromLatin1(name)});
-    QTest::qWait(100);
+    QTest::qWait(200);
 }
 
 void TestSignInEndToEnd::saveScreenshot(const char *name) const
@@ -177,8 +177,9 @@ void TestSignInEndToEnd::registerLogInQuitAndRestore()
     LocalService &service = m_fixture.service();
     QCOMPARE(service.requestLog().count("POST", QStringLiteral("/user/refresh-access-token")), 0);
 
+    // Each link moves the row for 300 ms; a slow machine gets more time before the next click.
     clickOn(QStringLiteral("registerLink"));
-    QTest::qWait(500);
+    QTest::qWait(1500);
     clickOn(QStringLiteral("registerEmail"));
     type(kEmail);
     key("Return");
@@ -193,7 +194,7 @@ void TestSignInEndToEnd::registerLogInQuitAndRestore()
              QByteArray(R"({"email":"lin@corvalen.test","username":"lin","password":"Sunrise-42x"})"));
 
     clickOn(QStringLiteral("registerLogInLink"));
-    QTest::qWait(500);
+    QTest::qWait(1500);
     clickOn(QStringLiteral("logInEmail"));
     type(kEmail);
     key("Return");
