@@ -45,6 +45,9 @@ FocusScope {
         sourceItem: route.backdrop
         visible: false
         live: true
+        // The blurred copy stands in for the content while the dialog shows, so no sharp
+        // content shows through where the content is transparent.
+        hideSource: route.t > 0
     }
 
     GaussianBlur {
