@@ -14,8 +14,11 @@ QCoro::Task<bool> SignInRestore::run(SecureStorage &store)
     const QList<Cookie> cookies = co_await ApiClient::cookieJar()->cookiesFor(refreshUrl);
     const bool hasRefreshCookie = std::any_of(cookies.begin(), cookies.end(),
                                               [](const Cookie &cookie) { return cookie.name == u"refresh_token"; });
-    if (hasRefreshCookie && co_await RefreshAccessTokenService::instance().refreshToken())
-        co_return true;
+    if (hasRefreshCookie) {
+        const bool refreshed = co_await RefreshAccessTokenService::instance().refreshToken();
+        if (refreshed)
+            co_return true;
+    }
 
     co_await store.remove(QStringLiteral("access_token"));
     co_await store.remove(QStringLiteral("assets_cloudfront_signed_cookie_header"));

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -84,10 +85,66 @@ private:
     GAsyncResult *m_result = nullptr;
 };
 
+constexpr const char *secretServiceName = "org.freedesktop.secrets";
+
+bool busCallGivesTrue(DeadlineContext &call, GDBusConnection *bus, const char *method, GVariant *arguments,
+                      const GVariantType *replyType, const std::function<bool(GVariant *)> &check)
+{
+    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+                           arguments, replyType, G_DBUS_CALL_FLAGS_NONE, -1, call.cancellable(),
+                           &DeadlineContext::done, &call);
+    GAsyncResult *result = call.wait();
+    GVariant *reply = g_dbus_connection_call_finish(bus, result, nullptr);
+    g_object_unref(result);
+    if (!reply)
+        return false;
+    const bool answer = check(reply);
+    g_variant_unref(reply);
+    return answer;
+}
+
+// Asked before libsecret, which would otherwise start a bus of its own through X11 autolaunch,
+// or have the bus start a keyring daemon, and then wait out the deadline on nobody. Only a
+// session bus on which someone serves, or can be started to serve, the Secret Service is
+// worth the wait.
+bool secretServiceOnSessionBus(DeadlineContext &call)
+{
+    const char *address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !*address)
+        return false;
+    g_bus_get(G_BUS_TYPE_SESSION, call.cancellable(), &DeadlineContext::done, &call);
+    GAsyncResult *result = call.wait();
+    GDBusConnection *bus = g_bus_get_finish(result, nullptr);
+    g_object_unref(result);
+    if (!bus)
+        return false;
+    const bool owned = busCallGivesTrue(call, bus, "NameHasOwner", g_variant_new("(s)", secretServiceName),
+                                        G_VARIANT_TYPE("(b)"), [](GVariant *reply) {
+                                            gboolean hasOwner = FALSE;
+                                            g_variant_get(reply, "(b)", &hasOwner);
+                                            return hasOwner == TRUE;
+                                        });
+    const bool available = owned
+        || busCallGivesTrue(call, bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), [](GVariant *reply) {
+               GVariantIter *names = nullptr;
+               g_variant_get(reply, "(as)", &names);
+               const gchar *name = nullptr;
+               bool found = false;
+               while (!found && g_variant_iter_next(names, "&s", &name))
+                   found = g_strcmp0(name, secretServiceName) == 0;
+               g_variant_iter_free(names);
+               return found;
+           });
+    g_object_unref(bus);
+    return available;
+}
+
 std::optional<QByteArray> lookUpOrStore(const QByteArray &candidate,
                                         std::chrono::milliseconds deadline)
 {
     DeadlineContext call(deadline);
+    if (!secretServiceOnSessionBus(call))
+        return std::nullopt;
     GError *error = nullptr;
 
     secret_password_lookup(&keySchema(), call.cancellable(), &DeadlineContext::done, &call,

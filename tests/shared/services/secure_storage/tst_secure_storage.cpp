@@ -2,6 +2,7 @@
 // the key file beside the data file.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,7 @@ private slots:
     void roundTripKeepsTextAndOrder_data();
     void roundTripKeepsTextAndOrder();
     void keyFileFallback();
+    void withoutSessionBusFallsBackAtOnce();
     void damagedFileIsDeletedAndFails_data();
     void damagedFileIsDeletedAndFails();
     void overlappingOperationsApplyInOrder();
@@ -171,6 +173,25 @@ void TestSecureStorage::keyFileFallback()
     // Nothing but the data and the key: no temporary file is left behind.
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("secure_storage.dat"), QStringLiteral("secure_storage.key")}));
+}
+
+// With a display but no session bus, D-Bus would start a bus of its own for the display and
+// have it start a keyring daemon that waits on an unlock prompt: the store must not ask.
+void TestSecureStorage::withoutSessionBusFallsBackAtOnce()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs a display, as a desktop session without a session bus has");
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    expectFallbackWarnings(1);
+    SecureStorage storage(m_folder->path());
+    QElapsedTimer clock;
+    clock.start();
+    awaitTask(storage.write(QStringLiteral("window_w"), QStringLiteral("1280.0")));
+    const qint64 elapsedMs = clock.elapsed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    QVERIFY2(elapsedMs < 1000, qPrintable(QString::number(elapsedMs)));
+    QCOMPARE(key().size(), 32);
 }
 
 void TestSecureStorage::damagedFileIsDeletedAndFails_data()
