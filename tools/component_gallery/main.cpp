@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "core/frame/app_repaint_boundary.h"
 #include "core/frame/services/early_key_dispatcher.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -32,7 +33,10 @@ int main(int argc, char **argv)
     QQuickWindow window;
     window.setTitle(QStringLiteral("Component gallery"));
     window.resize(int(page->width()), int(page->height()));
-    page->setParentItem(window.contentItem());
+    // The eyedropper captures this boundary.
+    AppRepaintBoundary boundary(window.contentItem());
+    boundary.setSize(page->size());
+    page->setParentItem(&boundary);
     EarlyKeyDispatcher::instance().install(&window);
     window.show();
     return app.exec();

@@ -131,6 +131,19 @@ Rectangle {
                         }
                     }
                 }
+                Caption { text: "EyedropperOverlay: left click picks,\nright click or Escape ends" }
+                Row {
+                    spacing: 12
+                    GradientButtonMini {
+                        id: eyedropperButton
+                        objectName: "eyedropperButton"
+                        icon: "assets/icons/eyedropper.svg"
+                        onPressed: EyedropperOverlay.start(eyedropperButton, eyedropperButton.mapToItem(null, width / 2, height / 2),
+                                                           (colour) => pickedSwatch.color = colour)
+                    }
+                    Rectangle { id: pickedSwatch; width: 30; height: 30; radius: 5; color: AppTheme.panel; border.color: AppTheme.outline }
+                    AppText { anchors.verticalCenter: parent.verticalCenter; text: EyedropperOverlay.isActive ? "active" : "idle"; font.pixelSize: 13 }
+                }
             }
 
             Column {
