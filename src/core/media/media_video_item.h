@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickFramebufferObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include "core/media/media_player.h"
+
+class VideoFrameNotifier;
+
+// The video picture of one MediaPlayer, drawn by the engine through its OpenGL render API into
+// a texture of the scene graph. The texture is outputSize pixels when that is set (callers pass
+// the size they want, zoom included), else the item's size in device pixels; it is stretched
+// over the item, so callers keep the item at the video's proportions. Takes no input. Keeps the
+// display awake while the player plays.
+class MediaVideoItem : public QQuickFramebufferObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(MediaPlayer *player READ player WRITE setPlayer NOTIFY playerChanged)
+    Q_PROPERTY(QSize outputSize READ outputSize WRITE setOutputSize NOTIFY outputSizeChanged)
+
+public:
+    explicit MediaVideoItem(QQuickItem *parent = nullptr);
+    ~MediaVideoItem() override;
+
+    MediaPlayer *player() const { return m_player; }
+    void setPlayer(MediaPlayer *player);
+    QSize outputSize() const { return m_outputSize; }
+    void setOutputSize(const QSize &size);
+
+    Renderer *createRenderer() const override;
+
+signals:
+    void playerChanged();
+    void outputSizeChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    friend class MediaVideoRenderer;
+
+    void onOutputReady(const MpvInstance *instance);
+    void onOutputFailed(const MpvInstance *instance, const QString &reason);
+    void updateWakeLock();
+
+    QPointer<MediaPlayer> m_player;
+    QSize m_outputSize;
+    std::shared_ptr<VideoFrameNotifier> m_notifier;
+    bool m_reportedNoOpenGl = false;
+    bool m_holdsWakeLock = false;
+};

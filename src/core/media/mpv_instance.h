@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+struct mpv_handle;
+
+// One libmpv handle, shared by the player that drives it and the renderer that draws it: the
+// renderer frees its render context before it lets go, so the handle always outlives it.
+// The handle is destroyed on the UI thread, whichever side lets go last.
+class MpvInstance
+{
+public:
+    using Options = QList<QPair<QByteArray, QByteArray>>;
+
+    // Creates and initialises a handle with these options set before initialisation; on
+    // failure returns null and says why in error.
+    static std::shared_ptr<MpvInstance> create(const Options &options, QString *error);
+
+    ~MpvInstance();
+    MpvInstance(const MpvInstance &) = delete;
+    MpvInstance &operator=(const MpvInstance &) = delete;
+
+    mpv_handle *handle() const { return m_handle; }
+
+private:
+    explicit MpvInstance(mpv_handle *handle) : m_handle(handle) {}
+
+    mpv_handle *m_handle;
+};

@@ -1,0 +1,141 @@
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "core/media/media_engine.h"
+#include "core/media/media_player.h"
+#include "core/media/media_video_item.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+// A stand-in for the desktop's screen saver on the test's session bus.
+class FakeScreenSaver : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    QList<uint> inhibited;
+    QList<uint> released;
+
+public slots:
+    uint Inhibit(const QString &, const QString &)
+    {
+        inhibited.append(++m_next);
+        return m_next;
+    }
+    void UnInhibit(uint cookie) { released.append(cookie); }
+
+private:
+    uint m_next = 40;
+};
+
+// The video item in a real OpenGL window: the picture arrives, the open waits for the render
+// context, the output size is the caller's, and the display stays awake while a video plays.
+class TestMediaVideoItem : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup() { m_view.reset(); }
+    void picturePlaysAndKeepsTheDisplayAwake();
+    void outputSizeIsTheCallers();
+    void openWaitsForTheRenderContext();
+
+private:
+    MediaVideoItem *show(MediaPlayer *player, const QSize &itemSize);
+
+    std::unique_ptr<QQuickView> m_view;
+    FakeScreenSaver m_screenSaver;
+    bool m_hasBus = false;
+};
+
+void TestMediaVideoItem::initTestCase()
+{
+    MediaEngine::initialize();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    m_hasBus = bus.isConnected() && bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")) &&
+        bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_screenSaver, QDBusConnection::ExportAllSlots);
+}
+
+MediaVideoItem *TestMediaVideoItem::show(MediaPlayer *player, const QSize &itemSize)
+{
+    m_view = std::make_unique<QQuickView>();
+    m_view->setColor(Qt::red);
+    auto *video = new MediaVideoItem(m_view->contentItem());
+    video->setSize(itemSize);
+    video->setPlayer(player);
+    m_view->resize(itemSize);
+    m_view->show();
+    if (!QTest::qWaitForWindowExposed(m_view.get()))
+        return nullptr;
+    return video;
+}
+
+void TestMediaVideoItem::picturePlaysAndKeepsTheDisplayAwake()
+{
+    auto player = std::make_unique<MediaPlayer>();
+    MediaVideoItem *video = show(player.get(), {320, 180});
+    QVERIFY(video);
+    player->open(QStringLiteral("asset:///assets/videos/background.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying(), 10000);
+    QCOMPARE(player->videoWidth(), 640);
+    QCOMPARE(player->videoHeight(), 360);
+
+    // The clip is lit in the middle and never pure red: the picture covers the window.
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().pixelColor(160, 90).lightness() > 60, 5000);
+    const QColor corner = m_view->grabWindow().pixelColor(2, 2);
+    QVERIFY2(corner != QColor(Qt::red), qPrintable(corner.name()));
+
+    if (!m_hasBus)
+        QSKIP("no session bus for the screen-saver check");
+    QTRY_COMPARE(m_screenSaver.inhibited.size(), 1);
+    player->pause();
+    QTRY_COMPARE(m_screenSaver.released, QList<uint>{m_screenSaver.inhibited.first()});
+    player->play();
+    QTRY_COMPARE(m_screenSaver.inhibited.size(), 2);
+    player.reset();
+    QTRY_COMPARE(m_screenSaver.released.size(), 2);
+    QCOMPARE(m_screenSaver.released.last(), m_screenSaver.inhibited.last());
+}
+
+void TestMediaVideoItem::outputSizeIsTheCallers()
+{
+    MediaPlayer player;
+    MediaVideoItem *video = show(&player, {320, 180});
+    QVERIFY(video);
+    video->setOutputSize({64, 36});
+    player.open(QStringLiteral("asset:///assets/videos/background.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+    QTRY_COMPARE(player.mpvProperty(QStringLiteral("osd-dimensions")).toMap().value(QStringLiteral("w")).toInt(), 64);
+    QCOMPARE(player.mpvProperty(QStringLiteral("osd-dimensions")).toMap().value(QStringLiteral("h")).toInt(), 36);
+}
+
+void TestMediaVideoItem::openWaitsForTheRenderContext()
+{
+    // Opened before the item was ever drawn: the file must still come up with video.
+    MediaPlayer player;
+    m_view = std::make_unique<QQuickView>();
+    auto *video = new MediaVideoItem(m_view->contentItem());
+    video->setSize({320, 180});
+    video->setPlayer(&player);
+    player.open(QStringLiteral("asset:///assets/videos/background.mp4"));
+    QTest::qWait(300);
+    QCOMPARE(player.mpvProperty(QStringLiteral("path")), QVariant());
+    m_view->resize(320, 180);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+    QCOMPARE(player.mpvProperty(QStringLiteral("current-vo")).toString(), QStringLiteral("libmpv"));
+}
+
+QTEST_MAIN(TestMediaVideoItem)
+#include "tst_media_video_item.moc"
