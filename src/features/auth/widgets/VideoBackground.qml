@@ -1,0 +1,79 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Corvalen
+
+// The sign-in screen over its looping, muted, blurred and darkened background video. Everything
+// stays hidden until the video first plays, then fades in; when the video cannot play, the
+// content fades in over the window colour alone.
+Item {
+    id: root
+
+    default property alias content: contentLayer.data
+    property alias source: backgroundState.source
+    readonly property alias started: backgroundState.started
+    readonly property alias failed: backgroundState.failed
+
+    VideoBackgroundState {
+        id: backgroundState
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.window
+    }
+
+    Item {
+        id: revealed
+        objectName: "videoBackgroundLayer"
+        anchors.fill: parent
+        opacity: backgroundState.started || backgroundState.failed ? 1 : 0
+
+        Behavior on opacity {
+            NumberAnimation { duration: 900; easing.type: Easing.Linear }
+        }
+
+        Item {
+            id: picture
+            anchors.fill: parent
+            clip: true
+            visible: false
+
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+            }
+
+            MediaVideoItem {
+                id: video
+                objectName: "backgroundVideo"
+                readonly property real ratio: backgroundState.player.videoHeight > 0
+                    ? backgroundState.player.videoWidth / backgroundState.player.videoHeight
+                    : picture.width / Math.max(1, picture.height)
+                anchors.centerIn: parent
+                width: Math.max(picture.width, picture.height * ratio)
+                height: width / ratio
+                player: backgroundState.player
+            }
+        }
+
+        GaussianBlur {
+            anchors.fill: parent
+            visible: !backgroundState.failed
+            source: picture
+            deviation: AppTheme.videoBackgroundBlurSigma
+            radius: Math.ceil(3 * AppTheme.videoBackgroundBlurSigma)
+            samples: 2 * radius + 1
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            visible: !backgroundState.failed
+            color: AppTheme.videoBackgroundTint
+        }
+
+        Item {
+            id: contentLayer
+            anchors.fill: parent
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#include "features/auth/widgets/video_background_state.h"
+
+VideoBackgroundState::VideoBackgroundState(QObject *parent) : QObject(parent) {}
+
+MediaPlayer *VideoBackgroundState::player()
+{
+    if (!m_player)
+        m_player = new MediaPlayer({}, this);
+    return m_player;
+}
+
+void VideoBackgroundState::setSource(const QString &source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    emit sourceChanged();
+}
+
+void VideoBackgroundState::componentComplete()
+{
+    // By now the view's video item has attached to the player, so the open waits for its
+    // render context.
+    MediaPlayer *media = player();
+    connect(media, &MediaPlayer::playingChanged, this, &VideoBackgroundState::onPlayingChanged);
+    connect(media, &MediaPlayer::errorOccurred, this, &VideoBackgroundState::onError);
+    media->setLoopPlaylist(true);
+    media->setVolume(0);
+    media->open(m_source);
+}
+
+void VideoBackgroundState::onPlayingChanged(bool playing)
+{
+    if (!playing || m_started)
+        return;
+    m_started = true;
+    emit startedChanged();
+}
+
+void VideoBackgroundState::onError()
+{
+    if (m_started || m_failed)
+        return;
+    m_failed = true;
+    emit failedChanged();
+}
