@@ -15,6 +15,8 @@
 #include "core/media/media_player.h"
 #include "core/media/media_video_item.h"
 
+#include <mpv/client.h>
+
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 // A stand-in for the desktop's screen saver on the test's session bus.
@@ -49,6 +51,7 @@ private slots:
     void picturePlaysAndKeepsTheDisplayAwake();
     void outputSizeIsTheCallers();
     void openWaitsForTheRenderContext();
+    void pictureIsUpright();
 
 private:
     MediaVideoItem *show(MediaPlayer *player, const QSize &itemSize);
@@ -135,6 +138,75 @@ void TestMediaVideoItem::openWaitsForTheRenderContext()
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
     QCOMPARE(player.mpvProperty(QStringLiteral("current-vo")).toString(), QStringLiteral("libmpv"));
+}
+
+namespace {
+
+// Mean colour of the top or bottom half of an image.
+QColor halfMean(const QImage &image, bool top)
+{
+    double r = 0, g = 0, b = 0;
+    const int from = top ? 0 : image.height() / 2;
+    const int rows = image.height() / 2;
+    for (int y = from; y < from + rows; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.red();
+            g += c.green();
+            b += c.blue();
+        }
+    }
+    const double n = double(rows) * image.width();
+    return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+int distance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+}  // namespace
+
+void TestMediaVideoItem::pictureIsUpright()
+{
+    MediaPlayer player;
+    MediaVideoItem *video = show(&player, {320, 180});
+    QVERIFY(video);
+    player.open(QStringLiteral("asset:///assets/videos/background.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+    player.pause();
+    // At 9 s the clip is bright at the top left and dark at the bottom right.
+    QFuture<bool> seek = player.seek(9'000'000);
+    QTRY_VERIFY(seek.isFinished());
+    QTest::qWait(500);
+
+    // The engine's own copy of the frame is the reference.
+    const char *args[] = {"screenshot-raw", "video", nullptr};
+    mpv_node result;
+    QCOMPARE(mpv_command_ret(player.instance()->handle(), args, &result), 0);
+    QVariantMap shot;
+    for (int i = 0; i < result.u.list->num; ++i) {
+        const mpv_node &value = result.u.list->values[i];
+        const QString key = QString::fromUtf8(result.u.list->keys[i]);
+        if (value.format == MPV_FORMAT_BYTE_ARRAY)
+            shot.insert(key, QByteArray(static_cast<const char *>(value.u.ba->data), qsizetype(value.u.ba->size)));
+        else if (value.format == MPV_FORMAT_INT64)
+            shot.insert(key, qlonglong(value.u.int64));
+    }
+    mpv_free_node_contents(&result);
+    const QByteArray bytes = shot.value(QStringLiteral("data")).toByteArray();
+    const QImage frame(reinterpret_cast<const uchar *>(bytes.constData()), shot.value(QStringLiteral("w")).toInt(),
+                       shot.value(QStringLiteral("h")).toInt(), shot.value(QStringLiteral("stride")).toInt(),
+                       QImage::Format_RGB32);
+    QVERIFY(!frame.isNull());
+
+    const QImage drawn = m_view->grabWindow();
+    const QColor drawnTop = halfMean(drawn, true);
+    const QColor frameTop = halfMean(frame, true);
+    const QColor frameBottom = halfMean(frame, false);
+    QVERIFY2(distance(frameTop, frameBottom) > 30, "the reference frame has no vertical contrast");
+    QVERIFY2(distance(drawnTop, frameTop) < distance(drawnTop, frameBottom),
+             qPrintable(drawnTop.name() + " " + frameTop.name() + " " + frameBottom.name()));
 }
 
 QTEST_MAIN(TestMediaVideoItem)
