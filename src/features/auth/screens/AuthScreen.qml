@@ -8,42 +8,41 @@ AuthScreenState {
     id: screen
     objectName: "authScreen"
 
-    // The bottom layer, under the pages.
-    Rectangle {
+    // The looping background video, with the row of pages as its content.
+    VideoBackground {
         objectName: "authBackground"
         anchors.fill: parent
-        color: AppTheme.window
-    }
 
-    Item {
-        id: pages
-        objectName: "authPages"
-        anchors.fill: parent
-        clip: true
+        Item {
+            id: pages
+            objectName: "authPages"
+            anchors.fill: parent
+            clip: true
 
-        Row {
-            x: -screen.position * pages.width
+            Row {
+                x: -screen.position * pages.width
 
-            AuthPageSlot {
-                width: pages.width
-                height: pages.height
-                banner: screen.banner(AuthView.Register)
-                RegisterScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
-            }
-            AuthPageSlot {
-                width: pages.width
-                height: pages.height
-                banner: screen.banner(AuthView.Login)
-                LogInScreen {
-                    onSwitchToRegister: screen.switchView(AuthView.Register)
-                    onSwitchToForgotPassword: screen.switchView(AuthView.ForgotPassword)
+                AuthPageSlot {
+                    width: pages.width
+                    height: pages.height
+                    banner: screen.banner(AuthView.Register)
+                    RegisterScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
                 }
-            }
-            AuthPageSlot {
-                width: pages.width
-                height: pages.height
-                banner: screen.banner(AuthView.ForgotPassword)
-                ForgotPasswordScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
+                AuthPageSlot {
+                    width: pages.width
+                    height: pages.height
+                    banner: screen.banner(AuthView.Login)
+                    LogInScreen {
+                        onSwitchToRegister: screen.switchView(AuthView.Register)
+                        onSwitchToForgotPassword: screen.switchView(AuthView.ForgotPassword)
+                    }
+                }
+                AuthPageSlot {
+                    width: pages.width
+                    height: pages.height
+                    banner: screen.banner(AuthView.ForgotPassword)
+                    ForgotPasswordScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
+                }
             }
         }
     }
