@@ -98,6 +98,15 @@ void ControlledGifImage::setIgnoreIntroBudget(bool ignore)
     emit ignoreIntroBudgetChanged();
 }
 
+void ControlledGifImage::setFrameNotifier(GifFrameNotifier *notifier)
+{
+    if (notifier == m_frameNotifier)
+        return;
+    m_frameNotifier = notifier;
+    emit frameNotifierChanged();
+    schedulePublish();
+}
+
 void ControlledGifImage::setDecodeFullSize(bool fullSize)
 {
     if (fullSize == m_decodeFullSize)
@@ -156,6 +165,30 @@ ImageLoader::BytesLoader ControlledGifImage::bytesLoader() const
 bool ControlledGifImage::effectiveHovered() const
 {
     return m_hovered.isValid() ? m_hovered.toBool() : m_mouseHovered;
+}
+
+QImage ControlledGifImage::drawnFrame() const
+{
+    if (!m_image)
+        return {};
+    return m_playingFrame.isNull() ? m_image->firstFrame : m_playingFrame;
+}
+
+// The notifier learns of a new frame after the frame in which it became the one drawn.
+void ControlledGifImage::schedulePublish()
+{
+    if (!m_frameNotifier || m_publishScheduled)
+        return;
+    m_publishScheduled = true;
+    QMetaObject::invokeMethod(this, &ControlledGifImage::publishFrame, Qt::QueuedConnection);
+}
+
+void ControlledGifImage::publishFrame()
+{
+    m_publishScheduled = false;
+    const QImage frame = drawnFrame();
+    if (m_frameNotifier && !frame.isNull())
+        m_frameNotifier->setFrame(frame);
 }
 
 void ControlledGifImage::componentComplete()
@@ -245,6 +278,7 @@ void ControlledGifImage::onLoaded(quint64 generation, bool wasShown, std::option
     m_shownDurationMs = image.firstFrameDurationMs;
     m_rules.restartIntro();
     update();
+    schedulePublish();
     emit viewChanged();
     if (image.frameCount > 1)
         play();
@@ -274,6 +308,8 @@ void ControlledGifImage::requestReload()
 
 void ControlledGifImage::releaseImage()
 {
+    if (m_frameNotifier)
+        m_frameNotifier->setFrame(QImage());
     m_playingFrame = QImage();
     if (m_handle)
         m_handle->release();
@@ -309,15 +345,16 @@ void ControlledGifImage::clearError()
 
 void ControlledGifImage::paint(QPainter *painter)
 {
-    if (!m_image)
-        return;
-    const QImage &frame = m_playingFrame.isNull() ? m_image->firstFrame : m_playingFrame;
-    if (frame.isNull() || width() <= 0 || height() <= 0)
+    paintFitted(painter, boundingRect(), drawnFrame(), m_fit);
+}
+
+void ControlledGifImage::paintFitted(QPainter *painter, const QRectF &box, const QImage &frame, Fit fit)
+{
+    if (frame.isNull() || box.width() <= 0 || box.height() <= 0)
         return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box = boundingRect();
     const QSizeF imageSize = frame.size();
-    switch (m_fit) {
+    switch (fit) {
     case Fit::Fill:
         painter->drawImage(box, frame);
         break;
@@ -401,6 +438,7 @@ void ControlledGifImage::showNextFrame()
     m_frameIndex = (m_frameIndex + 1) % m_image->frameCount;
     m_shownDurationMs = m_nextDurationMs;
     update();
+    schedulePublish();
     emit viewChanged();
 }
 
@@ -410,6 +448,7 @@ void ControlledGifImage::showFirstFrame()
     m_frameIndex = 0;
     m_shownDurationMs = m_image ? m_image->firstFrameDurationMs : 0;
     update();
+    schedulePublish();
     emit viewChanged();
 }
 

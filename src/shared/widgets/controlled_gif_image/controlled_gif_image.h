@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gif_frame_notifier.h"
 #include "shared/services/images/image_codec.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/utils/gif_playback_rules.h"
@@ -29,6 +30,8 @@ class ControlledGifImage : public QQuickPaintedItem
     // Undefined: the view tracks the mouse itself; a boolean: the host's hover state.
     Q_PROPERTY(QVariant hovered READ hovered WRITE setHovered NOTIFY hoveredChanged)
     Q_PROPERTY(bool ignoreIntroBudget READ ignoreIntroBudget WRITE setIgnoreIntroBudget NOTIFY ignoreIntroBudgetChanged)
+    // Receives the frame drawn, and none when the image is released.
+    Q_PROPERTY(GifFrameNotifier *frameNotifier READ frameNotifier WRITE setFrameNotifier NOTIFY frameNotifierChanged)
     Q_PROPERTY(bool decodeFullSize READ decodeFullSize WRITE setDecodeFullSize NOTIFY decodeFullSizeChanged)
     // The application zoom; the decode factor is device pixel ratio times zoom, at least 1.
     Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
@@ -63,6 +66,8 @@ public:
     void setHovered(const QVariant &hovered);
     bool ignoreIntroBudget() const { return m_ignoreIntroBudget; }
     void setIgnoreIntroBudget(bool ignore);
+    GifFrameNotifier *frameNotifier() const { return m_frameNotifier; }
+    void setFrameNotifier(GifFrameNotifier *notifier);
     bool decodeFullSize() const { return m_decodeFullSize; }
     void setDecodeFullSize(bool fullSize);
     qreal zoom() const { return m_zoom; }
@@ -76,6 +81,8 @@ public:
     QSize loadedDecodeSize() const { return m_loadedBox.value_or(QSize()); }
 
     void paint(QPainter *painter) override;
+    // Draws a frame into the box with the fit mode; views that mirror this one draw the same way.
+    static void paintFitted(QPainter *painter, const QRectF &box, const QImage &frame, Fit fit);
 
 signals:
     void sourceChanged();
@@ -85,6 +92,7 @@ signals:
     void errorViewChanged();
     void hoveredChanged();
     void ignoreIntroBudgetChanged();
+    void frameNotifierChanged();
     void decodeFullSizeChanged();
     void zoomChanged();
     void viewChanged();
@@ -104,6 +112,9 @@ private:
     ImageLoader::BytesLoader bytesLoader() const;
     std::optional<QString> cookie() const;
     bool effectiveHovered() const;
+    QImage drawnFrame() const;
+    void schedulePublish();
+    void publishFrame();
 
     void onLayout();
     void scheduleLoad();
@@ -132,6 +143,8 @@ private:
     QPointer<QQmlComponent> m_errorView;
     QVariant m_hovered;
     bool m_ignoreIntroBudget = false;
+    QPointer<GifFrameNotifier> m_frameNotifier;
+    bool m_publishScheduled = false;
     bool m_decodeFullSize = false;
     qreal m_zoom = 1;
 

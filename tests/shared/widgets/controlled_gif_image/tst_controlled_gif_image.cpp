@@ -1,4 +1,5 @@
 #include "controlled_gif_image.h"
+#include "gif_frame_mirror.h"
 #include "image_fixtures.h"
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
@@ -15,7 +16,7 @@ namespace {
 
 const QList<QColor> fourColours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
 
-QRgb drawnColour(ControlledGifImage &item)
+QRgb drawnColour(QQuickPaintedItem &item)
 {
     QImage canvas(item.size().toSize(), QImage::Format_ARGB32);
     canvas.fill(Qt::transparent);
@@ -23,6 +24,13 @@ QRgb drawnColour(ControlledGifImage &item)
     item.paint(&painter);
     painter.end();
     return canvas.pixel(canvas.width() / 2, canvas.height() / 2);
+}
+
+QImage solid(const QColor &colour)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
 }
 
 } // namespace
@@ -44,6 +52,9 @@ private slots:
     void reloadsOnGrowthOnlyForLargerBoxes();
     void reloadsForNewBytesButNotTheSameArray();
     void retriesAFailedCdnLoadWhenTheCookieChanges();
+    void notifiesTheDrawnFramesInOrderAndNoneOnRelease();
+    void mirrorShowsItsPlaceholderThenKeepsTheLastFrame();
+    void mirrorSwitchedToAnotherNotifierTakesItsFrame();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -65,6 +76,7 @@ private:
     QTemporaryDir m_dir;
     QQmlEngine m_engine;
     QQmlComponent m_errorComponent{&m_engine};
+    QQmlComponent m_placeholderComponent{&m_engine};
     LocalService m_service;
 };
 
@@ -72,6 +84,8 @@ void TestControlledGifImage::initTestCase()
 {
     m_errorComponent.setData("import QtQuick; Rectangle { objectName: \"errorView\" }", QUrl());
     QVERIFY(m_errorComponent.isReady());
+    m_placeholderComponent.setData("import QtQuick; Rectangle { objectName: \"placeholder\" }", QUrl());
+    QVERIFY(m_placeholderComponent.isReady());
     QVERIFY(m_service.start());
     QVERIFY(m_service.writeCaCertificate(m_dir.filePath("ca.pem")));
     qputenv("CORVALEN_CDN_HOST", m_service.cdnHost().toUtf8());
@@ -256,6 +270,79 @@ void TestControlledGifImage::retriesAFailedCdnLoadWhenTheCookieChanges()
     QTest::qWait(100);
     QCOMPARE(item->status(), ControlledGifImage::Status::Ready);
     QCOMPARE(m_service.requestLog().count("GET", QLatin1Char('/') + key), gets);
+}
+
+void TestControlledGifImage::notifiesTheDrawnFramesInOrderAndNoneOnRelease()
+{
+    const QString gif = writeFile("notified.gif", ImageFixtures::animatedGif(8, 8, fourColours, {5, 5, 5, 5}));
+    GifFrameNotifier notifier;
+    QList<QRgb> received;
+    connect(&notifier, &GifFrameNotifier::frameChanged, this, [&] {
+        received.append(notifier.frame().isNull() ? 0 : notifier.frame().pixel(0, 0));
+    });
+    auto item = view(gif);
+    item->setFrameNotifier(&notifier);
+    QTRY_COMPARE(item->status(), ControlledGifImage::Status::Ready);
+    QTRY_VERIFY(!item->playing());
+    // The intro's loop, then the first frame again; each frame once, as it is drawn.
+    const QList<QRgb> loop{QColor(Qt::red).rgb(), QColor(Qt::green).rgb(), QColor(Qt::blue).rgb(),
+                           QColor(Qt::yellow).rgb(), QColor(Qt::red).rgb()};
+    QCOMPARE(received, loop);
+
+    // Released at once when the source changes, before the new image is decoded.
+    item->setSource(writeFile("next.png", ImageFixtures::png(4, 4, Qt::white)));
+    QVERIFY(notifier.frame().isNull());
+    QTRY_COMPARE(notifier.frame().pixel(0, 0), QColor(Qt::white).rgb());
+
+    item.reset();
+    QVERIFY(notifier.frame().isNull());
+    QCOMPARE(received.size(), loop.size() + 3);
+}
+
+void TestControlledGifImage::mirrorShowsItsPlaceholderThenKeepsTheLastFrame()
+{
+    GifFrameNotifier notifier;
+    GifFrameMirror mirror;
+    mirror.setSize({16, 16});
+    mirror.setFit(ControlledGifImage::Fit::Fill);
+    mirror.setPlaceholder(&m_placeholderComponent);
+    mirror.setFrameNotifier(&notifier);
+    QCOMPARE(mirror.childItems().size(), 1);
+    QCOMPARE(mirror.childItems().first()->objectName(), QStringLiteral("placeholder"));
+    QCOMPARE(mirror.childItems().first()->size(), mirror.size());
+    QCOMPARE(drawnColour(mirror), qRgba(0, 0, 0, 0));
+
+    auto item = view(writeFile("mirrored.png", ImageFixtures::png(4, 4, Qt::magenta)));
+    item->setFrameNotifier(&notifier);
+    QTRY_COMPARE(drawnColour(mirror), QColor(Qt::magenta).rgb());
+    QTRY_COMPARE(mirror.childItems().size(), 0);
+
+    // The image view releases its frame; the mirror's own handle keeps it drawable.
+    item.reset();
+    ImageLoader::clear();
+    QVERIFY(notifier.frame().isNull());
+    QCOMPARE(drawnColour(mirror), QColor(Qt::magenta).rgb());
+    QCOMPARE(mirror.childItems().size(), 0);
+}
+
+void TestControlledGifImage::mirrorSwitchedToAnotherNotifierTakesItsFrame()
+{
+    GifFrameNotifier first;
+    GifFrameNotifier second;
+    first.setFrame(solid(Qt::red));
+    second.setFrame(solid(Qt::green));
+    GifFrameMirror mirror;
+    mirror.setSize({16, 16});
+    mirror.setFrameNotifier(&first);
+    QCOMPARE(drawnColour(mirror), QColor(Qt::red).rgb());
+
+    mirror.setFrameNotifier(&second);
+    QCOMPARE(drawnColour(mirror), QColor(Qt::green).rgb());
+    // The old notifier is no longer heard; the new one is.
+    first.setFrame(solid(Qt::blue));
+    QCOMPARE(drawnColour(mirror), QColor(Qt::green).rgb());
+    second.setFrame(solid(Qt::yellow));
+    QCOMPARE(drawnColour(mirror), QColor(Qt::yellow).rgb());
 }
 
 QTEST_MAIN(TestControlledGifImage)
