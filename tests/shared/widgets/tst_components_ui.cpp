@@ -1,5 +1,3 @@
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -11,6 +9,7 @@
 
 #include "core/frame/app_frame.h"
 #include "shared/widgets/banner_notification_state.h"
+#include "support/qml_view.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -42,24 +41,16 @@ private:
 
 QQuickItem *TestComponentsUi::show(const QByteArray &qml)
 {
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_view->setColor(Qt::black);
-    m_view->setResizeMode(QQuickView::SizeViewToRootObject);
-    QQmlComponent component(m_view->engine());
-    component.setData("import QtQuick\nimport Corvalen\n" + qml, QUrl("qrc:/test/View.qml"));
-    auto *root = qobject_cast<QQuickItem *>(component.create());
-    if (!root) {
-        qWarning().noquote() << component.errorString();
+    m_view = createQmlView(qml);
+    if (!m_view)
         return nullptr;
-    }
-    m_view->setContent(QUrl(), nullptr, root);
+    m_view->setColor(Qt::black);
     m_view->show();
     if (!QTest::qWaitForWindowExposed(m_view.get()))
         return nullptr;
     m_view->requestActivate();
     QTest::qWaitForWindowActive(m_view.get());
-    return root;
+    return m_view->rootObject();
 }
 
 QQuickItem *TestComponentsUi::find(const char *name) const

@@ -17,6 +17,7 @@
 #include "core/frame/services/early_key_dispatcher.h"
 #include "shared/services/http/http_error.h"
 #include "shared/widgets/global_confirmation_dialog.h"
+#include "support/qml_view.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -81,13 +82,7 @@ private:
 
 void TestConfirmationDialog::init()
 {
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_view->setResizeMode(QQuickView::SizeViewToRootObject);
-    QQmlComponent component(m_view->engine());
-    component.setData(R"(import QtQuick
-import Corvalen
-Item {
+    m_view = createQmlView(R"(Item {
     width: 800; height: 600
     property int clicksBeneath: 0
     Item { id: base; anchors.fill: parent
@@ -95,11 +90,9 @@ Item {
         MouseArea { anchors.fill: parent; onClicked: base.parent.clicksBeneath++ } }
     OverlayHost { id: host; objectName: "host"; anchors.fill: parent; backdrop: base
         Component.onCompleted: AppFrame.overlayHost = host }
-})", QUrl("qrc:/test/Frame.qml"));
-    auto *root = qobject_cast<QQuickItem *>(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    m_view->setContent(QUrl(), nullptr, root);
-    m_host = root->findChild<QQuickItem *>("host");
+})");
+    QVERIFY(m_view);
+    m_host = m_view->rootObject()->findChild<QQuickItem *>("host");
     EarlyKeyDispatcher::instance().install(m_view.get());
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

@@ -1,5 +1,3 @@
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -13,6 +11,7 @@
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/open_menus.h"
+#include "support/qml_view.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -23,8 +22,6 @@ namespace {
 // the menu above it at the click. Card A listens with a MouseArea, card B with a TapHandler;
 // below them a list to scroll and a card that shows hover.
 const char *const kScene = R"(
-import QtQuick
-import Corvalen
 
 Item {
     id: root
@@ -164,15 +161,9 @@ void TestContextMenuBarrier::initTestCase()
     // Zoom applies only while the dashboard is shown.
     DashboardScreen::isVisibleNotifier().setValue(true);
 
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_view->setResizeMode(QQuickView::SizeViewToRootObject);
-    QQmlComponent component(m_view->engine());
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
-    auto *root = qobject_cast<QQuickItem *>(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    m_view->setContent(QUrl(), nullptr, root);
-    root->property("scaler").value<QQuickItem *>()->property("scalerState").value<WindowContentScalerState *>()->setStore(m_store.get());
+    m_view = createQmlView(kScene);
+    QVERIFY(m_view);
+    m_view->rootObject()->property("scaler").value<QQuickItem *>()->property("scalerState").value<WindowContentScalerState *>()->setStore(m_store.get());
     EarlyKeyDispatcher::instance().install(m_view.get());
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

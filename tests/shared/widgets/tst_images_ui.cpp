@@ -1,7 +1,6 @@
 #include "image_fixtures.h"
+#include "support/qml_view.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickView>
@@ -32,20 +31,12 @@ private:
 
 QQuickItem *TestImagesUi::show(const QByteArray &qml)
 {
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_view->setColor(Qt::black);
-    m_view->setResizeMode(QQuickView::SizeViewToRootObject);
-    QQmlComponent component(m_view->engine());
-    component.setData("import QtQuick\nimport Corvalen\n" + qml, QUrl("qrc:/test/View.qml"));
-    auto *root = qobject_cast<QQuickItem *>(component.create());
-    if (!root) {
-        qWarning().noquote() << component.errorString();
+    m_view = createQmlView(qml);
+    if (!m_view)
         return nullptr;
-    }
-    m_view->setContent(QUrl(), nullptr, root);
+    m_view->setColor(Qt::black);
     m_view->show();
-    return QTest::qWaitForWindowExposed(m_view.get()) ? root : nullptr;
+    return QTest::qWaitForWindowExposed(m_view.get()) ? m_view->rootObject() : nullptr;
 }
 
 QImage TestImagesUi::grab(QQuickItem *item)

@@ -1,10 +1,9 @@
 #include "core/frame/services/early_key_dispatcher.h"
 #include "shared/widgets/eyedropper/eyedropper_overlay.h"
 #include "support/await_task.h"
+#include "support/qml_view.h"
 
 #include <QKeyEvent>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -101,23 +100,15 @@ void TestEyedropperOverlay::cleanup()
 
 QQuickItem *TestEyedropperOverlay::show(const QByteArray &qml)
 {
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_view->setResizeMode(QQuickView::SizeViewToRootObject);
-    QQmlComponent component(m_view->engine());
-    component.setData("import QtQuick\nimport Corvalen\n" + qml, QUrl("qrc:/test/View.qml"));
-    auto *root = qobject_cast<QQuickItem *>(component.create());
-    if (!root) {
-        qWarning().noquote() << component.errorString();
+    m_view = createQmlView(qml);
+    if (!m_view)
         return nullptr;
-    }
-    m_view->setContent(QUrl(), nullptr, root);
     EarlyKeyDispatcher::instance().install(m_view.get());
     m_view->show();
     m_view->requestActivate();
     if (!QTest::qWaitForWindowActive(m_view.get()))
         return nullptr;
-    return root;
+    return m_view->rootObject();
 }
 
 bool TestEyedropperOverlay::start(QPoint windowPosition)
