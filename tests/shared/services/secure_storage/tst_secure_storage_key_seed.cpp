@@ -1,38 +1,14 @@
 // A key file left from a run without a Secret Service, met by an empty keyring of the test's
 // own: its key moves into the keyring and the data written with it stays readable.
 
+#include "keyring_item.h"
 #include "private_bus.h"
 
-#include <libsecret/secret.h>
-
 #include <QTest>
-
 
 #include "support/await_task.h"
 #include "shared/services/secure_storage.h"
 #include "store_file.h"
-
-namespace {
-
-// The item as the storage format document describes it.
-const SecretSchema schema = {"com.corvalen.SecureStorage",
-                             SECRET_SCHEMA_NONE,
-                             {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                              {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                             0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-std::optional<QByteArray> keyringKey()
-{
-    gchar *password = secret_password_lookup_sync(&schema, nullptr, nullptr, "application",
-                                                  "Corvalen", nullptr);
-    if (!password)
-        return std::nullopt;
-    const QByteArray key = QByteArray::fromBase64(password);
-    secret_password_free(password);
-    return key;
-}
-
-} // namespace
 
 class TestSecureStorageKeySeed : public QObject
 {
@@ -60,13 +36,13 @@ void TestSecureStorageKeySeed::leftoverKeyFileMovesIntoTheKeyring()
     StoreFile::writeAll(keyPath, key);
     StoreFile::writeAll(folder.filePath(QStringLiteral("secure_storage.dat")),
                         StoreFile::seal(key, R"({"access_token":"token"})"));
-    QCOMPARE(keyringKey(), std::nullopt);
+    QCOMPARE(KeyringItem::key(), std::nullopt);
 
     {
         SecureStorage storage(folder.path());
         QCOMPARE(awaitTask(storage.read(QStringLiteral("access_token"))), QStringLiteral("token"));
     }
-    QCOMPARE(keyringKey(), key);
+    QCOMPARE(KeyringItem::key(), key);
     QVERIFY(!QFile::exists(keyPath));
 
     // The next run finds the key in the keyring alone.

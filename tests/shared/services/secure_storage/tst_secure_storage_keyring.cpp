@@ -2,39 +2,16 @@
 // CORVALEN_TEST_SECRET_SERVICE once its keyring is unlocked. Other tests of the session share
 // that keyring and its one key, so nothing here removes or replaces it.
 
-#include <libsecret/secret.h>
+#include "keyring_item.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-
 #include "support/await_task.h"
 #include "shared/services/secure_storage.h"
 #include "store_file.h"
-
-namespace {
-
-// The item as the storage format document describes it.
-const SecretSchema schema = {"com.corvalen.SecureStorage",
-                             SECRET_SCHEMA_NONE,
-                             {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                              {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                             0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-std::optional<QByteArray> keyringKey()
-{
-    gchar *password = secret_password_lookup_sync(&schema, nullptr, nullptr, "application",
-                                                  "Corvalen", nullptr);
-    if (!password)
-        return std::nullopt;
-    const QByteArray key = QByteArray::fromBase64(password);
-    secret_password_free(password);
-    return key;
-}
-
-} // namespace
 
 class TestSecureStorageKeyring : public QObject
 {
@@ -72,7 +49,7 @@ void TestSecureStorageKeyring::keyLivesInTheSecretService()
         awaitTask(storage.write(QStringLiteral("access_token"), QStringLiteral("token")));
     }
     QVERIFY(!QFile::exists(keyPath()));
-    const auto key = keyringKey();
+    const auto key = KeyringItem::key();
     QVERIFY(key);
     QCOMPARE(key->size(), 32);
     QCOMPARE(StoreFile::open(*key, StoreFile::readAll(dataPath())),
@@ -81,7 +58,7 @@ void TestSecureStorageKeyring::keyLivesInTheSecretService()
     // A later store reads the same key back.
     SecureStorage storage(m_folder->path());
     QCOMPARE(awaitTask(storage.read(QStringLiteral("access_token"))), QStringLiteral("token"));
-    QCOMPARE(keyringKey(), key);
+    QCOMPARE(KeyringItem::key(), key);
 }
 
 QTEST_GUILESS_MAIN(TestSecureStorageKeyring)
