@@ -2,6 +2,10 @@
 
 #include "features/auth/screens/auth_form_rules.h"
 #include "features/auth/screens/auth_screen_state.h"
+#include "shared/services/http/http_error.h"
+#include "shared/utils/uncaught_error.h"
+
+#include <QPointer>
 
 void AuthPageState::setLoading(bool loading)
 {
@@ -20,4 +24,20 @@ void AuthPageState::showNotification(const QString &message, NotificationType::V
 void AuthPageState::showFailure(const HttpError &error)
 {
     showNotification(AuthFormRules::failureText(error), NotificationType::Error);
+}
+
+QCoro::Task<void> AuthPageState::runRequest(std::function<QCoro::Task<void>()> request)
+{
+    setLoading(true);
+    QPointer<AuthPageState> self(this);
+    try {
+        co_await request();
+    } catch (const HttpError &error) {
+        if (self)
+            showFailure(error);
+    } catch (...) {
+        reportUncaughtError(std::current_exception());
+    }
+    if (self)
+        setLoading(false);
 }

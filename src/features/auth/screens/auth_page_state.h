@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 #include "shared/widgets/notification_type.h"
 
@@ -29,6 +32,10 @@ protected:
     void showNotification(const QString &message, NotificationType::Value type);
     // A failed request: the reply's "message" or the fallback, in a red card.
     void showFailure(const HttpError &error);
+    // Runs the page's one request with the loading flag up. An HTTP error it throws becomes the
+    // failure card while the page exists; anything else is reported as uncaught. The request
+    // outlives the page when the page goes first, so it checks the page itself after each wait.
+    QCoro::Task<void> runRequest(std::function<QCoro::Task<void>()> request);
 
 private:
     bool m_loading = false;

@@ -4,8 +4,6 @@
 
 #include "features/auth/screens/auth_form_rules.h"
 #include "features/auth/services/account_services.h"
-#include "shared/services/http/http_error.h"
-#include "shared/utils/uncaught_error.h"
 
 ForgotPasswordScreenState::ForgotPasswordScreenState(QObject *parent)
     : AuthPageState(parent), m_email(new TextController(this)),
@@ -33,20 +31,10 @@ void ForgotPasswordScreenState::sendPasswordReset()
 
 QCoro::Task<void> ForgotPasswordScreenState::handleForgotPassword()
 {
-    setLoading(true);
     QPointer<ForgotPasswordScreenState> self(this);
-    const std::shared_ptr<ForgotPasswordService> service = m_forgotPasswordService;
-    try {
-        const auto response = co_await service->forgotPassword(m_email->text());
-        if (!self)
-            co_return;
-        showNotification(response.data.message, NotificationType::Success);
-    } catch (const HttpError &error) {
+    return runRequest([self, service = m_forgotPasswordService, email = m_email->text()]() -> QCoro::Task<void> {
+        const auto response = co_await service->forgotPassword(email);
         if (self)
-            showFailure(error);
-    } catch (...) {
-        reportUncaughtError(std::current_exception());
-    }
-    if (self)
-        setLoading(false);
+            self->showNotification(response.data.message, NotificationType::Success);
+    });
 }

@@ -4,8 +4,6 @@
 
 #include "features/auth/screens/auth_form_rules.h"
 #include "features/auth/services/account_services.h"
-#include "shared/services/http/http_error.h"
-#include "shared/utils/uncaught_error.h"
 
 RegisterScreenState::RegisterScreenState(QObject *parent)
     : AuthPageState(parent), m_email(new TextController(this)), m_username(new TextController(this)),
@@ -43,20 +41,11 @@ void RegisterScreenState::registerAccount()
 
 QCoro::Task<void> RegisterScreenState::handleRegister()
 {
-    setLoading(true);
     QPointer<RegisterScreenState> self(this);
-    const std::shared_ptr<RegisterService> service = m_registerService;
-    try {
-        const auto response = co_await service->registerAccount(m_email->text(), m_password->text(), m_username->text());
-        if (!self)
-            co_return;
-        showNotification(response.data.message, NotificationType::Success);
-    } catch (const HttpError &error) {
+    return runRequest([self, service = m_registerService, email = m_email->text(), password = m_password->text(),
+                         username = m_username->text()]() -> QCoro::Task<void> {
+        const auto response = co_await service->registerAccount(email, password, username);
         if (self)
-            showFailure(error);
-    } catch (...) {
-        reportUncaughtError(std::current_exception());
-    }
-    if (self)
-        setLoading(false);
+            self->showNotification(response.data.message, NotificationType::Success);
+    });
 }
