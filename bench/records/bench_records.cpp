@@ -1,6 +1,6 @@
 // Decoding a dashboard reply of 10,000 media items into records, against simdjson's bare parse
-// of the same bytes (one reused parser, no records) in the same run. Prints the median times
-// and their ratio.
+// of the same bytes (one reused parser, padded input, no records) in the same run. Prints the
+// median times and the median ratio.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -58,19 +58,12 @@ QByteArray dashboardReply(int items)
     return QByteArray::fromStdString(reply.dump());
 }
 
-// The median time of run(); untimed() goes before each run, off the clock.
-template <typename F, typename G> double medianMs(int runs, F &&run, G &&untimed)
+double elapsedMs(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+double median(std::vector<double> values)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        untimed();
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -81,26 +74,41 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     const QByteArray reply = dashboardReply(10000);
     const simdjson::padded_string padded(reply.constData(), size_t(reply.size()));
-    constexpr int runs = 31;
+    // Both sides alternate, so a change in the machine's load falls on both alike; the first
+    // rounds warm caches, parsers and the allocator and are not counted.
+    constexpr int warmUps = 5;
+    constexpr int runs = 41;
 
     simdjson::dom::parser parser;
     qsizetype checksum = 0;
-    const double bare = medianMs(runs, [&] {
+    // The records of a round are released after its clock stops.
+    std::optional<GetServerDashboardResponse> kept;
+    std::vector<double> bareTimes, recordTimes, ratios;
+    for (int round = 0; round < warmUps + runs; ++round) {
+        QElapsedTimer timer;
+        timer.start();
         simdjson::dom::element root;
         if (parser.parse(padded).get(root) == simdjson::SUCCESS)
             ++checksum;
-    }, [] {});
-    // The records of a run are released after its clock stops.
-    std::optional<GetServerDashboardResponse> kept;
-    const double records = medianMs(runs, [&] {
+        const double bare = elapsedMs(timer);
+
+        kept.reset();
+        timer.restart();
         const auto object = *JsonDocument::parse(reply).toObject();
         kept = GetServerDashboardResponse::fromJson(object);
         checksum += kept->mediaData->media.size();
-    }, [&] { kept.reset(); });
+        const double records = elapsedMs(timer);
 
-    out << "reply: " << reply.size() / 1024 << " KiB, 10000 media items (checksum " << checksum << ")\n";
-    out << "simdjson bare parse: " << QString::number(bare, 'f', 2) << " ms\n";
-    out << "decode into records: " << QString::number(records, 'f', 2) << " ms\n";
-    out << "ratio: " << QString::number(records / bare, 'f', 2) << "x (goal <= 4x)\n";
+        if (round >= warmUps) {
+            bareTimes.push_back(bare);
+            recordTimes.push_back(records);
+            ratios.push_back(records / bare);
+        }
+    }
+
+    out << "reply: " << reply.size() / 1024 << " KiB, 10000 media items, " << runs << " rounds (checksum " << checksum << ")\n";
+    out << "simdjson bare parse, median: " << QString::number(median(bareTimes), 'f', 2) << " ms\n";
+    out << "decode into records, median: " << QString::number(median(recordTimes), 'f', 2) << " ms\n";
+    out << "ratio: " << QString::number(median(ratios), 'f', 2) << "x (median of the rounds' ratios; goal <= 4x)\n";
     return 0;
 }

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr qint64 microsPerMilli = 1000;
-constexpr qint64 unixEpochJulianDay = 2440588;
 
 qint64 floorDiv(qint64 value, qint64 divisor)
 {
@@ -53,9 +52,30 @@ private:
     size_t m_pos = 0;
 };
 
+// Days since 1970-01-01 of a proleptic Gregorian date.
+qint64 daysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2;
+    const int era = year / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+// As QDate takes it: there is no year 0.
+bool isValidDate(int year, int month, int day)
+{
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= monthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 struct Fields
 {
-    QDate date;
+    int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0, microsecond = 0;
     std::optional<int> zoneOffsetSeconds;
 };
@@ -73,9 +93,11 @@ template <typename View> std::optional<Fields> scan(View text)
     const auto day = in.digits(2);
     if (!day)
         return std::nullopt;
-    fields.date = QDate(*year, *month, *day);
-    if (!fields.date.isValid())
+    if (!isValidDate(*year, *month, *day))
         return std::nullopt;
+    fields.year = *year;
+    fields.month = *month;
+    fields.day = *day;
     if (in.atEnd())
         return fields;
 
@@ -134,6 +156,52 @@ template <typename View> std::optional<Fields> scan(View text)
     return fields;
 }
 
+// The shape the service sends, "YYYY-MM-DDTHH:MM:SS[.fraction]Z", read without the general
+// scanner; anything else (or out of range) is left to it.
+std::optional<Fields> scanUsualUtc(std::string_view text)
+{
+    if (text.size() < 20 || text.back() != 'Z')
+        return std::nullopt;
+    const auto number = [&](size_t at, size_t width) {
+        int value = 0;
+        for (size_t i = at; i < at + width; ++i) {
+            const unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - unsigned('0');
+            if (digit > 9)
+                return -1;
+            value = value * 10 + int(digit);
+        }
+        return value;
+    };
+    if (text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    Fields fields;
+    fields.year = number(0, 4);
+    fields.month = number(5, 2);
+    fields.day = number(8, 2);
+    fields.hour = number(11, 2);
+    fields.minute = number(14, 2);
+    fields.second = number(17, 2);
+    if (fields.year < 0 || fields.month < 0 || fields.day < 0 || !isValidDate(fields.year, fields.month, fields.day)
+        || fields.hour < 0 || fields.hour > 23 || fields.minute < 0 || fields.minute > 59 || fields.second < 0
+        || fields.second > 59)
+        return std::nullopt;
+    const size_t fractionEnd = text.size() - 1;
+    if (fractionEnd > 19) {
+        if ((text[19] != '.' && text[19] != ',') || fractionEnd == 20)
+            return std::nullopt;
+        int scale = 100000;
+        for (size_t i = 20; i < fractionEnd; ++i) {
+            const unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - unsigned('0');
+            if (digit > 9)
+                return std::nullopt;
+            fields.microsecond += int(digit) * scale;
+            scale /= 10;
+        }
+    }
+    fields.zoneOffsetSeconds = 0;
+    return fields;
+}
+
 // Milliseconds since the epoch of a local wall-clock time; a time that the local zone skips
 // (a daylight-saving gap) takes the offset in force just after it.
 qint64 localWallClockToEpochMs(const QDate &date, const QTime &time)
@@ -170,19 +238,24 @@ std::optional<DateTime> fromFields(const std::optional<Fields> &fields)
     if (!fields)
         return std::nullopt;
     if (fields->zoneOffsetSeconds) {
-        const qint64 seconds = (fields->date.toJulianDay() - unixEpochJulianDay) * 86400 + fields->hour * 3600
+        const qint64 seconds = daysFromCivil(fields->year, fields->month, fields->day) * 86400 + fields->hour * 3600
                                + fields->minute * 60 + fields->second - *fields->zoneOffsetSeconds;
         return DateTime::fromMicrosecondsSinceEpoch(seconds * 1000000 + fields->microsecond, true);
     }
     const QTime time(fields->hour, fields->minute, fields->second, fields->microsecond / 1000);
     return DateTime::fromMicrosecondsSinceEpoch(
-        localWallClockToEpochMs(fields->date, time) * microsPerMilli + fields->microsecond % 1000, false);
+        localWallClockToEpochMs(QDate(fields->year, fields->month, fields->day), time) * microsPerMilli + fields->microsecond % 1000, false);
 }
 } // namespace
 
 std::optional<DateTime> DateTime::parse(QStringView text) { return fromFields(scan(text)); }
 
-std::optional<DateTime> DateTime::parse(std::string_view utf8) { return fromFields(scan(utf8)); }
+std::optional<DateTime> DateTime::parse(std::string_view utf8)
+{
+    if (const auto usual = scanUsualUtc(utf8))
+        return fromFields(usual);
+    return fromFields(scan(utf8));
+}
 
 QDateTime DateTime::toQDateTime() const
 {

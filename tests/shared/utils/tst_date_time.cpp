@@ -2,6 +2,15 @@
 
 #include "shared/utils/date_time.h"
 
+namespace {
+// Records read their dates from the reply's UTF-8, which takes its own path for the usual shape.
+std::optional<DateTime> parseUtf8(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return DateTime::parse(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+} // namespace
+
 // Local times are checked in a zone with daylight saving, so an offset mistake shows.
 class TestDateTime : public QObject
 {
@@ -33,6 +42,8 @@ void TestDateTime::parseAndWriteBack_data()
     QTest::newRow("offset without colon") << "2024-03-05T01:00:00-0130" << true << "2024-03-05T02:30:00.000Z";
     QTest::newRow("hour-only offset crosses the day") << "2024-03-05T23:30:00-03" << true << "2024-03-06T02:30:00.000Z";
     QTest::newRow("summer local time") << "2024-07-01T12:00:00" << false << "2024-07-01T12:00:00.000";
+    QTest::newRow("leap day, comma fraction, space") << "2024-02-29 23:59:59,75Z" << true << "2024-02-29T23:59:59.750Z";
+    QTest::newRow("long fraction with Z") << "0001-01-01T00:00:00.0000019Z" << true << "0001-01-01T00:00:00.000001Z";
 }
 
 void TestDateTime::parseAndWriteBack()
@@ -42,6 +53,7 @@ void TestDateTime::parseAndWriteBack()
     QFETCH(QString, written);
     const auto value = DateTime::parse(text);
     QVERIFY(value);
+    QCOMPARE(parseUtf8(text), value);
     QCOMPARE(value->isUtc(), utc);
     QCOMPARE(value->toIsoString(), written);
     QCOMPARE(DateTime::parse(value->toIsoString()), value);
@@ -61,6 +73,7 @@ void TestDateTime::zoneGivesTheInstant()
     QFETCH(QString, text);
     QFETCH(qint64, micros);
     QCOMPARE(DateTime::parse(text)->microsecondsSinceEpoch(), micros);
+    QCOMPARE(parseUtf8(text)->microsecondsSinceEpoch(), micros);
 }
 
 void TestDateTime::localTimeUsesTheLocalZone()
@@ -78,7 +91,9 @@ void TestDateTime::rejected_data()
     for (const char *text : {"", "2024", "2024-3-05", "2024-02-30", "2024-13-01", "2024-03-05T", "2024-03-05T24:00",
                              "2024-03-05T12", "2024-03-05T12:60", "2024-03-05T12:00:61", "2024-03-05T12:00:00.",
                              "2024-03-05T12:00:00Zx", "2024-03-05T12:00+1", "2024-03-05X12:00", "05/03/2024",
-                             " 2024-03-05", "2024-03-05T12:00:00+02:"})
+                             " 2024-03-05", "2024-03-05T12:00:00+02:", "0000-01-01T00:00:00Z", "2023-02-29T00:00:00Z",
+                             "2024-03-05T23:59:60Z", "2024-03-05T24:00:00Z", "2024-03-05T12:00:00.Z", "2024-03-05T12:00:00.5xZ",
+                             "2024-03-05T12:00:0aZ", "2024-03-05Z12:00:00Z"})
         QTest::newRow(text) << QString::fromLatin1(text);
 }
 
@@ -86,6 +101,7 @@ void TestDateTime::rejected()
 {
     QFETCH(QString, text);
     QVERIFY(!DateTime::parse(text));
+    QVERIFY(!parseUtf8(text));
 }
 
 QTEST_GUILESS_MAIN(TestDateTime)

@@ -1,6 +1,7 @@
 #include "shared/services/json/json_value.h"
 
 #include <charconv>
+#include <string>
 
 namespace {
 
@@ -48,9 +49,11 @@ struct JsonValue::Document
 
 JsonError::JsonError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
-JsonValue::Type JsonValue::type() const
+JsonValue::Type JsonValue::type() const { return typeOf(m_element); }
+
+JsonValue::Type JsonValue::typeOf(simdjson::dom::element element)
 {
-    switch (m_element.type()) {
+    switch (element.type()) {
     case simdjson::dom::element_type::NULL_VALUE: return Type::Null;
     case simdjson::dom::element_type::BOOL: return Type::Bool;
     case simdjson::dom::element_type::INT64:
@@ -129,7 +132,7 @@ std::optional<JsonArray> JsonValue::toArray() const
 
 namespace {
 
-void appendEscaped(QByteArray &out, std::string_view text)
+void appendEscaped(std::string &out, std::string_view text)
 {
     static const char hex[] = "0123456789abcdef";
     out += '"';
@@ -138,7 +141,7 @@ void appendEscaped(QByteArray &out, std::string_view text)
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        out.append(text.data() + plainFrom, qsizetype(i - plainFrom));
+        out.append(text.data() + plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
@@ -154,19 +157,21 @@ void appendEscaped(QByteArray &out, std::string_view text)
             out += hex[c & 0xF];
         }
     }
-    out.append(text.data() + plainFrom, qsizetype(text.size() - plainFrom));
+    out.append(text.data() + plainFrom, text.size() - plainFrom);
     out += '"';
 }
 
-template <typename Number> void appendNumber(QByteArray &out, Number value)
+template <typename Number> void appendNumber(std::string &out, Number value)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, qsizetype(result.ptr - buffer));
+    out.append(buffer, size_t(result.ptr - buffer));
 }
 
+void appendJson(std::string &out, simdjson::dom::object object);
+
 // Compact JSON text; a real keeps a fraction or exponent so it reads back as a real.
-void appendJson(QByteArray &out, simdjson::dom::element element)
+void appendJson(std::string &out, simdjson::dom::element element)
 {
     switch (element.type()) {
     case simdjson::dom::element_type::NULL_VALUE: out += "null"; break;
@@ -174,10 +179,9 @@ void appendJson(QByteArray &out, simdjson::dom::element element)
     case simdjson::dom::element_type::INT64: appendNumber(out, element.get_int64().value_unsafe()); break;
     case simdjson::dom::element_type::UINT64: appendNumber(out, element.get_uint64().value_unsafe()); break;
     case simdjson::dom::element_type::DOUBLE: {
-        const qsizetype start = out.size();
+        const size_t start = out.size();
         appendNumber(out, element.get_double().value_unsafe());
-        const QByteArrayView written = QByteArrayView(out).sliced(start);
-        if (!written.contains('.') && !written.contains('e'))
+        if (out.find_first_of(".e", start) == std::string::npos)
             out += ".0";
         break;
     }
@@ -195,32 +199,40 @@ void appendJson(QByteArray &out, simdjson::dom::element element)
         out += ']';
         break;
     }
-    case simdjson::dom::element_type::OBJECT: {
-        out += '{';
-        bool first = true;
-        const simdjson::dom::object object = element.get_object().value_unsafe();
-        for (const auto field : object) {
-            if (!first)
-                out += ',';
-            first = false;
-            appendEscaped(out, field.key);
-            out += ':';
-            appendJson(out, field.value);
-        }
-        out += '}';
-        break;
+    case simdjson::dom::element_type::OBJECT: appendJson(out, element.get_object().value_unsafe()); break;
     }
+}
+
+void appendJson(std::string &out, simdjson::dom::object object)
+{
+    out += '{';
+    bool first = true;
+    for (const auto field : object) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendEscaped(out, field.key);
+        out += ':';
+        appendJson(out, field.value);
     }
+    out += '}';
+}
+
+// Written into a buffer that each thread keeps, so the text costs one allocation of its own size.
+template <typename Value> QByteArray compactText(Value value)
+{
+    thread_local std::string buffer;
+    buffer.clear();
+    appendJson(buffer, value);
+    QByteArray text(buffer.data(), qsizetype(buffer.size()));
+    if (buffer.capacity() > 1024 * 1024)
+        std::string().swap(buffer);
+    return text;
 }
 
 } // namespace
 
-QByteArray JsonValue::toJsonText() const
-{
-    QByteArray text;
-    appendJson(text, m_element);
-    return text;
-}
+QByteArray JsonValue::toJsonText() const { return compactText(m_element); }
 
 QString JsonValue::typeName(Type type)
 {
@@ -245,6 +257,8 @@ std::optional<JsonValue> JsonObject::value(std::string_view key) const
 }
 
 qsizetype JsonObject::size() const { return static_cast<qsizetype>(m_object.size()); }
+
+QByteArray JsonObject::toJsonText() const { return compactText(m_object); }
 
 qsizetype JsonArray::size() const { return static_cast<qsizetype>(m_array.size()); }
 

@@ -55,7 +55,9 @@ private:
     friend class JsonObject;
     friend class JsonArray;
     friend class JsonDocument;
+    friend class RecordReader;
     struct Document;
+    static Type typeOf(simdjson::dom::element element);
     JsonValue(std::shared_ptr<const Document> document, simdjson::dom::element element)
         : m_document(std::move(document)), m_element(element) {}
 
@@ -71,6 +73,8 @@ public:
     std::optional<JsonValue> value(std::string_view key) const;
     bool contains(std::string_view key) const { return value(key).has_value(); }
     qsizetype size() const;
+    // Compact JSON text of this object.
+    QByteArray toJsonText() const;
 
     // Visits the members in text order.
     template <typename F> void forEach(F &&visit) const
@@ -81,6 +85,7 @@ public:
 
 private:
     friend class JsonValue;
+    friend class RecordReader;
     JsonObject(std::shared_ptr<const JsonValue::Document> document, simdjson::dom::object object)
         : m_document(std::move(document)), m_object(object) {}
 
@@ -100,6 +105,7 @@ public:
 
 private:
     friend class JsonValue;
+    friend class RecordReader;
     JsonArray(std::shared_ptr<const JsonValue::Document> document, simdjson::dom::array array)
         : m_document(std::move(document)), m_array(array) {}
 

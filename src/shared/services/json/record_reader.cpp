@@ -1,8 +1,9 @@
 #include "shared/services/json/record_reader.h"
 
 #include <charconv>
+#include <cstring>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 RecordReadError::RecordReadError(QString keyPath, QString problem)
     : JsonError(u'"' + keyPath + QStringLiteral("\" ") + problem), m_keyPath(std::move(keyPath)),
@@ -18,22 +19,77 @@ RecordReadError RecordReadError::within(const QString &outerKey) const
 
 QString RecordReader::wrongType(const char *expected, const JsonValue &actual)
 {
+    return wrongType(expected, actual.m_element);
+}
+
+QString RecordReader::wrongType(const char *expected, simdjson::dom::element actual)
+{
     return QStringLiteral("must be ") + QLatin1String(expected) + QStringLiteral(", not ")
-           + JsonValue::typeName(actual.type());
+           + JsonValue::typeName(JsonValue::typeOf(actual));
+}
+
+void RecordReader::gatherKeys() const
+{
+    m_fieldCount = 0;
+    for (const auto field : m_object) {
+        if (m_fieldCount == gatheredKeysCap) {
+            m_fieldCount = gatheredKeysCap + 1;
+            return;
+        }
+        m_fields[m_fieldCount++] = {field.key, field.value};
+    }
+}
+
+const simdjson::dom::element *RecordReader::find(std::string_view key) const
+{
+    if (m_fieldCount < 0)
+        gatherKeys();
+    const simdjson::dom::element *found = nullptr;
+    if (m_fieldCount <= gatheredKeysCap) {
+        // The first of equal keys wins, as in the object's own lookup.
+        for (int i = 0; i < m_fieldCount; ++i) {
+            if (m_fields[i].key == key) {
+                found = &m_fields[i].value;
+                break;
+            }
+        }
+    } else if (m_object.at_key(key).get(m_fields[0].value) == simdjson::SUCCESS) {
+        found = &m_fields[0].value;
+    }
+    if (found && found->is_null())
+        return nullptr;
+    return found;
 }
 
 std::optional<JsonValue> RecordReader::value(std::string_view key) const
 {
-    auto found = m_object.value(key);
-    if (found && found->isNull())
+    const simdjson::dom::element *found = find(key);
+    if (!found)
         return std::nullopt;
-    return found;
+    return JsonValue(m_document, *found);
+}
+
+JsonValue::Type RecordReader::type(std::string_view key) const
+{
+    const simdjson::dom::element *found = find(key);
+    return found ? JsonValue::typeOf(*found) : JsonValue::Type::Null;
+}
+
+std::optional<RecordReader> RecordReader::objectReader(std::string_view key) const
+{
+    const simdjson::dom::element *found = find(key);
+    if (!found)
+        return std::nullopt;
+    simdjson::dom::object object;
+    if (found->get_object().get(object) != simdjson::SUCCESS)
+        throw RecordReadError(keyName(key), wrongType("an object", *found));
+    return RecordReader(m_document, object);
 }
 
 template <typename V, typename F>
 std::optional<V> RecordReader::typed(std::string_view key, const char *expected, F &&convert) const
 {
-    const auto found = value(key);
+    const simdjson::dom::element *found = find(key);
     if (!found)
         return std::nullopt;
     std::optional<V> converted = convert(*found);
@@ -43,17 +99,49 @@ std::optional<V> RecordReader::typed(std::string_view key, const char *expected,
 }
 
 namespace {
-template <typename V> V required(const std::optional<V> &value, std::string_view key)
+
+template <typename V> V required(std::optional<V> &&value, std::string_view key)
 {
     if (!value)
         throw RecordReadError(RecordReader::keyName(key), QStringLiteral("is missing"));
-    return *value;
+    return std::move(*value);
 }
+
+std::optional<std::string_view> stringOf(simdjson::dom::element element)
+{
+    std::string_view text;
+    if (element.get_string().get(text) != simdjson::SUCCESS)
+        return std::nullopt;
+    return text;
+}
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+std::optional<QString> textOf(simdjson::dom::element element)
+{
+    const auto text = stringOf(element);
+    if (!text)
+        return std::nullopt;
+    return fromUtf8(*text);
+}
+
+std::optional<qint64> integerOf(simdjson::dom::element element)
+{
+    int64_t value = 0;
+    if (element.get_int64().get(value) != simdjson::SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 std::optional<QString> RecordReader::optionalText(std::string_view key) const
 {
-    return typed<QString>(key, "text", [](const JsonValue &v) { return v.toString(); });
+    return typed<QString>(key, "text", textOf);
+}
+std::optional<std::string_view> RecordReader::optionalTextView(std::string_view key) const
+{
+    return typed<std::string_view>(key, "text", stringOf);
 }
 QString RecordReader::requiredText(std::string_view key) const { return required(optionalText(key), key); }
 QString RecordReader::text(std::string_view key, const QString &fallback) const
@@ -63,50 +151,91 @@ QString RecordReader::text(std::string_view key, const QString &fallback) const
 
 namespace {
 
-struct TextHash
+quint64 hashOf(std::string_view text)
 {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
-};
+    quint64 hash = quint64(text.size()) * 0x9e3779b97f4a7c15ULL;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        quint64 word;
+        std::memcpy(&word, text.data() + at, 8);
+        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 32;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, text.data() + at, text.size() - at);
+    hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ULL;
+    return hash ^ (hash >> 29);
+}
 
-// Short texts seen lately on this thread; dropped whole when it grows past its cap.
+bool isAscii(std::string_view text)
+{
+    unsigned char seen = 0;
+    for (const char c : text)
+        seen |= static_cast<unsigned char>(c);
+    return seen < 0x80;
+}
+
+// Short ASCII texts seen lately on this thread, one per slot of a small table; a new text
+// takes over its slot. Other texts are not shared.
 QString shared(std::string_view utf8)
 {
     constexpr size_t longestShared = 64;
-    constexpr size_t cap = 4096;
+    constexpr size_t slotCount = 4096;
+    struct Slot
+    {
+        quint64 hash = 0;
+        QString text;
+    };
     if (utf8.size() > longestShared)
-        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    thread_local std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts;
-    if (const auto found = texts.find(utf8); found != texts.end())
-        return found->second;
-    if (texts.size() >= cap)
-        texts.clear();
-    return texts.emplace(std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first->second;
+        return fromUtf8(utf8);
+    thread_local std::vector<Slot> table(slotCount);
+    const quint64 hash = hashOf(utf8);
+    Slot &slot = table[hash & (slotCount - 1)];
+    // A cached text is ASCII, so it equals the UTF-8 bytes read as Latin-1 only when they are the same text.
+    if (slot.hash == hash && !slot.text.isNull()
+        && QStringView(slot.text) == QLatin1StringView(utf8.data(), qsizetype(utf8.size())))
+        return slot.text;
+    QString text = fromUtf8(utf8);
+    if (isAscii(utf8)) {
+        slot.hash = hash;
+        slot.text = text;
+    }
+    return text;
 }
 
 } // namespace
 
 QString RecordReader::sharedText(std::string_view key, const QString &fallback) const
 {
-    const auto found = value(key);
+    const simdjson::dom::element *found = find(key);
     if (!found)
         return fallback;
-    const auto view = found->toStringView();
-    if (!view)
+    const auto text = stringOf(*found);
+    if (!text)
         throw RecordReadError(keyName(key), wrongType("text", *found));
-    return shared(*view);
+    return shared(*text);
 }
 
-QString RecordReader::sharedTextForm(const JsonValue &value)
+QStringList RecordReader::sharedTextForms(std::string_view key) const
 {
-    if (const auto view = value.toStringView())
-        return shared(*view);
-    return textForm(value);
+    QStringList texts;
+    const simdjson::dom::element *found = find(key);
+    if (!found)
+        return texts;
+    simdjson::dom::array array;
+    if (found->get_array().get(array) != simdjson::SUCCESS)
+        throw RecordReadError(keyName(key), wrongType("a list", *found));
+    texts.reserve(qsizetype(array.size()));
+    for (const simdjson::dom::element element : array) {
+        const auto text = stringOf(element);
+        texts.append(text ? shared(*text) : textForm(JsonValue(m_document, element)));
+    }
+    return texts;
 }
 
 std::optional<qint64> RecordReader::optionalInteger(std::string_view key) const
 {
-    return typed<qint64>(key, "an integer", [](const JsonValue &v) { return v.toInteger(); });
+    return typed<qint64>(key, "an integer", integerOf);
 }
 qint64 RecordReader::requiredInteger(std::string_view key) const { return required(optionalInteger(key), key); }
 qint64 RecordReader::integer(std::string_view key, qint64 fallback) const
@@ -114,24 +243,41 @@ qint64 RecordReader::integer(std::string_view key, qint64 fallback) const
     return optionalInteger(key).value_or(fallback);
 }
 
+qint64 RecordReader::integerOrParsed(std::string_view key) const
+{
+    const simdjson::dom::element *found = find(key);
+    if (!found)
+        return 0;
+    if (JsonValue::typeOf(*found) == JsonValue::Type::Integer)
+        return integerOf(*found).value_or(0);
+    return parseInteger(textForm(JsonValue(m_document, *found))).value_or(0);
+}
+
 std::optional<double> RecordReader::optionalNumber(std::string_view key) const
 {
-    return typed<double>(key, "a number", [](const JsonValue &v) { return v.toDouble(); });
+    return typed<double>(key, "a number", [&](simdjson::dom::element element) {
+        return JsonValue(m_document, element).toDouble();
+    });
 }
 
 std::optional<bool> RecordReader::optionalBool(std::string_view key) const
 {
-    return typed<bool>(key, "a boolean", [](const JsonValue &v) { return v.toBool(); });
+    return typed<bool>(key, "a boolean", [](simdjson::dom::element element) -> std::optional<bool> {
+        bool value = false;
+        if (element.get_bool().get(value) != simdjson::SUCCESS)
+            return std::nullopt;
+        return value;
+    });
 }
 bool RecordReader::requiredBool(std::string_view key) const { return required(optionalBool(key), key); }
 bool RecordReader::boolean(std::string_view key, bool fallback) const { return optionalBool(key).value_or(fallback); }
 
 std::optional<DateTime> RecordReader::optionalDateTime(std::string_view key) const
 {
-    const auto found = value(key);
+    const simdjson::dom::element *found = find(key);
     if (!found)
         return std::nullopt;
-    const auto text = found->toStringView();
+    const auto text = stringOf(*found);
     if (!text)
         throw RecordReadError(keyName(key), wrongType("a date-time text", *found));
     const auto parsed = DateTime::parse(*text);
@@ -143,37 +289,50 @@ DateTime RecordReader::requiredDateTime(std::string_view key) const { return req
 
 std::optional<JsonObject> RecordReader::optionalObject(std::string_view key) const
 {
-    return typed<JsonObject>(key, "an object", [](const JsonValue &v) { return v.toObject(); });
+    return typed<JsonObject>(key, "an object", [&](simdjson::dom::element element) -> std::optional<JsonObject> {
+        simdjson::dom::object object;
+        if (element.get_object().get(object) != simdjson::SUCCESS)
+            return std::nullopt;
+        return JsonObject(m_document, object);
+    });
 }
 JsonObject RecordReader::requiredObject(std::string_view key) const { return required(optionalObject(key), key); }
 
 std::optional<JsonArray> RecordReader::optionalArray(std::string_view key) const
 {
-    return typed<JsonArray>(key, "a list", [](const JsonValue &v) { return v.toArray(); });
+    return typed<JsonArray>(key, "a list", [&](simdjson::dom::element element) -> std::optional<JsonArray> {
+        simdjson::dom::array array;
+        if (element.get_array().get(array) != simdjson::SUCCESS)
+            return std::nullopt;
+        return JsonArray(m_document, array);
+    });
 }
 
 QStringList RecordReader::textList(std::string_view key) const
 {
     QStringList texts;
-    const auto array = optionalArray(key);
-    if (!array)
+    const simdjson::dom::element *found = find(key);
+    if (!found)
         return texts;
-    texts.reserve(array->size());
+    simdjson::dom::array array;
+    if (found->get_array().get(array) != simdjson::SUCCESS)
+        throw RecordReadError(keyName(key), wrongType("a list", *found));
+    texts.reserve(qsizetype(array.size()));
     qsizetype index = 0;
-    array->forEach([&](const JsonValue &element) {
-        auto text = element.toString();
+    for (const simdjson::dom::element element : array) {
+        auto text = textOf(element);
         if (!text)
             throw RecordReadError(keyName(key) + u'[' + QString::number(index) + u']', wrongType("text", element));
         texts.append(std::move(*text));
         ++index;
-    });
+    }
     return texts;
 }
 
 std::optional<QString> RecordReader::firstOptionalText(std::initializer_list<std::string_view> keys) const
 {
     for (const auto key : keys) {
-        if (value(key))
+        if (find(key))
             return optionalText(key);
     }
     return std::nullopt;
@@ -181,8 +340,11 @@ std::optional<QString> RecordReader::firstOptionalText(std::initializer_list<std
 
 void RecordReader::validateOptionalTexts(std::initializer_list<std::string_view> keys) const
 {
-    for (const auto key : keys)
-        optionalText(key);
+    for (const auto key : keys) {
+        const simdjson::dom::element *found = find(key);
+        if (found && !found->is_string())
+            throw RecordReadError(keyName(key), wrongType("text", *found));
+    }
 }
 
 QString RecordReader::textForm(const JsonValue &value)

@@ -32,27 +32,40 @@ private:
 //   defaulted: absent gives the fallback; present must have the named type;
 //   validated: read like optional or required and dropped (call and ignore the result).
 // An integer is a number written without fraction or exponent; "number" is any number.
-// Every record's static fromJson(const JsonObject &) reads through one of these.
+// Every record's static fromJson(const JsonObject &) reads through one of these. A reader is a
+// short-lived view: the object it reads must outlive it. Typed reads copy nothing but the
+// result; the keys are gathered once, on the first read.
 class RecordReader
 {
 public:
-    explicit RecordReader(const JsonObject &object) : m_object(object) {}
+    explicit RecordReader(const JsonObject &object) : RecordReader(object.m_document, object.m_object) {}
+    // A copy gathers the keys again when it needs them.
+    RecordReader(const RecordReader &other) : RecordReader(other.m_document, other.m_object) {}
+    RecordReader &operator=(const RecordReader &) = delete;
 
     // The value under key, or nothing when it is absent or null.
     std::optional<JsonValue> value(std::string_view key) const;
+    // The type of the value under key; Null when it is absent.
+    JsonValue::Type type(std::string_view key) const;
+    // The object under key read by the same rules: absent gives nothing; present must be an object.
+    std::optional<RecordReader> objectReader(std::string_view key) const;
 
     QString requiredText(std::string_view key) const;
     std::optional<QString> optionalText(std::string_view key) const;
     QString text(std::string_view key, const QString &fallback) const;
+    // An optional text as UTF-8 inside the document (for TextBatch); valid while the document is.
+    std::optional<std::string_view> optionalTextView(std::string_view key) const;
 
     // For texts that many records repeat (user ids, content types): equal texts read on one
     // thread share one string instead of each holding a copy.
     QString sharedText(std::string_view key, const QString &fallback) const;
-    static QString sharedTextForm(const JsonValue &value);
 
     qint64 requiredInteger(std::string_view key) const;
     std::optional<qint64> optionalInteger(std::string_view key) const;
     qint64 integer(std::string_view key, qint64 fallback) const;
+    // Lenient: an integer as it is; any other present value's text form parsed as an integer;
+    // 0 when absent or unparsable.
+    qint64 integerOrParsed(std::string_view key) const;
 
     std::optional<double> optionalNumber(std::string_view key) const;
 
@@ -69,6 +82,9 @@ public:
 
     // A list of texts: absent gives an empty list; present must be an array of texts.
     QStringList textList(std::string_view key) const;
+    // A list of any values in their text form, shared like sharedText: absent gives an empty
+    // list; present must be an array.
+    QStringList sharedTextForms(std::string_view key) const;
 
     // The first of the keys that is present, read as an optional text.
     std::optional<QString> firstOptionalText(std::initializer_list<std::string_view> keys) const;
@@ -90,24 +106,28 @@ public:
     // A list of records: absent gives nothing; present must be an array of objects.
     template <typename T> std::optional<QList<T>> optionalRecordList(std::string_view key) const
     {
-        const auto array = optionalArray(key);
-        if (!array)
+        const simdjson::dom::element *found = find(key);
+        if (!found)
             return std::nullopt;
+        simdjson::dom::array array;
+        if (found->get_array().get(array) != simdjson::SUCCESS)
+            throw RecordReadError(keyName(key), wrongType("a list", *found));
         QList<T> records;
-        records.reserve(array->size());
+        records.reserve(qsizetype(array.size()));
+        // One object handle serves every element: each record reads it and lets it go.
+        JsonObject element(m_document, {});
         qsizetype index = 0;
-        array->forEach([&](const JsonValue &element) {
-            const auto object = element.toObject();
-            if (!object)
-                throw RecordReadError(elementName(key, index), wrongType("an object", element));
-            records.append(nestedAt<T>(key, index, *object));
+        for (const simdjson::dom::element item : array) {
+            if (item.get_object().get(element.m_object) != simdjson::SUCCESS)
+                throw RecordReadError(elementName(key, index), wrongType("an object", item));
+            records.append(nestedAt<T>(key, index, element));
             ++index;
-        });
+        }
         return records;
     }
     template <typename T> QList<T> requiredRecordList(std::string_view key) const
     {
-        if (!value(key))
+        if (!find(key))
             throw RecordReadError(keyName(key), QStringLiteral("is missing"));
         return *optionalRecordList<T>(key);
     }
@@ -148,5 +168,26 @@ private:
     template <typename V, typename F>
     std::optional<V> typed(std::string_view key, const char *expected, F &&convert) const;
 
-    JsonObject m_object;
+    using Document = std::shared_ptr<const JsonValue::Document>;
+    RecordReader(const Document &document, simdjson::dom::object object) : m_document(document), m_object(object) {}
+    // The value under key, or nullptr when it is absent or null.
+    const simdjson::dom::element *find(std::string_view key) const;
+    void gatherKeys() const;
+    static QString wrongType(const char *expected, simdjson::dom::element actual);
+
+    struct Field
+    {
+        std::string_view key;
+        simdjson::dom::element value;
+    };
+    static constexpr int gatheredKeysCap = 16;
+
+    const Document &m_document;
+    simdjson::dom::object m_object;
+    // The object's first keys in text order, filled on the first read (so left uninitialised
+    // until then); objects with more keys are searched in place.
+    union {
+        mutable Field m_fields[gatheredKeysCap];
+    };
+    mutable int m_fieldCount = -1;
 };

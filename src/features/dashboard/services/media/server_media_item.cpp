@@ -1,43 +1,38 @@
 #include "features/dashboard/services/media/server_media_item.h"
 
+#include "shared/services/json/text_batch.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 MediaInteraction MediaInteraction::fromJson(const std::optional<JsonValue> &json)
 {
-    MediaInteraction interaction;
     if (!json)
-        return interaction;
-    if (const auto integer = json->toInteger()) {
-        interaction.count = *integer;
-        return interaction;
-    }
+        return {};
+    if (const auto integer = json->toInteger())
+        return {*integer, {}};
     const auto object = json->toObject();
     if (!object)
-        return interaction;
-    const RecordReader r(*object);
-    if (const auto count = r.value("count")) {
-        interaction.count = count->isInteger() ? count->toInteger().value_or(0)
-                                               : RecordReader::parseInteger(RecordReader::textForm(*count)).value_or(0);
+        return {};
+    return fromObject(RecordReader(*object));
+}
+
+MediaInteraction MediaInteraction::read(const RecordReader &record, std::string_view key)
+{
+    switch (record.type(key)) {
+    case JsonValue::Type::Integer: return {record.integerOrParsed(key), {}};
+    case JsonValue::Type::Object: return fromObject(*record.objectReader(key));
+    default: return {};
     }
-    if (const auto from = r.optionalArray("from")) {
-        interaction.from.reserve(from->size());
-        from->forEach([&](const JsonValue &id) { interaction.from.append(RecordReader::sharedTextForm(id)); });
-    }
-    return interaction;
+}
+
+MediaInteraction MediaInteraction::fromObject(const RecordReader &object)
+{
+    return {object.integerOrParsed("count"), object.sharedTextForms("from")};
 }
 
 namespace {
-
-qint64 lenientInteger(const std::optional<JsonValue> &value)
-{
-    if (!value)
-        return 0;
-    if (value->isInteger())
-        return value->toInteger().value_or(0);
-    return RecordReader::parseInteger(RecordReader::textForm(*value)).value_or(0);
-}
 
 std::optional<double> parseDecimal(std::string_view text)
 {
@@ -57,15 +52,11 @@ std::optional<double> parseDecimal(std::string_view text)
     return value;
 }
 
-std::chrono::milliseconds durationFromMetadata(const std::optional<JsonObject> &metadata)
+std::chrono::milliseconds durationFromMetadata(const RecordReader &metadata)
 {
-    if (!metadata)
+    if (metadata.type("format") != JsonValue::Type::Object)
         return std::chrono::milliseconds(0);
-    const auto format = metadata->value("format");
-    const auto formatObject = format ? format->toObject() : std::nullopt;
-    if (!formatObject)
-        return std::chrono::milliseconds(0);
-    return ServerMediaItem::durationFromSeconds(RecordReader(*formatObject).value("duration"));
+    return ServerMediaItem::durationFromSeconds(metadata.objectReader("format")->value("duration"));
 }
 
 } // namespace
@@ -90,25 +81,35 @@ ServerMediaItem ServerMediaItem::fromJson(const JsonObject &json)
 {
     const RecordReader r(json);
     ServerMediaItem item;
-    item.id = r.text("id", QString());
+    TextBatch texts;
+    const auto text = [&](QString &target, std::string_view key) {
+        if (const auto utf8 = r.optionalTextView(key))
+            texts.add(target, *utf8);
+    };
+    const auto optionalText = [&](std::optional<QString> &target, std::string_view key) {
+        if (const auto utf8 = r.optionalTextView(key))
+            texts.add(target.emplace(), *utf8);
+    };
+    text(item.id, "id");
     item.createdBy = r.sharedText("created_by", QString());
-    item.title = r.text("title", QString());
-    item.description = r.optionalText("description");
+    text(item.title, "title");
+    optionalText(item.description, "description");
     item.contentType = r.sharedText("content_type", QString());
-    item.fileSizeBytes = lenientInteger(r.value("file_size_bytes"));
-    item.s3Key = r.text("s3_key", QString());
-    item.thumbnailS3Key = r.optionalText("thumbnail_s3_key");
+    item.fileSizeBytes = r.integerOrParsed("file_size_bytes");
+    text(item.s3Key, "s3_key");
+    optionalText(item.thumbnailS3Key, "thumbnail_s3_key");
     if (const auto metadata = r.optionalObject("metadata")) {
-        item.duration = durationFromMetadata(metadata);
-        item.metadataJson = r.value("metadata")->toJsonText();
+        item.duration = durationFromMetadata(RecordReader(*metadata));
+        item.metadataJson = metadata->toJsonText();
     }
     const auto uploadDate = r.optionalDateTime("upload_date");
     item.uploadDate = uploadDate ? *uploadDate : DateTime::currentLocal();
-    item.views = MediaInteraction::fromJson(r.value("views"));
-    item.likes = MediaInteraction::fromJson(r.value("likes"));
-    item.comments = MediaInteraction::fromJson(r.value("comments"));
+    item.views = MediaInteraction::read(r, "views");
+    item.likes = MediaInteraction::read(r, "likes");
+    item.comments = MediaInteraction::read(r, "comments");
     item.commentList = r.optionalRecordList<ServerMediaCommentItem>("comment_list");
-    item.originalFilename = r.text("original_filename", QString());
+    text(item.originalFilename, "original_filename");
+    texts.build();
     return item;
 }
 

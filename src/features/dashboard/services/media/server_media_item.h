@@ -20,6 +20,11 @@ struct MediaInteraction
     // Takes any value: an object with "count" and "from", a bare integer, or anything else
     // (absent included), which gives 0 and no ids.
     static MediaInteraction fromJson(const std::optional<JsonValue> &json);
+    // The same rules for the value under key of a record.
+    static MediaInteraction read(const RecordReader &record, std::string_view key);
+
+private:
+    static MediaInteraction fromObject(const RecordReader &object);
 };
 
 // One uploaded media item. Read leniently: missing keys take defaults, only a key present
