@@ -1,5 +1,6 @@
 #include "shared/services/json/json_value.h"
 
+#include <array>
 #include <charconv>
 #include <string>
 
@@ -132,6 +133,14 @@ std::optional<JsonArray> JsonValue::toArray() const
 
 namespace {
 
+// Bytes written as they are inside a JSON text.
+constexpr auto plainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 256; ++c)
+        plain[size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 void appendEscaped(std::string &out, std::string_view text)
 {
     static const char hex[] = "0123456789abcdef";
@@ -139,7 +148,7 @@ void appendEscaped(std::string &out, std::string_view text)
     size_t plainFrom = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        if (plainBytes[c])
             continue;
         out.append(text.data() + plainFrom, i - plainFrom);
         plainFrom = i + 1;

@@ -36,7 +36,7 @@ void RecordReader::gatherKeys() const
             m_fieldCount = gatheredKeysCap + 1;
             return;
         }
-        m_fields[m_fieldCount++] = {field.key, field.value};
+        m_fields[m_fieldCount++] = {tagOf(field.key), field.key, field.value};
     }
 }
 
@@ -47,8 +47,9 @@ const simdjson::dom::element *RecordReader::find(std::string_view key) const
     const simdjson::dom::element *found = nullptr;
     if (m_fieldCount <= gatheredKeysCap) {
         // The first of equal keys wins, as in the object's own lookup.
+        const quint32 tag = tagOf(key);
         for (int i = 0; i < m_fieldCount; ++i) {
-            if (m_fields[i].key == key) {
+            if (m_fields[i].tag == tag && m_fields[i].key == key) {
                 found = &m_fields[i].value;
                 break;
             }

@@ -177,9 +177,16 @@ private:
 
     struct Field
     {
+        quint32 tag; // length, first and last byte: most keys differ in it
         std::string_view key;
         simdjson::dom::element value;
     };
+    static quint32 tagOf(std::string_view key)
+    {
+        return key.empty() ? 0
+                           : quint32(key.size()) << 16 | quint32(static_cast<unsigned char>(key.front())) << 8
+                                 | static_cast<unsigned char>(key.back());
+    }
     static constexpr int gatheredKeysCap = 16;
 
     const Document &m_document;

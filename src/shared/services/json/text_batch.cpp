@@ -6,13 +6,22 @@ namespace {
 
 QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-// Widens ASCII into out; false at the first byte that is not ASCII.
+// Widens ASCII into out, eight bytes a step; false when a byte is not ASCII.
 bool widenAscii(char16_t *out, std::string_view utf8)
 {
+    const auto *in = reinterpret_cast<const unsigned char *>(utf8.data());
+    const size_t size = utf8.size();
     unsigned char seen = 0;
-    for (const char c : utf8) {
-        seen |= static_cast<unsigned char>(c);
-        *out++ = static_cast<unsigned char>(c);
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        for (size_t i = at; i < at + 8; ++i) {
+            seen |= in[i];
+            out[i] = in[i];
+        }
+    }
+    for (; at < size; ++at) {
+        seen |= in[at];
+        out[at] = in[at];
     }
     return seen < 0x80;
 }
