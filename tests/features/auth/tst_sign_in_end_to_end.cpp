@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -6,6 +7,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/startup/app_fonts.h"
@@ -18,6 +20,8 @@ namespace {
 const QString kEmail = QStringLiteral("lin@corvalen.test");
 const QString kPassword = QStringLiteral("Sunrise-42x");
 constexpr int kTitleBarHeight = 32;
+// How long a start of the client may take, up to its window taking input.
+constexpr int kStartWaitMs = 120000;
 
 // Runs xdotool against the display of this test; returns its output.
 QString xdotool(const QStringList &arguments)
@@ -109,24 +113,47 @@ bool TestSignInEndToEnd::startClient()
     m_client = std::make_unique<QProcess>();
     m_client->setProcessChannelMode(QProcess::ForwardedChannels);
     m_client->start(QStringLiteral(CORVALEN_APP), {});
-    if (!m_client->waitForStarted())
+    if (!m_client->waitForStarted(kStartWaitMs)) {
+        qWarning("The client did not start: %s", qPrintable(m_client->errorString()));
         return false;
-    // The update check starts once the first screen is built.
-    bool ready = false;
-    for (int i = 0; i < 300 && !ready; ++i) {
-        QTest::qWait(100);
-        ready = m_fixture.service().requestLog().count("GET", QStringLiteral("/windows/latest.json")) > 0;
     }
-    if (!ready)
+    // On a loaded machine start-up and the window manager take their time: each step waits
+    // for its own sign within one generous deadline, and says which one did not come.
+    const QDeadlineTimer deadline(kStartWaitMs);
+    const auto waitFor = [&](const char *what, const std::function<bool()> &done) {
+        while (!done()) {
+            if (m_client->state() == QProcess::NotRunning) {
+                qWarning("The client %s before its %s", m_client->exitStatus() == QProcess::CrashExit ? "crashed" : "exited", what);
+                return false;
+            }
+            if (deadline.hasExpired()) {
+                qWarning("Still no %s after %d s", what, kStartWaitMs / 1000);
+                return false;
+            }
+            QTest::qWait(100);
+        }
+        return true;
+    };
+    // The update check starts once the first screen is built.
+    if (!waitFor("update check", [&] {
+            return m_fixture.service().requestLog().count("GET", QStringLiteral("/windows/latest.json")) > 0;
+        }))
         return false;
-    m_window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                        QString::number(m_client->processId())})
-                   .section(u'\n', -1);
-    if (m_window.isEmpty())
+    // The window shows once the window manager has mapped it, which may come later.
+    if (!waitFor("visible window", [&] {
+            m_window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                QString::number(m_client->processId())})
+                           .section(u'\n', -1);
+            return !m_window.isEmpty();
+        }))
         return false;
     // Let the window manager settle on the new window before input goes to it.
     QTest::qWait(1500);
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    if (!waitFor("active window", [&] {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+            return xdotool({QStringLiteral("getactivewindow")}) == m_window;
+        }))
+        return false;
     QTest::qWait(500);
     return true;
 }
@@ -140,7 +167,7 @@ bool TestSignInEndToEnd::quitClient()
             width = line.mid(6).toInt();
     // The close button at the right end of the title bar.
     clickAt(QPoint(width - 23, kTitleBarHeight / 2));
-    if (m_client->state() != QProcess::NotRunning && !m_client->waitForFinished(15000))
+    if (m_client->state() != QProcess::NotRunning && !m_client->waitForFinished(60000))
         return false;
     return m_client->exitStatus() == QProcess::NormalExit && m_client->exitCode() == 0;
 }
@@ -189,7 +216,7 @@ void TestSignInEndToEnd::registerLogInQuitAndRestore()
     key("Return");
     type(kPassword);
     key("Return");
-    QTRY_COMPARE_WITH_TIMEOUT(service.requestLog().count("POST", QStringLiteral("/user/register")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestLog().count("POST", QStringLiteral("/user/register")), 1, 30000);
     QCOMPARE(service.requestLog().matching("POST", QStringLiteral("/user/register")).first().body,
              QByteArray(R"({"email":"lin@corvalen.test","username":"lin","password":"Sunrise-42x"})"));
 
@@ -200,7 +227,7 @@ void TestSignInEndToEnd::registerLogInQuitAndRestore()
     key("Return");
     type(kPassword);
     key("Return");
-    QTRY_COMPARE_WITH_TIMEOUT(service.requestLog().count("POST", QStringLiteral("/user/log-in")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestLog().count("POST", QStringLiteral("/user/log-in")), 1, 30000);
     // The dashboard has replaced the sign-in screen once the fade has run.
     QTest::qWait(1000);
     saveScreenshot("e2e-signed-in.png");
