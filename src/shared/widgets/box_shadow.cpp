@@ -7,6 +7,7 @@
 #include <QSGImageNode>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -33,11 +34,18 @@ QPainterPath roundedBox(const QRectF &rect, qreal top, qreal bottom)
     top = std::clamp(top, 0.0, std::min(rect.width(), rect.height()) / 2);
     bottom = std::clamp(bottom, 0.0, std::min(rect.width(), rect.height()) / 2);
     QPainterPath path;
+    // arcTo skips an empty rectangle, which would cut a square corner off diagonally.
+    const auto corner = [&path](QPointF point, qreal radius, QPointF inward, qreal startAngle) {
+        if (radius > 0)
+            path.arcTo(QRectF(point, point + 2 * radius * inward).normalized(), startAngle, -90);
+        else
+            path.lineTo(point);
+    };
     path.moveTo(rect.left() + top, rect.top());
-    path.arcTo(QRectF(rect.right() - 2 * top, rect.top(), 2 * top, 2 * top), 90, -90);
-    path.arcTo(QRectF(rect.right() - 2 * bottom, rect.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0, -90);
-    path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
-    path.arcTo(QRectF(rect.left(), rect.top(), 2 * top, 2 * top), 180, -90);
+    corner(rect.topRight(), top, QPointF(-1, 1), 90);
+    corner(rect.bottomRight(), bottom, QPointF(-1, -1), 0);
+    corner(rect.bottomLeft(), bottom, QPointF(1, -1), 270);
+    corner(rect.topLeft(), top, QPointF(1, 1), 180);
     path.closeSubpath();
     return path;
 }
@@ -178,6 +186,65 @@ void BoxShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
     }
 }
 
+namespace {
+
+// Far enough from every corner and every blurred edge of every layer, the picture's columns
+// (and rows) are all alike. The shadow of a large box is drawn from the picture of a small
+// one that still holds such alike columns and rows: one of them, `middle`, is stretched, the
+// rest drawn one to one.
+struct Slicing
+{
+    QSize core;
+    QPoint middle;  // in the core's picture, logical pixels
+};
+
+Slicing slicingOf(QSize box, qreal radius, qreal bottomRadius)
+{
+    int blurReach = 0;
+    qreal topShift = 0;
+    qreal bottomShift = 0;
+    for (const Layer &layer : kLayers) {
+        blurReach = std::max(blurReach, int(std::ceil(sigmaOf(layer.blur) * 3)));
+        topShift = std::max(topShift, layer.offset.y() - layer.spread);
+        bottomShift = std::max(bottomShift, -layer.offset.y() - layer.spread);
+    }
+    const int corner = int(std::ceil(std::max({radius, bottomRadius, 0.0}))) + blurReach + 2;
+    const int top = int(std::ceil(topShift));
+    const int m = BoxShadow::margin();
+    Slicing slicing;
+    slicing.core = QSize(std::min(box.width(), 2 * corner + 4),
+                         std::min(box.height(), 2 * corner + top + int(std::ceil(bottomShift)) + 4));
+    slicing.middle = QPoint(m + corner + 2, m + top + corner + 2);
+    return slicing;
+}
+
+class ShadowNode : public QSGNode
+{
+public:
+    std::unique_ptr<QSGTexture> texture;
+    QSize core;
+    QSize box;
+};
+
+struct Span
+{
+    qreal from, to;        // in the picture, logical pixels
+    qreal target, length;  // in the item
+};
+
+QList<Span> spans(int core, int box, int middle, int margin)
+{
+    const int whole = core + 2 * margin;
+    if (core == box)
+        return {{0, qreal(whole), qreal(-margin), qreal(whole)}};
+    const int stretch = box - core + 1;
+    return {{0, qreal(middle), qreal(-margin), qreal(middle)},
+            {qreal(middle), qreal(middle + 1), qreal(middle - margin), qreal(stretch)},
+            {qreal(middle + 1), qreal(whole), qreal(middle - margin + stretch), qreal(whole - middle - 1)}};
+}
+
+} // namespace
+
 QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     const QSize box(qRound(width()), qRound(height()));
@@ -185,19 +252,41 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete old;
         return nullptr;
     }
-    auto *node = static_cast<QSGImageNode *>(old);
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    // Slices of a picture at a fractional scale would not meet on whole pixels.
+    const bool wholeScale = qFuzzyCompare(dpr, std::round(dpr));
+    const qreal bottom = m_bottomRadius < 0 ? m_radius : m_bottomRadius;
+    const Slicing slicing = wholeScale ? slicingOf(box, m_radius, bottom) : Slicing{box, {}};
+    const QSize core = slicing.core;
+
+    auto *node = static_cast<ShadowNode *>(old);
     if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
+        node = new ShadowNode;
         m_dirty = true;
     }
-    if (m_dirty) {
-        const qreal bottom = m_bottomRadius < 0 ? m_radius : m_bottomRadius;
-        node->setTexture(window()->createTextureFromImage(render(box, m_radius, bottom, window()->effectiveDevicePixelRatio())));
-        node->setFiltering(QSGTexture::Linear);
+    if (m_dirty || node->core != core) {
+        node->texture.reset(window()->createTextureFromImage(render(core, m_radius, bottom, dpr)));
+        node->texture->setFiltering(QSGTexture::Linear);
+        node->core = core;
+        node->box = QSize();
         m_dirty = false;
     }
-    const int m = margin();
-    node->setRect(QRectF(-m, -m, box.width() + 2 * m, box.height() + 2 * m));
+    if (node->box != box) {
+        while (QSGNode *child = node->firstChild())
+            delete child;
+        const int m = margin();
+        for (const Span &row : spans(core.height(), box.height(), slicing.middle.y(), m)) {
+            for (const Span &column : spans(core.width(), box.width(), slicing.middle.x(), m)) {
+                QSGImageNode *slice = window()->createImageNode();
+                slice->setTexture(node->texture.get());
+                slice->setFiltering(QSGTexture::Linear);
+                slice->setSourceRect(QRectF(column.from * dpr, row.from * dpr, (column.to - column.from) * dpr, (row.to - row.from) * dpr));
+                slice->setRect(QRectF(column.target, row.target, column.length, row.length));
+                slice->setFlag(QSGNode::OwnedByParent);
+                node->appendChildNode(slice);
+            }
+        }
+        node->box = box;
+    }
     return node;
 }

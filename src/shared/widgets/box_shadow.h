@@ -26,7 +26,8 @@ public:
 
     // How far the shadow reaches beyond the box on any side.
     static int margin();
-    // The shadow of a box of the given size, for a picture `margin()` larger on every side.
+    // The shadow of a box of the given size, for a picture `margin()` larger on every side. The
+    // item draws a large box from the picture of a small one, stretched in the middle.
     static QImage render(QSize box, qreal radius, qreal bottomRadius, qreal devicePixelRatio);
 
 signals:

@@ -1,3 +1,4 @@
+#include <QPainter>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -9,6 +10,7 @@
 
 #include "core/frame/app_frame.h"
 #include "shared/widgets/banner_notification_state.h"
+#include "shared/widgets/box_shadow.h"
 #include "support/qml_view.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -26,6 +28,8 @@ private slots:
     void formFieldLengthEnterAndEye();
     void gradientButtonStates();
     void gradientFadesInOnFirstShow();
+    void shadowOfAnyBoxIsItsWholePicture_data();
+    void shadowOfAnyBoxIsItsWholePicture();
     void bannerSlotKeepsSameCard();
     void hiddenConfirmationOverlayLetsClicksThrough();
     void inkWellRightClickKeepsFocusAndLeftClickReleasesIt();
@@ -150,6 +154,56 @@ void TestComponentsUi::gradientFadesInOnFirstShow()
     const qreal early = gradient->opacity();
     QVERIFY2(early < 1.0, qPrintable(QString::number(early)));
     QTRY_COMPARE_WITH_TIMEOUT(gradient->opacity(), 1.0, 1000);
+}
+
+void TestComponentsUi::shadowOfAnyBoxIsItsWholePicture_data()
+{
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<qreal>("radius");
+    QTest::addColumn<qreal>("bottomRadius");
+    QTest::newRow("panel") << QSize(625, 433) << 12.0 << -1.0;
+    QTest::newRow("field, stretched across only") << QSize(569, 44) << 5.0 << -1.0;
+    QTest::newRow("square top, round bottom") << QSize(300, 260) << 0.0 << 12.0;
+    QTest::newRow("small, not stretched") << QSize(40, 30) << 5.0 << -1.0;
+}
+
+// The item draws a large box's shadow from a small picture, stretched in the middle: on screen
+// it must be the same as the whole picture drawn one to one.
+void TestComponentsUi::shadowOfAnyBoxIsItsWholePicture()
+{
+    QFETCH(QSize, box);
+    QFETCH(qreal, radius);
+    QFETCH(qreal, bottomRadius);
+    const int m = BoxShadow::margin();
+    const QPoint at(m + 3, m + 5);
+    QQuickItem *root = show(QStringLiteral("Item { width: %1; height: %2\n"
+                                           "  BoxShadow { x: %3; y: %4; width: %5; height: %6; radius: %7; bottomRadius: %8 } }")
+                                .arg(box.width() + 2 * m + 6).arg(box.height() + 2 * m + 10).arg(at.x()).arg(at.y())
+                                .arg(box.width()).arg(box.height()).arg(radius).arg(bottomRadius).toUtf8());
+    QVERIFY(root);
+    m_view->setColor(Qt::white);
+    const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(box.width() + 2 * m + 6, box.height() + 2 * m + 10));
+
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.drawImage(at - QPoint(m, m), BoxShadow::render(box, radius, bottomRadius < 0 ? radius : bottomRadius, 1.0));
+    painter.end();
+
+    int worst = 0;
+    QPoint worstAt;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const int difference = std::abs(qRed(shown.pixel(x, y)) - qRed(expected.pixel(x, y)));
+            if (difference > worst) {
+                worst = difference;
+                worstAt = QPoint(x, y);
+            }
+        }
+    }
+    // Blending on the GPU and in QPainter may round one step apart.
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 apart at (%2, %3)").arg(worst).arg(worstAt.x()).arg(worstAt.y())));
 }
 
 void TestComponentsUi::bannerSlotKeepsSameCard()
