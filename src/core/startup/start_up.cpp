@@ -2,7 +2,6 @@
 
 #include <QLoggingCategory>
 #include <QQmlComponent>
-#include <QTimer>
 
 #include "core/frame/services/early_key_dispatcher.h"
 #include "core/media/media_engine.h"
@@ -37,8 +36,10 @@ QCoro::Task<void> StartUp::run()
     const StoredWindowValues stored = co_await WindowPreparation::readStoredValues(m_store);
     const StartupWindowValues values = StartupWindowValues::from(stored, WindowManager::screenAreas());
 
-    // Not awaited: the window shows, transparent, while the sign-in is restored.
-    QTimer::singleShot(0, m_window, [values] { WindowPreparation::prepare(values); });
+    // Not awaited: the window shows, transparent, while the sign-in is restored. Shown at once
+    // rather than from the event loop, the window manager maps it while the first screen is
+    // built instead of after.
+    WindowPreparation::prepare(values);
 
     WindowLifecycleService::instance().init(WindowManager::instance(), m_store);
 
