@@ -76,8 +76,9 @@ int main(int argc, char **argv)
     const simdjson::padded_string padded(reply.constData(), size_t(reply.size()));
     // Both sides alternate, so a change in the machine's load falls on both alike; the first
     // rounds warm caches, parsers and the allocator and are not counted.
-    constexpr int warmUps = 5;
-    constexpr int runs = 41;
+    // A count of rounds as the first argument (for a profiler run); else enough for a stable median.
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 41;
+    const int warmUps = argc > 1 ? 0 : 5;
 
     simdjson::dom::parser parser;
     qsizetype checksum = 0;

@@ -1,7 +1,11 @@
 #include "shared/services/json/json_value.h"
 
+#include "shared/services/json/shared_blocks.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -141,107 +145,159 @@ constexpr auto plainBytes = [] {
     return plain;
 }();
 
-void appendEscaped(std::string &out, std::string_view text)
+// Compact JSON text into a buffer kept between texts. Each write makes room for its largest
+// form first and then stores through a plain pointer.
+class JsonTextWriter
 {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    size_t plainFrom = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (plainBytes[c])
-            continue;
-        out.append(text.data() + plainFrom, i - plainFrom);
-        plainFrom = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
+public:
+    explicit JsonTextWriter(std::string &buffer) : m_buffer(buffer)
+    {
+        if (m_buffer.size() < 256)
+            m_buffer.resize(256);
+        m_at = m_buffer.data();
+        m_end = m_at + m_buffer.size();
+    }
+
+    std::string_view written() const { return {m_buffer.data(), size_t(m_at - m_buffer.data())}; }
+
+    void value(simdjson::dom::element element)
+    {
+        switch (element.type()) {
+        case simdjson::dom::element_type::NULL_VALUE: literal("null"); break;
+        case simdjson::dom::element_type::BOOL:
+            if (element.get_bool().value_unsafe())
+                literal("true");
+            else
+                literal("false");
+            break;
+        case simdjson::dom::element_type::INT64: number(element.get_int64().value_unsafe()); break;
+        case simdjson::dom::element_type::UINT64: number(element.get_uint64().value_unsafe()); break;
+        case simdjson::dom::element_type::DOUBLE: {
+            // A real keeps a fraction or exponent so it reads back as a real.
+            const char *start = m_at;
+            number(element.get_double().value_unsafe());
+            if (std::find_if(start, static_cast<const char *>(m_at), [](char c) { return c == '.' || c == 'e'; }) == m_at)
+                literal(".0");
+            break;
+        }
+        case simdjson::dom::element_type::STRING: text(element.get_string().value_unsafe()); break;
+        case simdjson::dom::element_type::ARRAY: {
+            put('[');
+            bool first = true;
+            const simdjson::dom::array array = element.get_array().value_unsafe();
+            for (const auto item : array) {
+                if (!first)
+                    put(',');
+                first = false;
+                value(item);
+            }
+            put(']');
+            break;
+        }
+        case simdjson::dom::element_type::OBJECT: object(element.get_object().value_unsafe()); break;
         }
     }
-    out.append(text.data() + plainFrom, text.size() - plainFrom);
-    out += '"';
-}
 
-template <typename Number> void appendNumber(std::string &out, Number value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, size_t(result.ptr - buffer));
-}
-
-void appendJson(std::string &out, simdjson::dom::object object);
-
-// Compact JSON text; a real keeps a fraction or exponent so it reads back as a real.
-void appendJson(std::string &out, simdjson::dom::element element)
-{
-    switch (element.type()) {
-    case simdjson::dom::element_type::NULL_VALUE: out += "null"; break;
-    case simdjson::dom::element_type::BOOL: out += element.get_bool().value_unsafe() ? "true" : "false"; break;
-    case simdjson::dom::element_type::INT64: appendNumber(out, element.get_int64().value_unsafe()); break;
-    case simdjson::dom::element_type::UINT64: appendNumber(out, element.get_uint64().value_unsafe()); break;
-    case simdjson::dom::element_type::DOUBLE: {
-        const size_t start = out.size();
-        appendNumber(out, element.get_double().value_unsafe());
-        if (out.find_first_of(".e", start) == std::string::npos)
-            out += ".0";
-        break;
-    }
-    case simdjson::dom::element_type::STRING: appendEscaped(out, element.get_string().value_unsafe()); break;
-    case simdjson::dom::element_type::ARRAY: {
-        out += '[';
+    void object(simdjson::dom::object object)
+    {
+        put('{');
         bool first = true;
-        const simdjson::dom::array array = element.get_array().value_unsafe();
-        for (const auto item : array) {
+        for (const auto field : object) {
             if (!first)
-                out += ',';
+                put(',');
             first = false;
-            appendJson(out, item);
+            text(field.key);
+            put(':');
+            value(field.value);
         }
-        out += ']';
-        break;
+        put('}');
     }
-    case simdjson::dom::element_type::OBJECT: appendJson(out, element.get_object().value_unsafe()); break;
-    }
-}
 
-void appendJson(std::string &out, simdjson::dom::object object)
-{
-    out += '{';
-    bool first = true;
-    for (const auto field : object) {
-        if (!first)
-            out += ',';
-        first = false;
-        appendEscaped(out, field.key);
-        out += ':';
-        appendJson(out, field.value);
+private:
+    void room(size_t bytes)
+    {
+        if (size_t(m_end - m_at) >= bytes)
+            return;
+        const size_t used = size_t(m_at - m_buffer.data());
+        m_buffer.resize(std::max(m_buffer.size() * 2, used + bytes));
+        m_at = m_buffer.data() + used;
+        m_end = m_buffer.data() + m_buffer.size();
     }
-    out += '}';
-}
+    void put(char c)
+    {
+        room(1);
+        *m_at++ = c;
+    }
+    template <size_t N> void literal(const char (&text)[N])
+    {
+        room(N - 1);
+        std::memcpy(m_at, text, N - 1);
+        m_at += N - 1;
+    }
+    template <typename Number> void number(Number value)
+    {
+        room(32);
+        m_at = std::to_chars(m_at, m_end, value).ptr;
+    }
+    void text(std::string_view text)
+    {
+        static const char hex[] = "0123456789abcdef";
+        // Escaped, a byte takes at most six.
+        room(text.size() * 6 + 2);
+        char *out = m_at;
+        *out++ = '"';
+        for (const char byte : text) {
+            const auto c = static_cast<unsigned char>(byte);
+            if (plainBytes[c]) {
+                *out++ = byte;
+                continue;
+            }
+            *out++ = '\\';
+            switch (c) {
+            case '"': *out++ = '"'; break;
+            case '\\': *out++ = '\\'; break;
+            case '\n': *out++ = 'n'; break;
+            case '\r': *out++ = 'r'; break;
+            case '\t': *out++ = 't'; break;
+            case '\b': *out++ = 'b'; break;
+            case '\f': *out++ = 'f'; break;
+            default:
+                std::memcpy(out, "u00", 3);
+                out += 3;
+                *out++ = hex[c >> 4];
+                *out++ = hex[c & 0xF];
+            }
+        }
+        *out++ = '"';
+        m_at = out;
+    }
 
-// Written into a buffer that each thread keeps, so the text costs one allocation of its own size.
-template <typename Value> QByteArray compactText(Value value)
+    std::string &m_buffer;
+    char *m_at;
+    char *m_end;
+};
+
+void write(JsonTextWriter &writer, simdjson::dom::element element) { writer.value(element); }
+void write(JsonTextWriter &writer, simdjson::dom::object object) { writer.object(object); }
+
+// Written into a buffer that each thread keeps, so the text costs no more than its own room.
+template <typename Value> std::string_view writeCompact(Value value)
 {
     thread_local std::string buffer;
-    buffer.clear();
-    appendJson(buffer, value);
-    QByteArray text(buffer.data(), qsizetype(buffer.size()));
-    if (buffer.capacity() > 1024 * 1024)
+    if (buffer.size() > 1024 * 1024)
         std::string().swap(buffer);
-    return text;
+    JsonTextWriter writer(buffer);
+    write(writer, value);
+    return writer.written();
 }
 
 } // namespace
 
-QByteArray JsonValue::toJsonText() const { return compactText(m_element); }
+QByteArray JsonValue::toJsonText() const
+{
+    const std::string_view text = writeCompact(m_element);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
 
 QString JsonValue::typeName(Type type)
 {
@@ -267,7 +323,14 @@ std::optional<JsonValue> JsonObject::value(std::string_view key) const
 
 qsizetype JsonObject::size() const { return static_cast<qsizetype>(m_object.size()); }
 
-QByteArray JsonObject::toJsonText() const { return compactText(m_object); }
+QByteArray JsonObject::toJsonText() const
+{
+    const std::string_view text = writeCompact(m_object);
+    const auto [header, data] = SharedBlocks<char>::take(qsizetype(text.size()) + 1);
+    std::memcpy(data, text.data(), text.size());
+    data[text.size()] = '\0';
+    return QByteArray(QByteArray::DataPointer(header, data, qsizetype(text.size())));
+}
 
 qsizetype JsonArray::size() const { return static_cast<qsizetype>(m_array.size()); }
 

@@ -73,7 +73,8 @@ public:
     std::optional<JsonValue> value(std::string_view key) const;
     bool contains(std::string_view key) const { return value(key).has_value(); }
     qsizetype size() const;
-    // Compact JSON text of this object.
+    // Compact JSON text of this object, for records to keep: small texts share their storage
+    // with others made on this thread (SharedBlocks).
     QByteArray toJsonText() const;
 
     // Visits the members in text order.

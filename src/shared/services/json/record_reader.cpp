@@ -1,9 +1,15 @@
 #include "shared/services/json/record_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 RecordReadError::RecordReadError(QString keyPath, QString problem)
     : JsonError(u'"' + keyPath + QStringLiteral("\" ") + problem), m_keyPath(std::move(keyPath)),
@@ -30,15 +36,45 @@ QString RecordReader::wrongType(const char *expected, simdjson::dom::element act
 
 void RecordReader::gatherKeys() const
 {
-    m_fieldCount = 0;
-    for (const auto field : m_object) {
-        if (m_fieldCount == gatheredKeysCap) {
+    int count = 0;
+    // The iterator's own accessors: a key-value pair copied out per field stalls the loop.
+    const auto end = m_object.end();
+    for (auto field = m_object.begin(); field != end; ++field) {
+        if (count == gatheredKeysCap) {
             m_fieldCount = gatheredKeysCap + 1;
             return;
         }
-        m_fields[m_fieldCount++] = {tagOf(field.key), field.key, field.value};
+        const std::string_view key = field.key();
+        m_fields.tags[count] = tagOf(key);
+        m_fields.keys[count] = key;
+        m_fields.values[count] = field.value();
+        ++count;
     }
+    std::fill(m_fields.tags + count, m_fields.tags + gatheredKeysCap, 0);
+    m_fieldCount = count;
 }
+
+namespace {
+
+// Bit i is set when tags[i] equals tag.
+quint32 matchingTags(const quint32 *tags, quint32 tag)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i wanted = _mm_set1_epi32(int(tag));
+    const auto quarter = [&](int at) {
+        const __m128i equal = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(tags + at)), wanted);
+        return quint32(_mm_movemask_ps(_mm_castsi128_ps(equal))) << at;
+    };
+    return quarter(0) | quarter(4) | quarter(8) | quarter(12);
+#else
+    quint32 mask = 0;
+    for (int i = 0; i < 16; ++i)
+        mask |= quint32(tags[i] == tag) << i;
+    return mask;
+#endif
+}
+
+} // namespace
 
 const simdjson::dom::element *RecordReader::find(std::string_view key) const
 {
@@ -46,16 +82,19 @@ const simdjson::dom::element *RecordReader::find(std::string_view key) const
         gatherKeys();
     const simdjson::dom::element *found = nullptr;
     if (m_fieldCount <= gatheredKeysCap) {
+        static_assert(gatheredKeysCap == 16);
         // The first of equal keys wins, as in the object's own lookup.
-        const quint32 tag = tagOf(key);
-        for (int i = 0; i < m_fieldCount; ++i) {
-            if (m_fields[i].tag == tag && m_fields[i].key == key) {
-                found = &m_fields[i].value;
+        quint32 candidates = matchingTags(m_fields.tags, tagOf(key)) & ((1u << m_fieldCount) - 1);
+        while (candidates) {
+            const int i = std::countr_zero(candidates);
+            if (m_fields.keys[i] == key) {
+                found = &m_fields.values[i];
                 break;
             }
+            candidates &= candidates - 1;
         }
-    } else if (m_object.at_key(key).get(m_fields[0].value) == simdjson::SUCCESS) {
-        found = &m_fields[0].value;
+    } else if (m_object.at_key(key).get(m_fields.values[0]) == simdjson::SUCCESS) {
+        found = &m_fields.values[0];
     }
     if (found && found->is_null())
         return nullptr;
@@ -168,16 +207,8 @@ quint64 hashOf(std::string_view text)
     return hash ^ (hash >> 29);
 }
 
-bool isAscii(std::string_view text)
-{
-    unsigned char seen = 0;
-    for (const char c : text)
-        seen |= static_cast<unsigned char>(c);
-    return seen < 0x80;
-}
-
-// Short ASCII texts seen lately on this thread, one per slot of a small table; a new text
-// takes over its slot. Other texts are not shared.
+// Short texts seen lately on this thread, one per slot of a small table; a new text takes
+// over its slot. Longer texts are not shared.
 QString shared(std::string_view utf8)
 {
     constexpr size_t longestShared = 64;
@@ -185,6 +216,7 @@ QString shared(std::string_view utf8)
     struct Slot
     {
         quint64 hash = 0;
+        std::string utf8;
         QString text;
     };
     if (utf8.size() > longestShared)
@@ -192,16 +224,12 @@ QString shared(std::string_view utf8)
     thread_local std::vector<Slot> table(slotCount);
     const quint64 hash = hashOf(utf8);
     Slot &slot = table[hash & (slotCount - 1)];
-    // A cached text is ASCII, so it equals the UTF-8 bytes read as Latin-1 only when they are the same text.
-    if (slot.hash == hash && !slot.text.isNull()
-        && QStringView(slot.text) == QLatin1StringView(utf8.data(), qsizetype(utf8.size())))
+    if (slot.hash == hash && !slot.text.isNull() && slot.utf8 == utf8)
         return slot.text;
-    QString text = fromUtf8(utf8);
-    if (isAscii(utf8)) {
-        slot.hash = hash;
-        slot.text = text;
-    }
-    return text;
+    slot.hash = hash;
+    slot.utf8 = utf8;
+    slot.text = fromUtf8(utf8);
+    return slot.text;
 }
 
 } // namespace

@@ -175,12 +175,6 @@ private:
     void gatherKeys() const;
     static QString wrongType(const char *expected, simdjson::dom::element actual);
 
-    struct Field
-    {
-        quint32 tag; // length, first and last byte: most keys differ in it
-        std::string_view key;
-        simdjson::dom::element value;
-    };
     static quint32 tagOf(std::string_view key)
     {
         return key.empty() ? 0
@@ -192,9 +186,17 @@ private:
     const Document &m_document;
     simdjson::dom::object m_object;
     // The object's first keys in text order, filled on the first read (so left uninitialised
-    // until then); objects with more keys are searched in place.
+    // until then); objects with more keys are searched in place. Each key has a tag (length,
+    // first and last byte: most keys differ in it), kept side by side so that one read
+    // compares all of them at once.
+    struct Gathered
+    {
+        alignas(16) quint32 tags[gatheredKeysCap];
+        std::string_view keys[gatheredKeysCap];
+        simdjson::dom::element values[gatheredKeysCap];
+    };
     union {
-        mutable Field m_fields[gatheredKeysCap];
+        mutable Gathered m_fields;
     };
     mutable int m_fieldCount = -1;
 };

@@ -1,24 +1,42 @@
 #include "shared/services/json/text_batch.h"
 
+#include "shared/services/json/shared_blocks.h"
+
 #include <new>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-// Widens ASCII into out, eight bytes a step; false when a byte is not ASCII.
+// Widens ASCII into out, sixteen bytes a step where it can; false when a byte is not ASCII
+// (out then holds a part of the text).
 bool widenAscii(char16_t *out, std::string_view utf8)
 {
     const auto *in = reinterpret_cast<const unsigned char *>(utf8.data());
     const size_t size = utf8.size();
-    unsigned char seen = 0;
     size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        for (size_t i = at; i < at + 8; ++i) {
-            seen |= in[i];
-            out[i] = in[i];
-        }
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 16 <= size; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
     }
+    if (at + 8 <= size) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + at));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(bytes, zero));
+        at += 8;
+    }
+#endif
+    unsigned char seen = 0;
     for (; at < size; ++at) {
         seen |= in[at];
         out[at] = in[at];
@@ -43,10 +61,8 @@ void TextBatch::build()
     if (m_count == 0)
         return;
     // An ASCII text takes one UTF-16 unit per byte; each is followed by its terminator.
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(m_bytes + m_count);
-    if (!header)
-        throw std::bad_alloc();
-    QString::DataPointer block(header, data, 0); // holds the allocation until every text has its share
+    const auto [header, data] = SharedBlocks<char16_t>::take(m_bytes + m_count);
+    QString::DataPointer hold(header, data, 0); // the room's reference, until every text has its own
     char16_t *out = data;
     for (int i = 0; i < m_count; ++i) {
         const Entry &entry = m_entries[i];

@@ -3,10 +3,9 @@
 #include <QString>
 #include <string_view>
 
-// Turns the UTF-8 texts of one record into QStrings that share one allocation instead of one
-// each. Texts are added with their target and converted together by build(), so a record can
-// read and check its keys in order first. The shared block lives while any of the strings
-// does; a string changed later gets a block of its own as usual.
+// Turns the UTF-8 texts of one record into QStrings without an allocation each: they take
+// their room together from SharedBlocks. Texts are added with their target and converted
+// together by build(), so a record can read and check its keys in order first.
 class TextBatch
 {
 public:

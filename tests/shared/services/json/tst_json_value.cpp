@@ -10,6 +10,8 @@ private slots:
     void numberKinds();
     void objectKeepsKeyOrderAndNull();
     void valuesOutliveTheirDocument();
+    void compactText_data();
+    void compactText();
     void invalidTextFails();
 };
 
@@ -57,6 +59,35 @@ void TestJsonValue::valuesOutliveTheirDocument()
     }
     QCOMPARE(*inner->toObject()->value("t")->toString(), QStringLiteral("é"));
     QCOMPARE(inner->toJsonText(), QByteArray(R"({"t":"é"})"));
+}
+
+void TestJsonValue::compactText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("compact");
+    QTest::newRow("scalars") << QByteArray(R"( [ null , true , false , 0 , -7 , 18446744073709551615 ] )")
+                             << QByteArray(R"([null,true,false,0,-7,18446744073709551615])");
+    QTest::newRow("reals stay reals") << QByteArray("[5.0, 1e2, 2.5, -0.0, 1e300]") << QByteArray("[5.0,100.0,2.5,-0.0,1e+300]");
+    QTest::newRow("nested, empty and key order") << QByteArray(R"({"z": {"a": []}, "b": {}, "a": [[1], {"k": "v"}]})")
+                                                 << QByteArray(R"({"z":{"a":[]},"b":{},"a":[[1],{"k":"v"}]})");
+    QTest::newRow("escapes") << QByteArray("{\"q\\\"k\":\"a\\\"b\\\\c\\/d\\n\\r\\t\\b\\f\\u0001\\u001f \xC3\xA9\"}")
+                             << QByteArray("{\"q\\\"k\":\"a\\\"b\\\\c/d\\n\\r\\t\\b\\f\\u0001\\u001f \xC3\xA9\"}");
+    // Longer than the writer's first buffer, and each byte escaped to six.
+    QByteArray escapedControls;
+    for (int i = 0; i < 300; ++i)
+        escapedControls += "\\u0001";
+    QTest::newRow("long escaped text") << QByteArray("[\"" + escapedControls + "\"]") << QByteArray("[\"" + escapedControls + "\"]");
+    QTest::newRow("long plain text") << QByteArray("[\"" + QByteArray(5000, 'x') + "\", 1]")
+                                     << QByteArray("[\"" + QByteArray(5000, 'x') + "\",1]");
+}
+
+void TestJsonValue::compactText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, compact);
+    QCOMPARE(JsonDocument::parse(text).toJsonText(), compact);
+    // The same text again from the writer's reused buffer.
+    QCOMPARE(JsonDocument::parse(text).toJsonText(), compact);
 }
 
 void TestJsonValue::invalidTextFails()

@@ -14,10 +14,16 @@ private slots:
 
 void TestTextBatch::textsAreExactAndTerminated()
 {
-    QString ascii, empty, accented, last;
+    QString ascii, empty, accented, last, longAscii, lateAccent, midAccent, tailAccent;
     std::optional<QString> optional;
     TextBatch batch;
     batch.add(ascii, "clip.mp4");
+    // Long texts are widened in steps: one that fills them, and non-ASCII bytes met in a
+    // later step and in the tail.
+    batch.add(longAscii, "m-100000042-4c1e-9a57-5d2b7e3f_thumb.jpg");
+    batch.add(lateAccent, "media/server/s1/caf\xC3\xA9-at-dawn.mp4");
+    batch.add(midAccent, "0123456789abcdefgh\xC3\xA9ijklmn");
+    batch.add(tailAccent, "0123456789abcdefghijklmnopqr\xC3\xA9");
     batch.add(empty, "");
     batch.add(accented, "Été à la mer \xF0\x9F\x8C\x8A");
     batch.add(optional.emplace(), "u1");
@@ -30,7 +36,11 @@ void TestTextBatch::textsAreExactAndTerminated()
     QCOMPARE(accented, QString::fromUtf8("Été à la mer \xF0\x9F\x8C\x8A"));
     QCOMPARE(*optional, QStringLiteral("u1"));
     QCOMPARE(last, QStringLiteral("z"));
-    for (const QString *text : {&ascii, &accented, &*optional, &last})
+    QCOMPARE(longAscii, QStringLiteral("m-100000042-4c1e-9a57-5d2b7e3f_thumb.jpg"));
+    QCOMPARE(lateAccent, QString::fromUtf8("media/server/s1/caf\xC3\xA9-at-dawn.mp4"));
+    QCOMPARE(midAccent, QString::fromUtf8("0123456789abcdefgh\xC3\xA9ijklmn"));
+    QCOMPARE(tailAccent, QString::fromUtf8("0123456789abcdefghijklmnopqr\xC3\xA9"));
+    for (const QString *text : {&ascii, &accented, &*optional, &last, &longAscii, &lateAccent, &midAccent, &tailAccent})
         QCOMPARE(text->utf16()[text->size()], u'\0');
 }
 
