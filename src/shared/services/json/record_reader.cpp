@@ -56,6 +56,36 @@ void RecordReader::gatherKeys() const
 
 namespace {
 
+// Whether n bytes at a and b are equal, for the short texts of keys and ids: words compared
+// in place of a library call.
+bool sameBytes(const char *a, const char *b, size_t n)
+{
+    const auto word = [](const char *at) {
+        quint64 value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (n < 8) {
+        const auto half = [](const char *at) {
+            quint32 value;
+            std::memcpy(&value, at, sizeof value);
+            return value;
+        };
+        if (n >= 4)
+            return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+        for (size_t at = 0; at < n; ++at) {
+            if (a[at] != b[at])
+                return false;
+        }
+        return true;
+    }
+    for (size_t at = 0; at + 8 < n; at += 8) {
+        if (word(a + at) != word(b + at))
+            return false;
+    }
+    return word(a + n - 8) == word(b + n - 8);
+}
+
 // Bit i is set when tags[i] equals tag.
 quint32 matchingTags(const quint32 *tags, quint32 tag)
 {
@@ -87,7 +117,7 @@ const simdjson::dom::element *RecordReader::find(std::string_view key) const
         quint32 candidates = matchingTags(m_fields.tags, tagOf(key)) & ((1u << m_fieldCount) - 1);
         while (candidates) {
             const int i = std::countr_zero(candidates);
-            if (m_fields.keys[i] == key) {
+            if (m_fields.keys[i].size() == key.size() && sameBytes(m_fields.keys[i].data(), key.data(), key.size())) {
                 found = &m_fields.values[i];
                 break;
             }
@@ -191,18 +221,32 @@ QString RecordReader::text(std::string_view key, const QString &fallback) const
 
 namespace {
 
+// Loads of fixed sizes only: a tail copied byte by byte into a word stalls the load after it.
+template <typename Word> Word load(const char *at)
+{
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
 quint64 hashOf(std::string_view text)
 {
-    quint64 hash = quint64(text.size()) * 0x9e3779b97f4a7c15ULL;
-    size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        quint64 word;
-        std::memcpy(&word, text.data() + at, 8);
-        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
-        hash ^= hash >> 32;
-    }
+    const char *data = text.data();
+    const size_t size = text.size();
+    quint64 hash = quint64(size) * 0x9e3779b97f4a7c15ULL;
     quint64 tail = 0;
-    std::memcpy(&tail, text.data() + at, text.size() - at);
+    if (size >= 8) {
+        for (size_t at = 0; at + 8 < size; at += 8) {
+            hash = (hash ^ load<quint64>(data + at)) * 0xff51afd7ed558ccdULL;
+            hash ^= hash >> 32;
+        }
+        tail = load<quint64>(data + size - 8);
+    } else if (size >= 4) {
+        tail = quint64(load<quint32>(data)) << 32 | load<quint32>(data + size - 4);
+    } else if (size > 0) {
+        tail = quint64(static_cast<unsigned char>(data[0])) << 16
+               | quint64(static_cast<unsigned char>(data[size / 2])) << 8 | static_cast<unsigned char>(data[size - 1]);
+    }
     hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ULL;
     return hash ^ (hash >> 29);
 }
@@ -224,7 +268,8 @@ QString shared(std::string_view utf8)
     thread_local std::vector<Slot> table(slotCount);
     const quint64 hash = hashOf(utf8);
     Slot &slot = table[hash & (slotCount - 1)];
-    if (slot.hash == hash && !slot.text.isNull() && slot.utf8 == utf8)
+    if (slot.hash == hash && !slot.text.isNull() && slot.utf8.size() == utf8.size()
+        && sameBytes(slot.utf8.data(), utf8.data(), utf8.size()))
         return slot.text;
     slot.hash = hash;
     slot.utf8 = utf8;

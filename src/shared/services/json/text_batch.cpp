@@ -62,20 +62,33 @@ void TextBatch::build()
         return;
     // An ASCII text takes one UTF-16 unit per byte; each is followed by its terminator.
     const auto [header, data] = SharedBlocks<char16_t>::take(m_bytes + m_count);
-    QString::DataPointer hold(header, data, 0); // the room's reference, until every text has its own
+    // Widened first, so that the texts in the room take their references in one step; the
+    // room's own reference goes to the first of them.
+    char16_t *places[capacity];
     char16_t *out = data;
+    int inRoom = 0;
     for (int i = 0; i < m_count; ++i) {
-        const Entry &entry = m_entries[i];
-        // Other texts are rare here and are converted on their own, exactly as one by one.
-        if (!widenAscii(out, entry.utf8)) {
-            *entry.target = fromUtf8(entry.utf8);
-            continue;
+        const std::string_view utf8 = m_entries[i].utf8;
+        places[i] = nullptr;
+        if (widenAscii(out, utf8)) {
+            out[utf8.size()] = u'\0';
+            places[i] = out;
+            out += utf8.size() + 1;
+            ++inRoom;
         }
-        const qsizetype size = qsizetype(entry.utf8.size());
-        out[size] = u'\0';
-        header->ref();
-        *entry.target = QString(QString::DataPointer(header, out, size));
-        out += size + 1;
+    }
+    if (inRoom == 0)
+        SharedBlocks<char16_t>::release(header);
+    else if (inRoom > 1)
+        header->ref_.fetchAndAddRelaxed(inRoom - 1);
+    for (int i = 0; i < m_count; ++i) {
+        if (places[i])
+            *m_entries[i].target = QString(QString::DataPointer(header, places[i], qsizetype(m_entries[i].utf8.size())));
+    }
+    // Other texts are rare here and are converted on their own, exactly as one by one.
+    for (int i = 0; i < m_count; ++i) {
+        if (!places[i])
+            *m_entries[i].target = fromUtf8(m_entries[i].utf8);
     }
     m_count = 0;
     m_bytes = 0;
