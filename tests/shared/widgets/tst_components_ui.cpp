@@ -30,6 +30,7 @@ private slots:
     void gradientFadesInOnFirstShow();
     void shadowOfAnyBoxIsItsWholePicture_data();
     void shadowOfAnyBoxIsItsWholePicture();
+    void resourceImageLooksLikeQtQuickImage();
     void bannerSlotKeepsSameCard();
     void hiddenConfirmationOverlayLetsClicksThrough();
     void inkWellRightClickKeepsFocusAndLeftClickReleasesIt();
@@ -204,6 +205,24 @@ void TestComponentsUi::shadowOfAnyBoxIsItsWholePicture()
     }
     // Blending on the GPU and in QPainter may round one step apart.
     QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 apart at (%2, %3)").arg(worst).arg(worstAt.x()).arg(worstAt.y())));
+}
+
+// The title bar's icon no longer goes through Qt Quick's Image; it must look the same.
+void TestComponentsUi::resourceImageLooksLikeQtQuickImage()
+{
+    QQuickItem *root = show(R"(Row {
+        Image { width: 18; height: 18; source: "qrc:/assets/images/app_icon.png"; sourceSize: Qt.size(36, 36)
+                smooth: true; mipmap: true }
+        ResourceImage { width: 18; height: 18; source: "qrc:/assets/images/app_icon.png"; sourceSize: Qt.size(36, 36) }
+        ResourceImage { width: 40; height: 40; source: "qrc:/assets/images/app_icon.png"; sourceSize: Qt.size(36, 36) }
+        Image { width: 40; height: 40; source: "qrc:/assets/images/app_icon.png"; sourceSize: Qt.size(36, 36)
+                smooth: true; mipmap: true }
+    })");
+    QVERIFY(root);
+    const QImage shown = m_view->grabWindow();
+    QCOMPARE(shown.copy(18, 0, 18, 18), shown.copy(0, 0, 18, 18));
+    QCOMPARE(shown.copy(36, 0, 40, 40), shown.copy(76, 0, 40, 40));
+    QVERIFY(shown.pixelColor(9, 9) != QColor(Qt::black));
 }
 
 void TestComponentsUi::bannerSlotKeepsSameCard()

@@ -56,14 +56,12 @@ Item {
         anchors.centerIn: parent
         spacing: 8
 
-        Image {
+        ResourceImage {
             width: 18
             height: 18
             anchors.verticalCenter: parent.verticalCenter
             source: "qrc:/assets/images/app_icon.png"
             sourceSize: Qt.size(36, 36)
-            smooth: true
-            mipmap: true
         }
 
         Text {

@@ -1,0 +1,56 @@
+#include "shared/widgets/resource_image.h"
+
+#include <QImageReader>
+#include <QQuickWindow>
+#include <QSGImageNode>
+
+ResourceImage::ResourceImage(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+void ResourceImage::setSource(const QString &source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    m_dirty = true;
+    update();
+    emit sourceChanged();
+}
+
+void ResourceImage::setSourceSize(const QSize &size)
+{
+    if (m_sourceSize == size)
+        return;
+    m_sourceSize = size;
+    m_dirty = true;
+    update();
+    emit sourceSizeChanged();
+}
+
+QSGNode *ResourceImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    if (m_dirty) {
+        m_dirty = false;
+        QImageReader reader(m_source.startsWith(QLatin1String("qrc:")) ? m_source.mid(3) : m_source);
+        if (m_sourceSize.isValid())
+            reader.setScaledSize(m_sourceSize);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            delete node;
+            return nullptr;
+        }
+        if (!node) {
+            node = window()->createImageNode();
+            node->setOwnsTexture(true);
+        }
+        node->setTexture(window()->createTextureFromImage(image, QQuickWindow::TextureHasMipmaps));
+        node->setFiltering(QSGTexture::Linear);
+        node->setMipmapFiltering(QSGTexture::Linear);
+    }
+    if (node)
+        node->setRect(boundingRect());
+    return node;
+}
