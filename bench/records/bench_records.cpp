@@ -72,7 +72,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QByteArray reply = dashboardReply(10000);
+    QByteArray reply = dashboardReply(10000);
+    // As the HTTP client hands a body over: with spare room after its end for the reader.
+    reply.reserve(reply.size() + JsonDocument::padding);
     const simdjson::padded_string padded(reply.constData(), size_t(reply.size()));
     // Both sides alternate, so a change in the machine's load falls on both alike; the first
     // rounds warm caches, parsers and the allocator and are not counted.

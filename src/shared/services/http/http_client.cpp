@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QCoroNetworkReply>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -32,6 +33,16 @@ HttpHeaders replyHeaders(const QNetworkReply &reply)
         }
     }
     return headers;
+}
+
+// The body with spare room after its end, so that its JSON is read where it lies.
+QByteArray readBody(QIODevice &reply)
+{
+    const qint64 available = reply.bytesAvailable();
+    QByteArray body(qsizetype(available) + JsonDocument::padding, Qt::Uninitialized);
+    body.resize(qsizetype(std::max<qint64>(reply.read(body.data(), available), 0)));
+    body.append(reply.readAll());
+    return body;
 }
 
 HttpError::Kind transportErrorKind(QNetworkReply::NetworkError error)
@@ -114,7 +125,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest &request)
     HttpResponse response;
     response.statusCode = status.toInt();
     response.headers = replyHeaders(*reply);
-    response.body = reply->readAll();
+    response.body = readBody(*reply);
     response.url = reply->url();
     if (isJsonContentType(response.header("content-type")) && !response.body.isEmpty()) {
         try {

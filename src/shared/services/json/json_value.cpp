@@ -323,9 +323,11 @@ std::optional<JsonValue> JsonObject::value(std::string_view key) const
 
 qsizetype JsonObject::size() const { return static_cast<qsizetype>(m_object.size()); }
 
-QByteArray JsonObject::toJsonText() const
+QByteArray JsonObject::toJsonText() const { return toJsonText(m_object); }
+
+QByteArray JsonObject::toJsonText(simdjson::dom::object object)
 {
-    const std::string_view text = writeCompact(m_object);
+    const std::string_view text = writeCompact(object);
     const auto [header, data] = SharedBlocks<char>::take(qsizetype(text.size()) + 1);
     std::memcpy(data, text.data(), text.size());
     data[text.size()] = '\0';
@@ -334,17 +336,19 @@ QByteArray JsonObject::toJsonText() const
 
 qsizetype JsonArray::size() const { return static_cast<qsizetype>(m_array.size()); }
 
-JsonValue JsonDocument::parse(std::string_view text)
+JsonValue JsonDocument::parse(std::string_view text) { return parse(text, false); }
+
+JsonValue JsonDocument::parse(const QByteArray &text)
+{
+    return parse(std::string_view(text.constData(), size_t(text.size())), text.capacity() - text.size() >= padding);
+}
+
+JsonValue JsonDocument::parse(std::string_view text, bool padded)
 {
     auto document = std::make_shared<JsonValue::Document>();
-    const auto error = document->parser->parse(text.data(), text.size()).get(document->root);
+    const auto error = document->parser->parse(text.data(), text.size(), !padded).get(document->root);
     if (error != simdjson::SUCCESS)
         throw JsonError(QStringLiteral("Invalid JSON: ") + QString::fromUtf8(simdjson::error_message(error)));
     const simdjson::dom::element root = document->root;
     return JsonValue(std::move(document), root);
-}
-
-JsonValue JsonDocument::parse(const QByteArray &text)
-{
-    return parse(std::string_view(text.constData(), static_cast<size_t>(text.size())));
 }

@@ -87,6 +87,7 @@ public:
 private:
     friend class JsonValue;
     friend class RecordReader;
+    static QByteArray toJsonText(simdjson::dom::object object);
     JsonObject(std::shared_ptr<const JsonValue::Document> document, simdjson::dom::object object)
         : m_document(std::move(document)), m_object(object) {}
 
@@ -117,7 +118,12 @@ private:
 class JsonDocument
 {
 public:
-    // Decodes JSON text; throws JsonError when it is not valid JSON.
+    // Decodes JSON text; throws JsonError when it is not valid JSON. A text with this much
+    // spare room after its end (whatever the room holds) is read in place instead of copied.
+    static constexpr qsizetype padding = qsizetype(simdjson::SIMDJSON_PADDING);
     static JsonValue parse(const QByteArray &text);
     static JsonValue parse(std::string_view text);
+
+private:
+    static JsonValue parse(std::string_view text, bool padded);
 };

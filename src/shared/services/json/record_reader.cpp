@@ -58,7 +58,7 @@ namespace {
 
 // Whether n bytes at a and b are equal, for the short texts of keys and ids: words compared
 // in place of a library call.
-bool sameBytes(const char *a, const char *b, size_t n)
+[[gnu::always_inline]] inline bool sameBytes(const char *a, const char *b, size_t n)
 {
     const auto word = [](const char *at) {
         quint64 value;

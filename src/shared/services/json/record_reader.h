@@ -49,6 +49,8 @@ public:
     JsonValue::Type type(std::string_view key) const;
     // The object under key read by the same rules: absent gives nothing; present must be an object.
     std::optional<RecordReader> objectReader(std::string_view key) const;
+    // Compact JSON text of the object read, as JsonObject::toJsonText gives it.
+    QByteArray toJsonText() const { return JsonObject::toJsonText(m_object); }
 
     QString requiredText(std::string_view key) const;
     std::optional<QString> optionalText(std::string_view key) const;

@@ -12,6 +12,7 @@ private slots:
     void valuesOutliveTheirDocument();
     void compactText_data();
     void compactText();
+    void spareRoomIsNotRead();
     void invalidTextFails();
 };
 
@@ -88,6 +89,21 @@ void TestJsonValue::compactText()
     QCOMPARE(JsonDocument::parse(text).toJsonText(), compact);
     // The same text again from the writer's reused buffer.
     QCOMPARE(JsonDocument::parse(text).toJsonText(), compact);
+}
+
+void TestJsonValue::spareRoomIsNotRead()
+{
+    // Text read in place: what lies in the spare room after its end must not count.
+    for (const QByteArray full : {QByteArray("12345678901234567890"), QByteArray("{\"a\":[1,2]}],\"b\":3}")}) {
+        QByteArray text = full + QByteArray(JsonDocument::padding, '7');
+        text.resize(full.startsWith('{') ? 11 : 2);
+        QVERIFY(text.capacity() - text.size() >= JsonDocument::padding);
+        const JsonValue value = JsonDocument::parse(text);
+        QCOMPARE(value.toJsonText(), text);
+    }
+    QByteArray unfinished = QByteArray("[1,2]") + QByteArray(JsonDocument::padding, ' ');
+    unfinished.resize(4);
+    QVERIFY_THROWS_EXCEPTION(JsonError, JsonDocument::parse(unfinished));
 }
 
 void TestJsonValue::invalidTextFails()

@@ -98,8 +98,8 @@ ServerMediaItem ServerMediaItem::fromJson(const JsonObject &json)
     item.fileSizeBytes = r.integerOrParsed("file_size_bytes");
     text(item.s3Key, "s3_key");
     optionalText(item.thumbnailS3Key, "thumbnail_s3_key");
-    if (const auto metadata = r.optionalObject("metadata")) {
-        item.duration = durationFromMetadata(RecordReader(*metadata));
+    if (const auto metadata = r.objectReader("metadata")) {
+        item.duration = durationFromMetadata(*metadata);
         item.metadataJson = metadata->toJsonText();
     }
     const auto uploadDate = r.optionalDateTime("upload_date");
