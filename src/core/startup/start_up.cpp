@@ -13,6 +13,7 @@
 #include "shared/services/secure_storage.h"
 #include "shared/services/update/update_service.h"
 #include "shared/services/volume_settings.h"
+#include "shared/utils/unhandled_task.h"
 
 Q_LOGGING_CATEGORY(lcStartUp, "corvalen.startup")
 
@@ -27,6 +28,8 @@ StartUp::~StartUp()
 
 QCoro::Task<void> StartUp::run()
 {
+    // The key lookup runs beside the window's creation instead of delaying the first read.
+    UnhandledTask::start(m_store.prepareKey());
     co_await ApiClient::init();
     MediaEngine::initialize();
     m_window = createWindow(m_engine);

@@ -234,6 +234,12 @@ QCoro::Task<void> SecureStorage::remove(QString key)
         m_impl->save(entries);
 }
 
+QCoro::Task<void> SecureStorage::prepareKey()
+{
+    const auto turn = co_await m_impl->turn();
+    co_await m_impl->prepare();
+}
+
 QCoro::Task<std::vector<std::pair<QString, QString>>> SecureStorage::readAll()
 {
     const auto turn = co_await m_impl->turn();

@@ -38,6 +38,9 @@ public:
     QCoro::Task<void> remove(QString key);
     // Every entry, in the order of the stored object.
     QCoro::Task<std::vector<std::pair<QString, QString>>> readAll();
+    // Resolves the key, which may wait for the Secret Service, ahead of the first operation.
+    // After a failure the key stays unresolved and the next operation tries again.
+    QCoro::Task<void> prepareKey();
 
 private:
     class Impl;

@@ -82,6 +82,7 @@ private slots:
     void roundTripKeepsTextAndOrder_data();
     void roundTripKeepsTextAndOrder();
     void keyFileFallback();
+    void keyPreparedAheadServesTheLaterOperations();
     void withoutSessionBusFallsBackAtOnce();
     void damagedFileIsDeletedAndFails_data();
     void damagedFileIsDeletedAndFails();
@@ -173,6 +174,22 @@ void TestSecureStorage::keyFileFallback()
     // Nothing but the data and the key: no temporary file is left behind.
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("secure_storage.dat"), QStringLiteral("secure_storage.key")}));
+}
+
+void TestSecureStorage::keyPreparedAheadServesTheLaterOperations()
+{
+    expectFallbackWarnings(1);
+    SecureStorage storage(m_folder->path());
+    // Issued before the key is resolved, the write waits for the preparation and does not
+    // resolve a key of its own.
+    QCoro::Task<void> preparation = storage.prepareKey();
+    QCoro::Task<void> write = storage.write(QStringLiteral("a"), QStringLiteral("1"));
+    awaitTask(std::move(preparation));
+    const QByteArray preparedKey = key();
+    QCOMPARE(preparedKey.size(), 32);
+    awaitTask(std::move(write));
+    QCOMPARE(key(), preparedKey);
+    QCOMPARE(StoreFile::open(preparedKey, StoreFile::readAll(dataPath())), QByteArray(R"({"a":"1"})"));
 }
 
 // With a display but no session bus, D-Bus would start a bus of its own for the display and
