@@ -282,7 +282,6 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
                 slice->setFiltering(QSGTexture::Linear);
                 slice->setSourceRect(QRectF(column.from * dpr, row.from * dpr, (column.to - column.from) * dpr, (row.to - row.from) * dpr));
                 slice->setRect(QRectF(column.target, row.target, column.length, row.length));
-                slice->setFlag(QSGNode::OwnedByParent);
                 node->appendChildNode(slice);
             }
         }

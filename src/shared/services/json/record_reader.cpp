@@ -293,14 +293,11 @@ QString RecordReader::sharedText(std::string_view key, const QString &fallback) 
 QStringList RecordReader::sharedTextForms(std::string_view key) const
 {
     QStringList texts;
-    const simdjson::dom::element *found = find(key);
-    if (!found)
+    const auto array = listAt(key);
+    if (!array)
         return texts;
-    simdjson::dom::array array;
-    if (found->get_array().get(array) != simdjson::SUCCESS)
-        throw RecordReadError(keyName(key), wrongType("a list", *found));
-    texts.reserve(qsizetype(array.size()));
-    for (const simdjson::dom::element element : array) {
+    texts.reserve(qsizetype(array->size()));
+    for (const simdjson::dom::element element : *array) {
         const auto text = stringOf(element);
         texts.append(text ? shared(*text) : textForm(JsonValue(m_document, element)));
     }
@@ -374,29 +371,34 @@ JsonObject RecordReader::requiredObject(std::string_view key) const { return req
 
 std::optional<JsonArray> RecordReader::optionalArray(std::string_view key) const
 {
-    return typed<JsonArray>(key, "a list", [&](simdjson::dom::element element) -> std::optional<JsonArray> {
+    const auto array = listAt(key);
+    if (!array)
+        return std::nullopt;
+    return JsonArray(m_document, *array);
+}
+
+std::optional<simdjson::dom::array> RecordReader::listAt(std::string_view key) const
+{
+    return typed<simdjson::dom::array>(key, "a list", [](simdjson::dom::element element) -> std::optional<simdjson::dom::array> {
         simdjson::dom::array array;
         if (element.get_array().get(array) != simdjson::SUCCESS)
             return std::nullopt;
-        return JsonArray(m_document, array);
+        return array;
     });
 }
 
 QStringList RecordReader::textList(std::string_view key) const
 {
     QStringList texts;
-    const simdjson::dom::element *found = find(key);
-    if (!found)
+    const auto array = listAt(key);
+    if (!array)
         return texts;
-    simdjson::dom::array array;
-    if (found->get_array().get(array) != simdjson::SUCCESS)
-        throw RecordReadError(keyName(key), wrongType("a list", *found));
-    texts.reserve(qsizetype(array.size()));
+    texts.reserve(qsizetype(array->size()));
     qsizetype index = 0;
-    for (const simdjson::dom::element element : array) {
+    for (const simdjson::dom::element element : *array) {
         auto text = textOf(element);
         if (!text)
-            throw RecordReadError(keyName(key) + u'[' + QString::number(index) + u']', wrongType("text", element));
+            throw RecordReadError(elementName(key, index), wrongType("text", element));
         texts.append(std::move(*text));
         ++index;
     }

@@ -108,18 +108,15 @@ public:
     // A list of records: absent gives nothing; present must be an array of objects.
     template <typename T> std::optional<QList<T>> optionalRecordList(std::string_view key) const
     {
-        const simdjson::dom::element *found = find(key);
-        if (!found)
+        const auto array = listAt(key);
+        if (!array)
             return std::nullopt;
-        simdjson::dom::array array;
-        if (found->get_array().get(array) != simdjson::SUCCESS)
-            throw RecordReadError(keyName(key), wrongType("a list", *found));
         QList<T> records;
-        records.reserve(qsizetype(array.size()));
+        records.reserve(qsizetype(array->size()));
         // One object handle serves every element: each record reads it and lets it go.
         JsonObject element(m_document, {});
         qsizetype index = 0;
-        for (const simdjson::dom::element item : array) {
+        for (const simdjson::dom::element item : *array) {
             if (item.get_object().get(element.m_object) != simdjson::SUCCESS)
                 throw RecordReadError(elementName(key, index), wrongType("an object", item));
             records.append(nestedAt<T>(key, index, element));
@@ -174,6 +171,8 @@ private:
     RecordReader(const Document &document, simdjson::dom::object object) : m_document(document), m_object(object) {}
     // The value under key, or nullptr when it is absent or null.
     const simdjson::dom::element *find(std::string_view key) const;
+    // The list under key; none when absent or null; a value of another type fails the read.
+    std::optional<simdjson::dom::array> listAt(std::string_view key) const;
     void gatherKeys() const;
     static QString wrongType(const char *expected, simdjson::dom::element actual);
 
