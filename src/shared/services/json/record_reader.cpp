@@ -34,26 +34,6 @@ QString RecordReader::wrongType(const char *expected, simdjson::dom::element act
            + JsonValue::typeName(JsonValue::typeOf(actual));
 }
 
-void RecordReader::gatherKeys() const
-{
-    int count = 0;
-    // The iterator's own accessors: a key-value pair copied out per field stalls the loop.
-    const auto end = m_object.end();
-    for (auto field = m_object.begin(); field != end; ++field) {
-        if (count == gatheredKeysCap) {
-            m_fieldCount = gatheredKeysCap + 1;
-            return;
-        }
-        const std::string_view key = field.key();
-        m_fields.tags[count] = tagOf(key);
-        m_fields.keys[count] = key;
-        m_fields.values[count] = field.value();
-        ++count;
-    }
-    std::fill(m_fields.tags + count, m_fields.tags + gatheredKeysCap, 0);
-    m_fieldCount = count;
-}
-
 namespace {
 
 // Whether n bytes at a and b are equal, for the short texts of keys and ids: words compared
@@ -86,49 +66,44 @@ namespace {
     return word(a + n - 8) == word(b + n - 8);
 }
 
-// Bit i is set when tags[i] equals tag.
-quint32 matchingTags(const quint32 *tags, quint32 tag)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i wanted = _mm_set1_epi32(int(tag));
-    const auto quarter = [&](int at) {
-        const __m128i equal = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(tags + at)), wanted);
-        return quint32(_mm_movemask_ps(_mm_castsi128_ps(equal))) << at;
-    };
-    return quarter(0) | quarter(4) | quarter(8) | quarter(12);
-#else
-    quint32 mask = 0;
-    for (int i = 0; i < 16; ++i)
-        mask |= quint32(tags[i] == tag) << i;
-    return mask;
-#endif
-}
-
 } // namespace
+
+const simdjson::dom::element *RecordReader::takeNext(quint64 bit) const
+{
+    m_passed |= bit;
+    m_lastKey = m_next.key();
+    m_found = m_next.value();
+    ++m_next;
+    return m_found.is_null() ? nullptr : &m_found;
+}
 
 const simdjson::dom::element *RecordReader::find(std::string_view key) const
 {
-    if (m_fieldCount < 0)
-        gatherKeys();
-    const simdjson::dom::element *found = nullptr;
-    if (m_fieldCount <= gatheredKeysCap) {
-        static_assert(gatheredKeysCap == 16);
-        // The first of equal keys wins, as in the object's own lookup.
-        quint32 candidates = matchingTags(m_fields.tags, tagOf(key)) & ((1u << m_fieldCount) - 1);
-        while (candidates) {
-            const int i = std::countr_zero(candidates);
-            if (m_fields.keys[i].size() == key.size() && sameBytes(m_fields.keys[i].data(), key.data(), key.size())) {
-                found = &m_fields.values[i];
-                break;
+    const quint64 bit = passedBit(key);
+    if (m_next != m_end && m_next.key_length() == key.size() && !(m_passed & bit)
+        && sameBytes(m_next.key_c_str(), key.data(), key.size()))
+        return takeNext(bit);
+    if (m_lastKey.data() && key.size() == m_lastKey.size() && sameBytes(key.data(), m_lastKey.data(), key.size()))
+        return m_found.is_null() ? nullptr : &m_found;
+    if (!(m_passed & bit)) {
+        // Not among the keys passed: its first occurrence, if any, lies ahead.
+        quint64 passed = m_passed;
+        for (auto field = m_next; field != m_end; ++field) {
+            const std::string_view name = field.key();
+            if (name.size() == key.size() && sameBytes(name.data(), key.data(), key.size())) {
+                m_passed = passed;
+                m_next = field;
+                return takeNext(bit);
             }
-            candidates &= candidates - 1;
+            passed |= passedBit(name);
         }
-    } else if (m_object.at_key(key).get(m_fields.values[0]) == simdjson::SUCCESS) {
-        found = &m_fields.values[0];
-    }
-    if (found && found->is_null())
         return nullptr;
-    return found;
+    }
+    // An equal key may lie behind: the object's own search finds the first.
+    m_lastKey = {};
+    if (m_object.at_key(key).get(m_found) != simdjson::SUCCESS || m_found.is_null())
+        return nullptr;
+    return &m_found;
 }
 
 std::optional<JsonValue> RecordReader::value(std::string_view key) const

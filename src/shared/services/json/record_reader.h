@@ -34,12 +34,12 @@ private:
 // An integer is a number written without fraction or exponent; "number" is any number.
 // Every record's static fromJson(const JsonObject &) reads through one of these. A reader is a
 // short-lived view: the object it reads must outlive it. Typed reads copy nothing but the
-// result; the keys are gathered once, on the first read.
+// result.
 class RecordReader
 {
 public:
     explicit RecordReader(const JsonObject &object) : RecordReader(object.m_document, object.m_object) {}
-    // A copy gathers the keys again when it needs them.
+    // A copy starts its reads from the object's first key.
     RecordReader(const RecordReader &other) : RecordReader(other.m_document, other.m_object) {}
     RecordReader &operator=(const RecordReader &) = delete;
 
@@ -168,36 +168,38 @@ private:
     std::optional<V> typed(std::string_view key, const char *expected, F &&convert) const;
 
     using Document = std::shared_ptr<const JsonValue::Document>;
-    RecordReader(const Document &document, simdjson::dom::object object) : m_document(document), m_object(object) {}
-    // The value under key, or nullptr when it is absent or null.
+    RecordReader(const Document &document, simdjson::dom::object object)
+        : m_document(document), m_object(object), m_next(object.begin()), m_end(object.end())
+    {
+    }
+    // The value under key, or nullptr when it is absent or null; valid until the next find.
     const simdjson::dom::element *find(std::string_view key) const;
+    const simdjson::dom::element *takeNext(quint64 bit) const;
     // The list under key; none when absent or null; a value of another type fails the read.
     std::optional<simdjson::dom::array> listAt(std::string_view key) const;
-    void gatherKeys() const;
     static QString wrongType(const char *expected, simdjson::dom::element actual);
 
-    static quint32 tagOf(std::string_view key)
+    // A key's bit in the set of passed keys: from its length, first and last byte, in which
+    // most keys differ.
+    static quint64 passedBit(std::string_view key)
     {
-        return key.empty() ? 0
-                           : quint32(key.size()) << 16 | quint32(static_cast<unsigned char>(key.front())) << 8
-                                 | static_cast<unsigned char>(key.back());
+        if (key.empty())
+            return 1;
+        const quint64 tag = quint64(key.size()) << 16 | quint64(static_cast<unsigned char>(key.front())) << 8
+                            | static_cast<unsigned char>(key.back());
+        return quint64(1) << (tag * 0x9e3779b97f4a7c15ULL >> 58);
     }
-    static constexpr int gatheredKeysCap = 16;
 
     const Document &m_document;
     simdjson::dom::object m_object;
-    // The object's first keys in text order, filled on the first read (so left uninitialised
-    // until then); objects with more keys are searched in place. Each key has a tag (length,
-    // first and last byte: most keys differ in it), kept side by side so that one read
-    // compares all of them at once.
-    struct Gathered
-    {
-        alignas(16) quint32 tags[gatheredKeysCap];
-        std::string_view keys[gatheredKeysCap];
-        simdjson::dom::element values[gatheredKeysCap];
-    };
-    union {
-        mutable Gathered m_fields;
-    };
-    mutable int m_fieldCount = -1;
+    // Records read their keys in the order the service writes them, so a read first tries
+    // the key after the last one found. The keys passed so far leave their bits in m_passed:
+    // a key whose bit is clear cannot come earlier, so searching on from m_next finds its
+    // first occurrence; otherwise the whole object is searched (the first of equal keys wins).
+    mutable simdjson::dom::object::iterator m_next;
+    simdjson::dom::object::iterator m_end;
+    mutable quint64 m_passed = 0;
+    // The last key found (inside the document) and its value, for a key read twice in a row.
+    mutable std::string_view m_lastKey;
+    mutable simdjson::dom::element m_found;
 };

@@ -14,24 +14,32 @@ template <typename Char> class SharedBlocks
 public:
     using Data = QTypedArrayData<Char>;
 
-    // Room for units characters in a block; the caller's reference is taken: give each string
-    // made in it one more with Data::ref() and drop the caller's with release().
-    static std::pair<Data *, Char *> take(qsizetype units)
+    // Room for units characters in a block, with refs references on it that the caller hands
+    // to the strings made in it (a string holding none of them drops its own with release()).
+    // Blocks are charged with a reference per unit ahead, so a take costs no atomic operation.
+    static std::pair<Data *, Char *> take(qsizetype units, int refs = 1)
     {
-        if (units > largest)
-            return allocate(units);
+        if (units > largest || refs > units) {
+            auto [header, data] = allocate(units);
+            if (refs > 1)
+                header->ref_.fetchAndAddRelaxed(refs - 1);
+            return {header, data};
+        }
         Current &current = Current::get();
         if (current.left < units) {
             current.reset();
             auto [header, data] = allocate(blockUnits);
+            // Its own reference plus one for each unit: every reference handed out takes a unit.
+            header->ref_.fetchAndAddRelaxed(int(blockUnits));
             current.header = header;
             current.next = data;
             current.left = blockUnits;
+            current.unclaimed = int(blockUnits) + 1;
         }
         Char *room = current.next;
         current.next += units;
         current.left -= units;
-        current.header->ref();
+        current.unclaimed -= refs;
         return {current.header, room};
     }
 
@@ -50,6 +58,8 @@ private:
         Data *header = nullptr;
         Char *next = nullptr;
         qsizetype left = 0;
+        // References charged ahead and not handed out yet, the block's own among them.
+        int unclaimed = 0;
 
         static Current &get()
         {
@@ -58,8 +68,8 @@ private:
         }
         void reset()
         {
-            if (header)
-                release(header);
+            if (header && header->ref_.fetchAndSubOrdered(unclaimed) == unclaimed)
+                Data::deallocate(header);
             header = nullptr;
             left = 0;
         }

@@ -60,34 +60,24 @@ void TextBatch::build()
 {
     if (m_count == 0)
         return;
-    // An ASCII text takes one UTF-16 unit per byte; each is followed by its terminator.
-    const auto [header, data] = SharedBlocks<char16_t>::take(m_bytes + m_count);
-    // Widened first, so that the texts in the room take their references in one step; the
-    // room's own reference goes to the first of them.
-    char16_t *places[capacity];
+    // An ASCII text takes one UTF-16 unit per byte; each is followed by its terminator. The
+    // room comes with a reference for each text.
+    const auto [header, data] = SharedBlocks<char16_t>::take(m_bytes + m_count, m_count);
     char16_t *out = data;
-    int inRoom = 0;
     for (int i = 0; i < m_count; ++i) {
         const std::string_view utf8 = m_entries[i].utf8;
-        places[i] = nullptr;
         if (widenAscii(out, utf8)) {
             out[utf8.size()] = u'\0';
-            places[i] = out;
+            *m_entries[i].target = QString(QString::DataPointer(header, out, qsizetype(utf8.size())));
             out += utf8.size() + 1;
-            ++inRoom;
+            m_entries[i].target = nullptr;
+        } else {
+            SharedBlocks<char16_t>::release(header);
         }
-    }
-    if (inRoom == 0)
-        SharedBlocks<char16_t>::release(header);
-    else if (inRoom > 1)
-        header->ref_.fetchAndAddRelaxed(inRoom - 1);
-    for (int i = 0; i < m_count; ++i) {
-        if (places[i])
-            *m_entries[i].target = QString(QString::DataPointer(header, places[i], qsizetype(m_entries[i].utf8.size())));
     }
     // Other texts are rare here and are converted on their own, exactly as one by one.
     for (int i = 0; i < m_count; ++i) {
-        if (!places[i])
+        if (m_entries[i].target)
             *m_entries[i].target = fromUtf8(m_entries[i].utf8);
     }
     m_count = 0;
