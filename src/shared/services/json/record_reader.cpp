@@ -1,15 +1,9 @@
 #include "shared/services/json/record_reader.h"
 
-#include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 RecordReadError::RecordReadError(QString keyPath, QString problem)
     : JsonError(u'"' + keyPath + QStringLiteral("\" ") + problem), m_keyPath(std::move(keyPath)),
@@ -68,9 +62,9 @@ namespace {
 
 } // namespace
 
-const simdjson::dom::element *RecordReader::takeNext(quint64 bit) const
+const simdjson::dom::element *RecordReader::takeNext(KeyMark mark) const
 {
-    m_passed |= bit;
+    m_passed.add(mark);
     m_lastKey = m_next.key();
     m_found = m_next.value();
     ++m_next;
@@ -79,23 +73,24 @@ const simdjson::dom::element *RecordReader::takeNext(quint64 bit) const
 
 const simdjson::dom::element *RecordReader::find(std::string_view key) const
 {
-    const quint64 bit = passedBit(key);
-    if (m_next != m_end && m_next.key_length() == key.size() && !(m_passed & bit)
+    const KeyMark mark = markOf(key);
+    const bool mayHavePassed = m_passed.mayHold(mark);
+    if (!mayHavePassed && m_next != m_end && m_next.key_length() == key.size()
         && sameBytes(m_next.key_c_str(), key.data(), key.size()))
-        return takeNext(bit);
+        return takeNext(mark);
     if (m_lastKey.data() && key.size() == m_lastKey.size() && sameBytes(key.data(), m_lastKey.data(), key.size()))
         return m_found.is_null() ? nullptr : &m_found;
-    if (!(m_passed & bit)) {
+    if (!mayHavePassed) {
         // Not among the keys passed: its first occurrence, if any, lies ahead.
-        quint64 passed = m_passed;
+        KeyMark passed = m_passed;
         for (auto field = m_next; field != m_end; ++field) {
             const std::string_view name = field.key();
             if (name.size() == key.size() && sameBytes(name.data(), key.data(), key.size())) {
                 m_passed = passed;
                 m_next = field;
-                return takeNext(bit);
+                return takeNext(mark);
             }
-            passed |= passedBit(name);
+            passed.add(markOf(name));
         }
         return nullptr;
     }
@@ -152,7 +147,7 @@ template <typename V> V required(std::optional<V> &&value, std::string_view key)
     return std::move(*value);
 }
 
-std::optional<std::string_view> stringOf(simdjson::dom::element element)
+[[gnu::always_inline]] inline std::optional<std::string_view> stringOf(simdjson::dom::element element)
 {
     std::string_view text;
     if (element.get_string().get(text) != simdjson::SUCCESS)
@@ -170,7 +165,7 @@ std::optional<QString> textOf(simdjson::dom::element element)
     return fromUtf8(*text);
 }
 
-std::optional<qint64> integerOf(simdjson::dom::element element)
+[[gnu::always_inline]] inline std::optional<qint64> integerOf(simdjson::dom::element element)
 {
     int64_t value = 0;
     if (element.get_int64().get(value) != simdjson::SUCCESS)

@@ -172,33 +172,46 @@ private:
         : m_document(document), m_object(object), m_next(object.begin()), m_end(object.end())
     {
     }
+    // A key's mark in the set of passed keys: one bit in each of two words, from its length and
+    // its first, middle and last byte, in which most keys differ. Two keys collide only when
+    // both bits do.
+    struct KeyMark
+    {
+        quint64 low = 0;
+        quint64 high = 0;
+        void add(KeyMark other)
+        {
+            low |= other.low;
+            high |= other.high;
+        }
+        bool mayHold(KeyMark key) const { return (low & key.low) && (high & key.high); }
+    };
+    static KeyMark markOf(std::string_view key)
+    {
+        if (key.empty())
+            return {1, 1};
+        const auto byte = [&](size_t at) { return quint64(static_cast<unsigned char>(key[at])); };
+        const quint64 tag = quint64(key.size()) << 24 | byte(0) << 16 | byte(key.size() / 2) << 8 | byte(key.size() - 1);
+        const quint64 mixed = tag * 0x9e3779b97f4a7c15ULL;
+        return {quint64(1) << (mixed >> 58), quint64(1) << (mixed >> 52 & 63)};
+    }
+
     // The value under key, or nullptr when it is absent or null; valid until the next find.
     const simdjson::dom::element *find(std::string_view key) const;
-    const simdjson::dom::element *takeNext(quint64 bit) const;
+    const simdjson::dom::element *takeNext(KeyMark mark) const;
     // The list under key; none when absent or null; a value of another type fails the read.
     std::optional<simdjson::dom::array> listAt(std::string_view key) const;
     static QString wrongType(const char *expected, simdjson::dom::element actual);
 
-    // A key's bit in the set of passed keys: from its length, first and last byte, in which
-    // most keys differ.
-    static quint64 passedBit(std::string_view key)
-    {
-        if (key.empty())
-            return 1;
-        const quint64 tag = quint64(key.size()) << 16 | quint64(static_cast<unsigned char>(key.front())) << 8
-                            | static_cast<unsigned char>(key.back());
-        return quint64(1) << (tag * 0x9e3779b97f4a7c15ULL >> 58);
-    }
-
     const Document &m_document;
     simdjson::dom::object m_object;
     // Records read their keys in the order the service writes them, so a read first tries
-    // the key after the last one found. The keys passed so far leave their bits in m_passed:
-    // a key whose bit is clear cannot come earlier, so searching on from m_next finds its
-    // first occurrence; otherwise the whole object is searched (the first of equal keys wins).
+    // the key after the last one found. The keys passed so far leave their marks in m_passed:
+    // a key that m_passed cannot hold cannot come earlier, so searching on from m_next finds
+    // its first occurrence; otherwise the whole object is searched (the first of equal keys wins).
     mutable simdjson::dom::object::iterator m_next;
     simdjson::dom::object::iterator m_end;
-    mutable quint64 m_passed = 0;
+    mutable KeyMark m_passed;
     // The last key found (inside the document) and its value, for a key read twice in a row.
     mutable std::string_view m_lastKey;
     mutable simdjson::dom::element m_found;
