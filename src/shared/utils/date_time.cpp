@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QTime>
 #include <QTimeZone>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -162,28 +164,41 @@ std::optional<Fields> scanUsualUtc(std::string_view text)
 {
     if (text.size() < 20 || text.back() != 'Z')
         return std::nullopt;
-    const auto number = [&](size_t at, size_t width) {
-        int value = 0;
-        for (size_t i = at; i < at + width; ++i) {
-            const unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - unsigned('0');
-            if (digit > 9)
-                return -1;
-            value = value * 10 + int(digit);
-        }
+    // "YYYY-MM-" and "DDTHH:MM" as two little-endian words, checked eight bytes at a time: each
+    // digit byte has the high nibble 3 and a low nibble that stays below 16 with 6 added.
+    static_assert(std::endian::native == std::endian::little);
+    const auto word = [&](size_t at) {
+        quint64 value;
+        std::memcpy(&value, text.data() + at, sizeof value);
         return value;
     };
-    if (text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') || text[13] != ':' || text[16] != ':')
+    const auto allDigits = [](quint64 bytes, quint64 mask) {
+        return (bytes & (mask << 4)) == (0x3030303030303030ULL & (mask << 4))
+               && (((bytes & mask) + (0x0606060606060606ULL & mask)) & (mask << 4)) == 0;
+    };
+    const quint64 date = word(0);
+    const quint64 time = word(8);
+    constexpr quint64 dateDigits = 0x000F0F000F0F0F0FULL; // bytes 0-3, 5, 6
+    constexpr quint64 timeDigits = 0x0F0F000F0F000F0FULL; // bytes 0, 1, 3, 4, 6, 7
+    const char separator = text[10];
+    if ((date & 0xFF0000FF00000000ULL) != 0x2D00002D00000000ULL || (time & 0x0000FF0000000000ULL) != 0x00003A0000000000ULL
+        || (separator != 'T' && separator != ' ') || text[16] != ':' || !allDigits(date, dateDigits)
+        || !allDigits(time, timeDigits))
+        return std::nullopt;
+    const auto digit = [&](size_t at) { return int(static_cast<unsigned char>(text[at])) - '0'; };
+    const auto pair = [&](size_t at) { return digit(at) * 10 + digit(at + 1); };
+    const unsigned secondTens = unsigned(digit(17));
+    const unsigned secondOnes = unsigned(digit(18));
+    if (secondTens > 9 || secondOnes > 9)
         return std::nullopt;
     Fields fields;
-    fields.year = number(0, 4);
-    fields.month = number(5, 2);
-    fields.day = number(8, 2);
-    fields.hour = number(11, 2);
-    fields.minute = number(14, 2);
-    fields.second = number(17, 2);
-    if (fields.year < 0 || fields.month < 0 || fields.day < 0 || !isValidDate(fields.year, fields.month, fields.day)
-        || fields.hour < 0 || fields.hour > 23 || fields.minute < 0 || fields.minute > 59 || fields.second < 0
-        || fields.second > 59)
+    fields.year = pair(0) * 100 + pair(2);
+    fields.month = pair(5);
+    fields.day = pair(8);
+    fields.hour = pair(11);
+    fields.minute = pair(14);
+    fields.second = int(secondTens * 10 + secondOnes);
+    if (!isValidDate(fields.year, fields.month, fields.day) || fields.hour > 23 || fields.minute > 59 || fields.second > 59)
         return std::nullopt;
     const size_t fractionEnd = text.size() - 1;
     if (fractionEnd > 19) {
@@ -191,10 +206,10 @@ std::optional<Fields> scanUsualUtc(std::string_view text)
             return std::nullopt;
         int scale = 100000;
         for (size_t i = 20; i < fractionEnd; ++i) {
-            const unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - unsigned('0');
-            if (digit > 9)
+            const unsigned d = unsigned(digit(i));
+            if (d > 9)
                 return std::nullopt;
-            fields.microsecond += int(digit) * scale;
+            fields.microsecond += int(d) * scale;
             scale /= 10;
         }
     }
