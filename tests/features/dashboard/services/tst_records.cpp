@@ -1,4 +1,7 @@
+#include <QRandomGenerator>
 #include <QTest>
+#include <charconv>
+#include <cmath>
 #include <functional>
 
 #include "features/dashboard/services/cloudfront/signed_cookie_responses.h"
@@ -103,6 +106,7 @@ private slots:
     void interaction();
     void duration_data();
     void duration();
+    void durationTextMatchesTheGeneralParse();
     void originalFilenameDisplay_data();
     void originalFilenameDisplay();
     void missingUploadDateIsParseTime();
@@ -405,6 +409,25 @@ void TestRecords::duration()
     QFETCH(QByteArray, metadata);
     QFETCH(qint64, milliseconds);
     QCOMPARE(ServerMediaItem::fromJson(object(R"({"metadata":)" + metadata + "}")).duration.count(), milliseconds);
+}
+
+void TestRecords::durationTextMatchesTheGeneralParse()
+{
+    // Decimal texts of every length up to past the short path's limit, against from_chars.
+    QRandomGenerator random(7);
+    for (int i = 0; i < 5000; ++i) {
+        const int digits = 1 + int(random.bounded(18));
+        QByteArray text;
+        for (int d = 0; d < digits; ++d)
+            text += char('0' + random.bounded(10));
+        if (random.bounded(4) != 0)
+            text.insert(int(random.bounded(digits + 1)), '.');
+        double seconds = 0;
+        std::from_chars(text.constData(), text.constData() + text.size(), seconds);
+        const qint64 expected = seconds > 0 && seconds * 1000.0 < 9.2e18 ? qint64(std::round(seconds * 1000.0)) : 0;
+        const auto metadata = R"({"format":{"duration":")" + text + R"("}})";
+        QCOMPARE(ServerMediaItem::fromJson(object(R"({"metadata":)" + metadata + "}")).duration.count(), expected);
+    }
 }
 
 void TestRecords::originalFilenameDisplay_data()

@@ -2,6 +2,7 @@
 
 #include "shared/services/json/text_batch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -34,6 +35,32 @@ MediaInteraction MediaInteraction::fromObject(const RecordReader &object)
 
 namespace {
 
+// "digits[.digits]" with at most 15 digits: the digits as an integer and the power of ten are
+// both exact in a double, so one division gives the correctly rounded value, as from_chars does.
+std::optional<double> plainDecimal(std::string_view text)
+{
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    quint64 digits = 0;
+    int count = 0;
+    int fractionDigits = -1;
+    for (const char c : text) {
+        if (c == '.' && fractionDigits < 0) {
+            fractionDigits = 0;
+            continue;
+        }
+        const unsigned digit = unsigned(static_cast<unsigned char>(c)) - unsigned('0');
+        if (digit > 9 || ++count > 15)
+            return std::nullopt;
+        digits = digits * 10 + digit;
+        if (fractionDigits >= 0)
+            ++fractionDigits;
+    }
+    if (count == 0 || fractionDigits == 0)
+        return std::nullopt;
+    return double(digits) / powersOfTen[std::max(fractionDigits, 0)];
+}
+
 std::optional<double> parseDecimal(std::string_view text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -45,6 +72,8 @@ std::optional<double> parseDecimal(std::string_view text)
         text.remove_prefix(1);
     if (text.empty() || text.front() == '-' && text.size() > 1 && text[1] == '+')
         return std::nullopt;
+    if (const auto plain = plainDecimal(text))
+        return plain;
     double value = 0;
     const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || stop != text.data() + text.size())
