@@ -241,35 +241,88 @@ private:
     }
     void text(std::string_view text)
     {
-        static const char hex[] = "0123456789abcdef";
         // Escaped, a byte takes at most six.
         room(text.size() * 6 + 2);
         char *out = m_at;
         *out++ = '"';
-        for (const char byte : text) {
-            const auto c = static_cast<unsigned char>(byte);
-            if (plainBytes[c]) {
-                *out++ = byte;
+        const char *in = text.data();
+        const char *const end = in + text.size();
+        // Plain runs go eight bytes at a time; the last word of a text of eight or more bytes
+        // overlaps the one before, so no tail is left for the byte loop.
+        while (end - in >= 8) {
+            const quint64 word = load<quint64>(in);
+            if (needsEscape(word)) {
+                out = escaped(out, *in++);
                 continue;
             }
-            *out++ = '\\';
-            switch (c) {
-            case '"': *out++ = '"'; break;
-            case '\\': *out++ = '\\'; break;
-            case '\n': *out++ = 'n'; break;
-            case '\r': *out++ = 'r'; break;
-            case '\t': *out++ = 't'; break;
-            case '\b': *out++ = 'b'; break;
-            case '\f': *out++ = 'f'; break;
-            default:
-                std::memcpy(out, "u00", 3);
-                out += 3;
-                *out++ = hex[c >> 4];
-                *out++ = hex[c & 0xF];
+            std::memcpy(out, &word, sizeof word);
+            in += 8;
+            out += 8;
+            if (in != end && end - in < 8) {
+                const size_t back = size_t(8 - (end - in));
+                const quint64 last = load<quint64>(end - 8);
+                if (!needsEscape(last)) {
+                    std::memcpy(out - back, &last, sizeof last);
+                    out += 8 - back;
+                    in = end;
+                }
             }
         }
+        if (end - in >= 4) {
+            const quint64 halves = quint64(load<quint32>(in)) | quint64(load<quint32>(end - 4)) << 32;
+            if (!needsEscape(halves)) {
+                const size_t size = size_t(end - in);
+                std::memcpy(out, in, 4);
+                std::memcpy(out + size - 4, end - 4, 4);
+                out += size;
+                in = end;
+            }
+        }
+        while (in != end)
+            out = escaped(out, *in++);
         *out++ = '"';
         m_at = out;
+    }
+
+    template <typename Word> static Word load(const char *at)
+    {
+        Word word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    }
+    // Whether any of the eight bytes is a quote, a backslash or a control character.
+    static bool needsEscape(quint64 word)
+    {
+        constexpr quint64 ones = 0x0101010101010101ULL;
+        constexpr quint64 highs = 0x8080808080808080ULL;
+        const auto hasZero = [](quint64 v) { return (v - ones) & ~v & highs; };
+        const quint64 control = (word - ones * 0x20) & ~word & highs;
+        return (control | hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\'))) != 0;
+    }
+    static char *escaped(char *out, char byte)
+    {
+        static const char hex[] = "0123456789abcdef";
+        const auto c = static_cast<unsigned char>(byte);
+        if (plainBytes[c]) {
+            *out++ = byte;
+            return out;
+        }
+        *out++ = '\\';
+        switch (c) {
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\n': *out++ = 'n'; break;
+        case '\r': *out++ = 'r'; break;
+        case '\t': *out++ = 't'; break;
+        case '\b': *out++ = 'b'; break;
+        case '\f': *out++ = 'f'; break;
+        default:
+            std::memcpy(out, "u00", 3);
+            out += 3;
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 0xF];
+        }
+        return out;
     }
 
     std::string &m_buffer;

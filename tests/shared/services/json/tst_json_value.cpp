@@ -1,3 +1,4 @@
+#include <QRandomGenerator>
 #include <QTest>
 
 #include "shared/services/json/json_value.h"
@@ -12,6 +13,7 @@ private slots:
     void valuesOutliveTheirDocument();
     void compactText_data();
     void compactText();
+    void compactTextEscapesAtEveryPosition();
     void spareRoomIsNotRead();
     void invalidTextFails();
 };
@@ -89,6 +91,40 @@ void TestJsonValue::compactText()
     QCOMPARE(JsonDocument::parse(text).toJsonText(), compact);
     // The same text again from the writer's reused buffer.
     QCOMPARE(JsonDocument::parse(text).toJsonText(), compact);
+}
+
+void TestJsonValue::compactTextEscapesAtEveryPosition()
+{
+    // Texts of every length to 40 with bytes that need escaping at random places, against a
+    // byte-by-byte escaper.
+    const auto escape = [](const QByteArray &bytes) {
+        QByteArray out = "\"";
+        for (const char byte : bytes) {
+            const auto c = static_cast<unsigned char>(byte);
+            if (c == '"' || c == '\\')
+                out += '\\' + QByteArray(1, byte);
+            else if (c == '\n')
+                out += "\\n";
+            else if (c < 0x20)
+                out += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
+            else
+                out += byte;
+        }
+        return out + '"';
+    };
+    const QByteArray special("\"\\\n\x01\x1f");
+    QRandomGenerator random(11);
+    for (int length = 0; length <= 40; ++length) {
+        for (int round = 0; round < 40; ++round) {
+            QByteArray bytes(length, 'a');
+            for (char &byte : bytes) {
+                const quint32 pick = random.bounded(10);
+                byte = pick == 0 ? special[int(random.bounded(special.size()))] : pick == 1 ? char(0x20 + random.bounded(0x5f)) : 'k';
+            }
+            const QByteArray expected = escape(bytes);
+            QCOMPARE(JsonDocument::parse(expected).toJsonText(), expected);
+        }
+    }
 }
 
 void TestJsonValue::spareRoomIsNotRead()
