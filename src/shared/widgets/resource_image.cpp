@@ -46,9 +46,11 @@ QSGNode *ResourceImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             node = window()->createImageNode();
             node->setOwnsTexture(true);
         }
-        node->setTexture(window()->createTextureFromImage(image, QQuickWindow::TextureHasMipmaps));
+        // No mipmaps: generating them costs the first frame a render pass of its own (some
+        // 90 ms on a software renderer), and linear filtering of a picture read at twice the
+        // drawn size already averages each 2 x 2 block.
+        node->setTexture(window()->createTextureFromImage(image));
         node->setFiltering(QSGTexture::Linear);
-        node->setMipmapFiltering(QSGTexture::Linear);
     }
     if (node)
         node->setRect(boundingRect());

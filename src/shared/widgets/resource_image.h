@@ -5,7 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // A picture from the application's resources, read at `sourceSize` and drawn at the item's size
-// with smooth, mipmapped filtering. Qt Quick's Image does the same but its first load scans
+// with linear filtering. Qt Quick's Image does the same but its first load scans
 // every image format plugin, which start-up cannot afford for the title bar's icon.
 class ResourceImage : public QQuickItem
 {

@@ -212,11 +212,11 @@ void TestComponentsUi::resourceImageLooksLikeQtQuickImage()
 {
     QQuickItem *root = show(R"(Row {
         Image { width: 18; height: 18; source: "qrc:/assets/images/app_icon.png"; sourceSize: Qt.size(36, 36)
-                smooth: true; mipmap: true }
+                smooth: true }
         ResourceImage { width: 18; height: 18; source: "qrc:/assets/images/app_icon.png"; sourceSize: Qt.size(36, 36) }
         ResourceImage { width: 40; height: 40; source: "qrc:/assets/images/app_icon.png"; sourceSize: Qt.size(36, 36) }
         Image { width: 40; height: 40; source: "qrc:/assets/images/app_icon.png"; sourceSize: Qt.size(36, 36)
-                smooth: true; mipmap: true }
+                smooth: true }
     })");
     QVERIFY(root);
     const QImage shown = m_view->grabWindow();
