@@ -9,12 +9,21 @@
 
 Q_LOGGING_CATEGORY(lcApp, "corvalen.app")
 
+namespace {
+QUrl frameUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/MyApp.qml")); }
+} // namespace
+
+std::unique_ptr<QQmlComponent> MyApp::preload(QQmlEngine &engine)
+{
+    return std::make_unique<QQmlComponent>(&engine, frameUrl(), QQmlComponent::Asynchronous);
+}
+
 MyApp::MyApp(bool signedIn, double initialZoom) : m_signedIn(signedIn), m_initialZoom(initialZoom) {}
 
 bool MyApp::run(QQmlEngine &engine, QQuickWindow &window)
 {
     AppNavigator::instance().setInitialScreen(m_signedIn ? AppNavigator::Screen::Dashboard : AppNavigator::Screen::Auth);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/MyApp.qml")));
+    QQmlComponent component(&engine, frameUrl());
     // Qt 6.4 crashes creating a component that failed to load.
     QObject *object = component.isReady()
         ? component.createWithInitialProperties({{QStringLiteral("initialZoom"), m_initialZoom}})

@@ -2,7 +2,9 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <memory>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
 
@@ -12,6 +14,10 @@ class MyApp
 {
 public:
     MyApp(bool signedIn, double initialZoom);
+
+    // Starts compiling the frame's QML, and that of every screen it names, on the engine's
+    // loader thread, so that run() only creates objects. Keep the component until run().
+    static std::unique_ptr<QQmlComponent> preload(QQmlEngine &engine);
 
     // Builds the frame into the window; false when it could not be created.
     bool run(QQmlEngine &engine, QQuickWindow &window);

@@ -32,7 +32,7 @@ QCoro::Task<void> StartUp::run()
     UnhandledTask::start(m_store.prepareKey());
     co_await ApiClient::init();
     MediaEngine::initialize();
-    m_window = createWindow(m_engine);
+    m_window = createWindow();
     if (!m_window)
         co_return;
     VolumeSettings::instance().load();
@@ -55,15 +55,19 @@ QCoro::Task<void> StartUp::run()
 
     m_app = std::make_unique<MyApp>(signedIn, values.zoom);
     m_app->run(m_engine, *m_window);
+    m_framePreload.reset();
 
     UpdateService::start();
 }
 
-QQuickWindow *StartUp::createWindow(QQmlEngine &engine)
+QQuickWindow *StartUp::createWindow()
 {
     // Qt 6.4 does not look for compiled-in modules here by itself.
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")));
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")));
+    // The frame compiles beside the window's creation, which spends most of its time loading
+    // the graphics driver.
+    m_framePreload = MyApp::preload(m_engine);
     auto *window = qobject_cast<QQuickWindow *>(component.create());
     if (!window) {
         qCCritical(lcStartUp) << "Cannot create the main window:" << component.errorString();

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <memory>
@@ -21,13 +22,15 @@ public:
 
     QCoro::Task<void> run();
 
-    // Loads the main window and hands it to the window manager and the key dispatcher.
-    static QQuickWindow *createWindow(QQmlEngine &engine);
     QQuickWindow *window() const { return m_window; }
 
 private:
+    // Loads the main window and hands it to the window manager and the key dispatcher.
+    QQuickWindow *createWindow();
+
     SecureStorage &m_store;
     QQmlEngine m_engine;
     QPointer<QQuickWindow> m_window;
+    std::unique_ptr<QQmlComponent> m_framePreload;
     std::unique_ptr<MyApp> m_app;
 };
