@@ -62,10 +62,11 @@ namespace {
 
 } // namespace
 
-const simdjson::dom::element *RecordReader::takeNext(KeyMark mark) const
+[[gnu::always_inline]] inline const simdjson::dom::element *RecordReader::takeNext(KeyMark mark) const
 {
     m_passed.add(mark);
-    m_lastKey = m_next.key();
+    m_last = m_next;
+    m_hasLast = true;
     m_found = m_next.value();
     ++m_next;
     return m_found.is_null() ? nullptr : &m_found;
@@ -78,7 +79,7 @@ const simdjson::dom::element *RecordReader::find(std::string_view key) const
     if (!mayHavePassed && m_next != m_end && m_next.key_length() == key.size()
         && sameBytes(m_next.key_c_str(), key.data(), key.size()))
         return takeNext(mark);
-    if (m_lastKey.data() && key.size() == m_lastKey.size() && sameBytes(key.data(), m_lastKey.data(), key.size()))
+    if (m_hasLast && m_last.key_length() == key.size() && sameBytes(m_last.key_c_str(), key.data(), key.size()))
         return m_found.is_null() ? nullptr : &m_found;
     if (!mayHavePassed) {
         // Not among the keys passed: its first occurrence, if any, lies ahead.
@@ -95,7 +96,7 @@ const simdjson::dom::element *RecordReader::find(std::string_view key) const
         return nullptr;
     }
     // An equal key may lie behind: the object's own search finds the first.
-    m_lastKey = {};
+    m_hasLast = false;
     if (m_object.at_key(key).get(m_found) != simdjson::SUCCESS || m_found.is_null())
         return nullptr;
     return &m_found;

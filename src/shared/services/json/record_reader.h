@@ -169,7 +169,7 @@ private:
 
     using Document = std::shared_ptr<const JsonValue::Document>;
     RecordReader(const Document &document, simdjson::dom::object object)
-        : m_document(document), m_object(object), m_next(object.begin()), m_end(object.end())
+        : m_document(document), m_object(object), m_next(object.begin()), m_end(object.end()), m_last(m_next)
     {
     }
     // A key's mark in the set of passed keys: one bit in each of two words, from its length and
@@ -212,7 +212,8 @@ private:
     mutable simdjson::dom::object::iterator m_next;
     simdjson::dom::object::iterator m_end;
     mutable KeyMark m_passed;
-    // The last key found (inside the document) and its value, for a key read twice in a row.
-    mutable std::string_view m_lastKey;
+    // The field last found in order and its value, for a key read twice in a row.
+    mutable simdjson::dom::object::iterator m_last;
+    mutable bool m_hasLast = false;
     mutable simdjson::dom::element m_found;
 };
