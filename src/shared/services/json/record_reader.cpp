@@ -72,13 +72,21 @@ namespace {
     return m_found.is_null() ? nullptr : &m_found;
 }
 
-const simdjson::dom::element *RecordReader::find(std::string_view key) const
+// The usual case, inlined into the readers of this file: the key comes next.
+[[gnu::always_inline]] inline const simdjson::dom::element *RecordReader::lookUp(std::string_view key) const
 {
     const KeyMark mark = markOf(key);
-    const bool mayHavePassed = m_passed.mayHold(mark);
-    if (!mayHavePassed && m_next != m_end && m_next.key_length() == key.size()
+    if (!m_passed.mayHold(mark) && m_next != m_end && m_next.key_length() == key.size()
         && sameBytes(m_next.key_c_str(), key.data(), key.size()))
         return takeNext(mark);
+    return lookUpAside(key, mark);
+}
+
+const simdjson::dom::element *RecordReader::find(std::string_view key) const { return lookUp(key); }
+
+const simdjson::dom::element *RecordReader::lookUpAside(std::string_view key, KeyMark mark) const
+{
+    const bool mayHavePassed = m_passed.mayHold(mark);
     if (m_hasLast && m_last.key_length() == key.size() && sameBytes(m_last.key_c_str(), key.data(), key.size()))
         return m_found.is_null() ? nullptr : &m_found;
     if (!mayHavePassed) {
@@ -104,7 +112,7 @@ const simdjson::dom::element *RecordReader::find(std::string_view key) const
 
 std::optional<JsonValue> RecordReader::value(std::string_view key) const
 {
-    const simdjson::dom::element *found = find(key);
+    const simdjson::dom::element *found = lookUp(key);
     if (!found)
         return std::nullopt;
     return JsonValue(m_document, *found);
@@ -112,13 +120,13 @@ std::optional<JsonValue> RecordReader::value(std::string_view key) const
 
 JsonValue::Type RecordReader::type(std::string_view key) const
 {
-    const simdjson::dom::element *found = find(key);
+    const simdjson::dom::element *found = lookUp(key);
     return found ? JsonValue::typeOf(*found) : JsonValue::Type::Null;
 }
 
 std::optional<RecordReader> RecordReader::objectReader(std::string_view key) const
 {
-    const simdjson::dom::element *found = find(key);
+    const simdjson::dom::element *found = lookUp(key);
     if (!found)
         return std::nullopt;
     simdjson::dom::object object;
@@ -130,7 +138,7 @@ std::optional<RecordReader> RecordReader::objectReader(std::string_view key) con
 template <typename V, typename F>
 std::optional<V> RecordReader::typed(std::string_view key, const char *expected, F &&convert) const
 {
-    const simdjson::dom::element *found = find(key);
+    const simdjson::dom::element *found = lookUp(key);
     if (!found)
         return std::nullopt;
     std::optional<V> converted = convert(*found);
@@ -252,7 +260,7 @@ QString shared(std::string_view utf8)
 
 QString RecordReader::sharedText(std::string_view key, const QString &fallback) const
 {
-    const simdjson::dom::element *found = find(key);
+    const simdjson::dom::element *found = lookUp(key);
     if (!found)
         return fallback;
     const auto text = stringOf(*found);
@@ -287,7 +295,7 @@ qint64 RecordReader::integer(std::string_view key, qint64 fallback) const
 
 qint64 RecordReader::integerOrParsed(std::string_view key) const
 {
-    const simdjson::dom::element *found = find(key);
+    const simdjson::dom::element *found = lookUp(key);
     if (!found)
         return 0;
     if (JsonValue::typeOf(*found) == JsonValue::Type::Integer)
@@ -316,7 +324,7 @@ bool RecordReader::boolean(std::string_view key, bool fallback) const { return o
 
 std::optional<DateTime> RecordReader::optionalDateTime(std::string_view key) const
 {
-    const simdjson::dom::element *found = find(key);
+    const simdjson::dom::element *found = lookUp(key);
     if (!found)
         return std::nullopt;
     const auto text = stringOf(*found);
@@ -379,7 +387,7 @@ QStringList RecordReader::textList(std::string_view key) const
 std::optional<QString> RecordReader::firstOptionalText(std::initializer_list<std::string_view> keys) const
 {
     for (const auto key : keys) {
-        if (find(key))
+        if (lookUp(key))
             return optionalText(key);
     }
     return std::nullopt;
@@ -388,7 +396,7 @@ std::optional<QString> RecordReader::firstOptionalText(std::initializer_list<std
 void RecordReader::validateOptionalTexts(std::initializer_list<std::string_view> keys) const
 {
     for (const auto key : keys) {
-        const simdjson::dom::element *found = find(key);
+        const simdjson::dom::element *found = lookUp(key);
         if (found && !found->is_string())
             throw RecordReadError(keyName(key), wrongType("text", *found));
     }

@@ -188,16 +188,21 @@ private:
     };
     static KeyMark markOf(std::string_view key)
     {
-        if (key.empty())
-            return {1, 1};
-        const auto byte = [&](size_t at) { return quint64(static_cast<unsigned char>(key[at])); };
-        const quint64 tag = quint64(key.size()) << 24 | byte(0) << 16 | byte(key.size() / 2) << 8 | byte(key.size() - 1);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(key.data());
+        const size_t size = key.size();
+        const quint64 tag = size == 0 ? 0
+                                      : quint64(size) << 24 | quint64(bytes[0]) << 16 | quint64(bytes[size / 2]) << 8
+                                            | bytes[size - 1];
         const quint64 mixed = tag * 0x9e3779b97f4a7c15ULL;
         return {quint64(1) << (mixed >> 58), quint64(1) << (mixed >> 52 & 63)};
     }
 
     // The value under key, or nullptr when it is absent or null; valid until the next find.
     const simdjson::dom::element *find(std::string_view key) const;
+    // find's parts: lookUp is inline in the readers' own file; lookUpAside takes the keys
+    // that do not come next.
+    inline const simdjson::dom::element *lookUp(std::string_view key) const;
+    const simdjson::dom::element *lookUpAside(std::string_view key, KeyMark mark) const;
     const simdjson::dom::element *takeNext(KeyMark mark) const;
     // The list under key; none when absent or null; a value of another type fails the read.
     std::optional<simdjson::dom::array> listAt(std::string_view key) const;
