@@ -28,60 +28,6 @@ QString RecordReader::wrongType(const char *expected, simdjson::dom::element act
            + JsonValue::typeName(JsonValue::typeOf(actual));
 }
 
-namespace {
-
-// Whether n bytes at a and b are equal, for the short texts of keys and ids: words compared
-// in place of a library call.
-[[gnu::always_inline]] inline bool sameBytes(const char *a, const char *b, size_t n)
-{
-    const auto word = [](const char *at) {
-        quint64 value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    };
-    if (n < 8) {
-        const auto half = [](const char *at) {
-            quint32 value;
-            std::memcpy(&value, at, sizeof value);
-            return value;
-        };
-        if (n >= 4)
-            return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
-        for (size_t at = 0; at < n; ++at) {
-            if (a[at] != b[at])
-                return false;
-        }
-        return true;
-    }
-    for (size_t at = 0; at + 8 < n; at += 8) {
-        if (word(a + at) != word(b + at))
-            return false;
-    }
-    return word(a + n - 8) == word(b + n - 8);
-}
-
-} // namespace
-
-[[gnu::always_inline]] inline const simdjson::dom::element *RecordReader::takeNext(KeyMark mark) const
-{
-    m_passed.add(mark);
-    m_last = m_next;
-    m_hasLast = true;
-    m_found = m_next.value();
-    ++m_next;
-    return m_found.is_null() ? nullptr : &m_found;
-}
-
-// The usual case, inlined into the readers of this file: the key comes next.
-[[gnu::always_inline]] inline const simdjson::dom::element *RecordReader::lookUp(std::string_view key) const
-{
-    const KeyMark mark = markOf(key);
-    if (!m_passed.mayHold(mark) && m_next != m_end && m_next.key_length() == key.size()
-        && sameBytes(m_next.key_c_str(), key.data(), key.size()))
-        return takeNext(mark);
-    return lookUpAside(key, mark);
-}
-
 const simdjson::dom::element *RecordReader::find(std::string_view key) const { return lookUp(key); }
 
 const simdjson::dom::element *RecordReader::lookUpAside(std::string_view key, KeyMark mark) const
@@ -118,21 +64,9 @@ std::optional<JsonValue> RecordReader::value(std::string_view key) const
     return JsonValue(m_document, *found);
 }
 
-JsonValue::Type RecordReader::type(std::string_view key) const
+void RecordReader::failType(std::string_view key, const char *expected, simdjson::dom::element actual)
 {
-    const simdjson::dom::element *found = lookUp(key);
-    return found ? JsonValue::typeOf(*found) : JsonValue::Type::Null;
-}
-
-std::optional<RecordReader> RecordReader::objectReader(std::string_view key) const
-{
-    const simdjson::dom::element *found = lookUp(key);
-    if (!found)
-        return std::nullopt;
-    simdjson::dom::object object;
-    if (found->get_object().get(object) != simdjson::SUCCESS)
-        throw RecordReadError(keyName(key), wrongType("an object", *found));
-    return RecordReader(m_document, object);
+    throw RecordReadError(keyName(key), wrongType(expected, actual));
 }
 
 template <typename V, typename F>
@@ -187,10 +121,6 @@ std::optional<QString> textOf(simdjson::dom::element element)
 std::optional<QString> RecordReader::optionalText(std::string_view key) const
 {
     return typed<QString>(key, "text", textOf);
-}
-std::optional<std::string_view> RecordReader::optionalTextView(std::string_view key) const
-{
-    return typed<std::string_view>(key, "text", stringOf);
 }
 QString RecordReader::requiredText(std::string_view key) const { return required(optionalText(key), key); }
 QString RecordReader::text(std::string_view key, const QString &fallback) const
@@ -258,16 +188,7 @@ QString shared(std::string_view utf8)
 
 } // namespace
 
-QString RecordReader::sharedText(std::string_view key, const QString &fallback) const
-{
-    const simdjson::dom::element *found = lookUp(key);
-    if (!found)
-        return fallback;
-    const auto text = stringOf(*found);
-    if (!text)
-        throw RecordReadError(keyName(key), wrongType("text", *found));
-    return shared(*text);
-}
+QString RecordReader::sharedFrom(std::string_view utf8) { return shared(utf8); }
 
 QStringList RecordReader::sharedTextForms(std::string_view key) const
 {
@@ -293,14 +214,9 @@ qint64 RecordReader::integer(std::string_view key, qint64 fallback) const
     return optionalInteger(key).value_or(fallback);
 }
 
-qint64 RecordReader::integerOrParsed(std::string_view key) const
+qint64 RecordReader::parsedInteger(simdjson::dom::element element) const
 {
-    const simdjson::dom::element *found = lookUp(key);
-    if (!found)
-        return 0;
-    if (JsonValue::typeOf(*found) == JsonValue::Type::Integer)
-        return integerOf(*found).value_or(0);
-    return parseInteger(textForm(JsonValue(m_document, *found))).value_or(0);
+    return parseInteger(textForm(JsonValue(m_document, element))).value_or(0);
 }
 
 std::optional<double> RecordReader::optionalNumber(std::string_view key) const
@@ -322,18 +238,15 @@ std::optional<bool> RecordReader::optionalBool(std::string_view key) const
 bool RecordReader::requiredBool(std::string_view key) const { return required(optionalBool(key), key); }
 bool RecordReader::boolean(std::string_view key, bool fallback) const { return optionalBool(key).value_or(fallback); }
 
-std::optional<DateTime> RecordReader::optionalDateTime(std::string_view key) const
+DateTime RecordReader::dateTimeFrom(std::string_view key, simdjson::dom::element element)
 {
-    const simdjson::dom::element *found = lookUp(key);
-    if (!found)
-        return std::nullopt;
-    const auto text = stringOf(*found);
-    if (!text)
-        throw RecordReadError(keyName(key), wrongType("a date-time text", *found));
-    const auto parsed = DateTime::parse(*text);
+    std::string_view text;
+    if (element.get_string().get(text) != simdjson::SUCCESS)
+        failType(key, "a date-time text", element);
+    const auto parsed = DateTime::parse(text);
     if (!parsed)
         throw RecordReadError(keyName(key), QStringLiteral("is not a date-time"));
-    return parsed;
+    return *parsed;
 }
 DateTime RecordReader::requiredDateTime(std::string_view key) const { return required(optionalDateTime(key), key); }
 

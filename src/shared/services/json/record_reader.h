@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "shared/services/json/json_value.h"
+#include "shared/services/json/same_bytes.h"
 #include "shared/utils/date_time.h"
 
 // A record that could not be read: the path of the offending key ("data[2].creation_date")
@@ -46,9 +47,22 @@ public:
     // The value under key, or nothing when it is absent or null.
     std::optional<JsonValue> value(std::string_view key) const;
     // The type of the value under key; Null when it is absent.
-    JsonValue::Type type(std::string_view key) const;
+    JsonValue::Type type(std::string_view key) const
+    {
+        const simdjson::dom::element *found = lookUp(key);
+        return found ? JsonValue::typeOf(*found) : JsonValue::Type::Null;
+    }
     // The object under key read by the same rules: absent gives nothing; present must be an object.
-    std::optional<RecordReader> objectReader(std::string_view key) const;
+    std::optional<RecordReader> objectReader(std::string_view key) const
+    {
+        const simdjson::dom::element *found = lookUp(key);
+        if (!found)
+            return std::nullopt;
+        simdjson::dom::object object;
+        if (found->get_object().get(object) != simdjson::SUCCESS)
+            failType(key, "an object", *found);
+        return RecordReader(m_document, object);
+    }
     // Compact JSON text of the object read, as JsonObject::toJsonText gives it.
     QByteArray toJsonText() const { return JsonObject::toJsonText(m_object); }
 
@@ -56,18 +70,45 @@ public:
     std::optional<QString> optionalText(std::string_view key) const;
     QString text(std::string_view key, const QString &fallback) const;
     // An optional text as UTF-8 inside the document (for TextBatch); valid while the document is.
-    std::optional<std::string_view> optionalTextView(std::string_view key) const;
+    std::optional<std::string_view> optionalTextView(std::string_view key) const
+    {
+        const simdjson::dom::element *found = lookUp(key);
+        if (!found)
+            return std::nullopt;
+        std::string_view text;
+        if (found->get_string().get(text) != simdjson::SUCCESS)
+            failType(key, "text", *found);
+        return text;
+    }
 
     // For texts that many records repeat (user ids, content types): equal texts read on one
     // thread share one string instead of each holding a copy.
-    QString sharedText(std::string_view key, const QString &fallback) const;
+    QString sharedText(std::string_view key, const QString &fallback) const
+    {
+        const simdjson::dom::element *found = lookUp(key);
+        if (!found)
+            return fallback;
+        std::string_view text;
+        if (found->get_string().get(text) != simdjson::SUCCESS)
+            failType(key, "text", *found);
+        return sharedFrom(text);
+    }
 
     qint64 requiredInteger(std::string_view key) const;
     std::optional<qint64> optionalInteger(std::string_view key) const;
     qint64 integer(std::string_view key, qint64 fallback) const;
     // Lenient: an integer as it is; any other present value's text form parsed as an integer;
     // 0 when absent or unparsable.
-    qint64 integerOrParsed(std::string_view key) const;
+    qint64 integerOrParsed(std::string_view key) const
+    {
+        const simdjson::dom::element *found = lookUp(key);
+        if (!found)
+            return 0;
+        int64_t value = 0;
+        if (found->get_int64().get(value) == simdjson::SUCCESS)
+            return value;
+        return parsedInteger(*found);
+    }
 
     std::optional<double> optionalNumber(std::string_view key) const;
 
@@ -76,7 +117,13 @@ public:
     bool boolean(std::string_view key, bool fallback) const;
 
     DateTime requiredDateTime(std::string_view key) const;
-    std::optional<DateTime> optionalDateTime(std::string_view key) const;
+    std::optional<DateTime> optionalDateTime(std::string_view key) const
+    {
+        const simdjson::dom::element *found = lookUp(key);
+        if (!found)
+            return std::nullopt;
+        return dateTimeFrom(key, *found);
+    }
 
     JsonObject requiredObject(std::string_view key) const;
     std::optional<JsonObject> optionalObject(std::string_view key) const;
@@ -199,11 +246,31 @@ private:
 
     // The value under key, or nullptr when it is absent or null; valid until the next find.
     const simdjson::dom::element *find(std::string_view key) const;
-    // find's parts: lookUp is inline in the readers' own file; lookUpAside takes the keys
-    // that do not come next.
-    inline const simdjson::dom::element *lookUp(std::string_view key) const;
+    // find's parts, inline where records read their keys: the usual case, in which the key comes
+    // next; lookUpAside takes the others.
+    [[gnu::always_inline]] const simdjson::dom::element *lookUp(std::string_view key) const
+    {
+        const KeyMark mark = markOf(key);
+        if (!m_passed.mayHold(mark) && m_next != m_end && m_next.key_length() == key.size()
+            && sameBytes(m_next.key_c_str(), key.data(), key.size()))
+            return takeNext(mark);
+        return lookUpAside(key, mark);
+    }
     const simdjson::dom::element *lookUpAside(std::string_view key, KeyMark mark) const;
-    const simdjson::dom::element *takeNext(KeyMark mark) const;
+    [[gnu::always_inline]] const simdjson::dom::element *takeNext(KeyMark mark) const
+    {
+        m_passed.add(mark);
+        m_last = m_next;
+        m_hasLast = true;
+        m_found = m_next.value();
+        ++m_next;
+        return m_found.is_null() ? nullptr : &m_found;
+    }
+    // The out-of-line ends of the inline readers.
+    [[noreturn]] static void failType(std::string_view key, const char *expected, simdjson::dom::element actual);
+    static QString sharedFrom(std::string_view utf8);
+    qint64 parsedInteger(simdjson::dom::element element) const;
+    static DateTime dateTimeFrom(std::string_view key, simdjson::dom::element element);
     // The list under key; none when absent or null; a value of another type fails the read.
     std::optional<simdjson::dom::array> listAt(std::string_view key) const;
     static QString wrongType(const char *expected, simdjson::dom::element actual);
