@@ -47,13 +47,13 @@ public:
     // The value under key, or nothing when it is absent or null.
     std::optional<JsonValue> value(std::string_view key) const;
     // The type of the value under key; Null when it is absent.
-    JsonValue::Type type(std::string_view key) const
+    [[gnu::always_inline]] JsonValue::Type type(std::string_view key) const
     {
         const simdjson::dom::element *found = lookUp(key);
         return found ? JsonValue::typeOf(*found) : JsonValue::Type::Null;
     }
     // The object under key read by the same rules: absent gives nothing; present must be an object.
-    std::optional<RecordReader> objectReader(std::string_view key) const
+    [[gnu::always_inline]] std::optional<RecordReader> objectReader(std::string_view key) const
     {
         const simdjson::dom::element *found = lookUp(key);
         if (!found)
@@ -70,7 +70,7 @@ public:
     std::optional<QString> optionalText(std::string_view key) const;
     QString text(std::string_view key, const QString &fallback) const;
     // An optional text as UTF-8 inside the document (for TextBatch); valid while the document is.
-    std::optional<std::string_view> optionalTextView(std::string_view key) const
+    [[gnu::always_inline]] std::optional<std::string_view> optionalTextView(std::string_view key) const
     {
         const simdjson::dom::element *found = lookUp(key);
         if (!found)
@@ -83,7 +83,7 @@ public:
 
     // For texts that many records repeat (user ids, content types): equal texts read on one
     // thread share one string instead of each holding a copy.
-    QString sharedText(std::string_view key, const QString &fallback) const
+    [[gnu::always_inline]] QString sharedText(std::string_view key, const QString &fallback) const
     {
         const simdjson::dom::element *found = lookUp(key);
         if (!found)
@@ -99,7 +99,7 @@ public:
     qint64 integer(std::string_view key, qint64 fallback) const;
     // Lenient: an integer as it is; any other present value's text form parsed as an integer;
     // 0 when absent or unparsable.
-    qint64 integerOrParsed(std::string_view key) const
+    [[gnu::always_inline]] qint64 integerOrParsed(std::string_view key) const
     {
         const simdjson::dom::element *found = lookUp(key);
         if (!found)
@@ -117,7 +117,7 @@ public:
     bool boolean(std::string_view key, bool fallback) const;
 
     DateTime requiredDateTime(std::string_view key) const;
-    std::optional<DateTime> optionalDateTime(std::string_view key) const
+    [[gnu::always_inline]] std::optional<DateTime> optionalDateTime(std::string_view key) const
     {
         const simdjson::dom::element *found = lookUp(key);
         if (!found)
