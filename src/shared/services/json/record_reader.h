@@ -85,13 +85,8 @@ public:
     // thread share one string instead of each holding a copy.
     [[gnu::always_inline]] QString sharedText(std::string_view key, const QString &fallback) const
     {
-        const simdjson::dom::element *found = lookUp(key);
-        if (!found)
-            return fallback;
-        std::string_view text;
-        if (found->get_string().get(text) != simdjson::SUCCESS)
-            failType(key, "text", *found);
-        return sharedFrom(text);
+        const auto text = optionalTextView(key);
+        return text ? sharedFrom(*text) : fallback;
     }
 
     qint64 requiredInteger(std::string_view key) const;
