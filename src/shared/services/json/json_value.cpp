@@ -1,5 +1,6 @@
 #include "shared/services/json/json_value.h"
 
+#include "shared/services/json/byte_words.h"
 #include "shared/services/json/shared_blocks.h"
 
 #include <algorithm>
@@ -250,7 +251,7 @@ private:
         // Plain runs go eight bytes at a time; the last word of a text of eight or more bytes
         // overlaps the one before, so no tail is left for the byte loop.
         while (end - in >= 8) {
-            const quint64 word = load<quint64>(in);
+            const quint64 word = loadWord<quint64>(in);
             if (needsEscape(word)) {
                 out = escaped(out, *in++);
                 continue;
@@ -260,7 +261,7 @@ private:
             out += 8;
             if (in != end && end - in < 8) {
                 const size_t back = size_t(8 - (end - in));
-                const quint64 last = load<quint64>(end - 8);
+                const quint64 last = loadWord<quint64>(end - 8);
                 if (!needsEscape(last)) {
                     std::memcpy(out - back, &last, sizeof last);
                     out += 8 - back;
@@ -269,7 +270,7 @@ private:
             }
         }
         if (end - in >= 4) {
-            const quint64 halves = quint64(load<quint32>(in)) | quint64(load<quint32>(end - 4)) << 32;
+            const quint64 halves = quint64(loadWord<quint32>(in)) | quint64(loadWord<quint32>(end - 4)) << 32;
             if (!needsEscape(halves)) {
                 const size_t size = size_t(end - in);
                 std::memcpy(out, in, 4);
@@ -284,12 +285,6 @@ private:
         m_at = out;
     }
 
-    template <typename Word> static Word load(const char *at)
-    {
-        Word word;
-        std::memcpy(&word, at, sizeof word);
-        return word;
-    }
     // Whether any of the eight bytes is a quote, a backslash or a control character.
     static bool needsEscape(quint64 word)
     {

@@ -28,8 +28,6 @@ QString RecordReader::wrongType(const char *expected, simdjson::dom::element act
            + JsonValue::typeName(JsonValue::typeOf(actual));
 }
 
-const simdjson::dom::element *RecordReader::find(std::string_view key) const { return lookUp(key); }
-
 const simdjson::dom::element *RecordReader::lookUpAside(std::string_view key, KeyMark mark) const
 {
     const bool mayHavePassed = m_passed.mayHold(mark);
@@ -130,14 +128,6 @@ QString RecordReader::text(std::string_view key, const QString &fallback) const
 
 namespace {
 
-// Loads of fixed sizes only: a tail copied byte by byte into a word stalls the load after it.
-template <typename Word> Word load(const char *at)
-{
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
 quint64 hashOf(std::string_view text)
 {
     const char *data = text.data();
@@ -146,12 +136,12 @@ quint64 hashOf(std::string_view text)
     quint64 tail = 0;
     if (size >= 8) {
         for (size_t at = 0; at + 8 < size; at += 8) {
-            hash = (hash ^ load<quint64>(data + at)) * 0xff51afd7ed558ccdULL;
+            hash = (hash ^ loadWord<quint64>(data + at)) * 0xff51afd7ed558ccdULL;
             hash ^= hash >> 32;
         }
-        tail = load<quint64>(data + size - 8);
+        tail = loadWord<quint64>(data + size - 8);
     } else if (size >= 4) {
-        tail = quint64(load<quint32>(data)) << 32 | load<quint32>(data + size - 4);
+        tail = quint64(loadWord<quint32>(data)) << 32 | loadWord<quint32>(data + size - 4);
     } else if (size > 0) {
         tail = quint64(static_cast<unsigned char>(data[0])) << 16
                | quint64(static_cast<unsigned char>(data[size / 2])) << 8 | static_cast<unsigned char>(data[size - 1]);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shared/services/json/json_value.h"
-#include "shared/services/json/same_bytes.h"
+#include "shared/services/json/byte_words.h"
 #include "shared/utils/date_time.h"
 
 // A record that could not be read: the path of the offending key ("data[2].creation_date")
@@ -168,7 +168,7 @@ public:
     }
     template <typename T> QList<T> requiredRecordList(std::string_view key) const
     {
-        if (!find(key))
+        if (!lookUp(key))
             throw RecordReadError(keyName(key), QStringLiteral("is missing"));
         return *optionalRecordList<T>(key);
     }
@@ -239,10 +239,9 @@ private:
         return {quint64(1) << (mixed >> 58), quint64(1) << (mixed >> 52 & 63)};
     }
 
-    // The value under key, or nullptr when it is absent or null; valid until the next find.
-    const simdjson::dom::element *find(std::string_view key) const;
-    // find's parts, inline where records read their keys: the usual case, in which the key comes
-    // next; lookUpAside takes the others.
+    // The value under key, or nullptr when it is absent or null; valid until the next lookup.
+    // Inline where records read their keys, for the usual case in which the key comes next;
+    // lookUpAside takes the others.
     [[gnu::always_inline]] const simdjson::dom::element *lookUp(std::string_view key) const
     {
         const KeyMark mark = markOf(key);
