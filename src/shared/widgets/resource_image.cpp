@@ -1,5 +1,6 @@
 #include "shared/widgets/resource_image.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -34,7 +35,10 @@ QSGNode *ResourceImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<QSGImageNode *>(old);
     if (m_dirty) {
         m_dirty = false;
-        QImageReader reader(m_source.startsWith(QLatin1String("qrc:")) ? m_source.mid(3) : m_source);
+        const QString path = m_source.startsWith(QLatin1String("qrc:")) ? m_source.mid(3) : m_source;
+        // Told the format, the reader need not load every image format plugin to ask each.
+        QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+        reader.setAutoDetectImageFormat(false);
         if (m_sourceSize.isValid())
             reader.setScaledSize(m_sourceSize);
         const QImage image = reader.read();
