@@ -31,6 +31,7 @@ private slots:
     void shadowOfAnyBoxIsItsWholePicture_data();
     void shadowOfAnyBoxIsItsWholePicture();
     void resourceImageLooksLikeQtQuickImage();
+    void firstFrameGateOpensOnceItsWindowShows();
     void bannerSlotKeepsSameCard();
     void hiddenConfirmationOverlayLetsClicksThrough();
     void inkWellRightClickKeepsFocusAndLeftClickReleasesIt();
@@ -223,6 +224,35 @@ void TestComponentsUi::resourceImageLooksLikeQtQuickImage()
     QCOMPARE(shown.copy(18, 0, 18, 18), shown.copy(0, 0, 18, 18));
     QCOMPARE(shown.copy(36, 0, 40, 40), shown.copy(76, 0, 40, 40));
     QVERIFY(shown.pixelColor(9, 9) != QColor(Qt::black));
+}
+
+void TestComponentsUi::firstFrameGateOpensOnceItsWindowShows()
+{
+    m_view = createQmlView(R"(Item {
+        id: root
+        width: 100; height: 100
+        FirstFrameGate { objectName: "gate" }
+        Component { id: late; FirstFrameGate {} }
+        function addLate() { return late.createObject(root) }
+    })");
+    QVERIFY(m_view);
+    QQuickItem *gate = find("gate");
+    QTest::qWait(200);
+    QVERIFY2(!gate->property("open").toBool(), "a window that never showed has put no frame up");
+
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(gate->property("open").toBool());
+
+    // Nothing changes in the window, yet a gate added now still opens: it asks for a frame.
+    QTest::qWait(200);
+    QVariant late;
+    QVERIFY(QMetaObject::invokeMethod(m_view->rootObject(), "addLate", Q_RETURN_ARG(QVariant, late)));
+    auto *lateGate = late.value<QQuickItem *>();
+    QVERIFY(lateGate);
+    QVERIFY(!lateGate->property("open").toBool());
+    QCOMPARE(lateGate->window(), m_view.get());
+    QTRY_VERIFY(lateGate->property("open").toBool());
 }
 
 void TestComponentsUi::bannerSlotKeepsSameCard()

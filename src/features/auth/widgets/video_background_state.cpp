@@ -17,10 +17,8 @@ void VideoBackgroundState::setSource(const QString &source)
     emit sourceChanged();
 }
 
-void VideoBackgroundState::componentComplete()
+void VideoBackgroundState::start()
 {
-    // By now the view's video item has attached to the player, so the open waits for its
-    // render context.
     MediaPlayer *media = player();
     connect(media, &MediaPlayer::playingChanged, this, &VideoBackgroundState::onPlayingChanged);
     connect(media, &MediaPlayer::errorOccurred, this, &VideoBackgroundState::onError);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 #include "core/media/media_player.h"
@@ -10,10 +9,9 @@
 // started turns true the first time the player plays and never goes back; failed turns true
 // when the video cannot play before that (no decoder, no render context, a missing asset), so
 // the screen can show its content over the window colour instead of staying blank.
-class VideoBackgroundState : public QObject, public QQmlParserStatus
+class VideoBackgroundState : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
     Q_PROPERTY(MediaPlayer *player READ player CONSTANT)
@@ -28,13 +26,13 @@ public:
 
     MediaPlayer *player();
     QString source() const { return m_source; }
-    // Taken once, when the view starts.
+    // Taken once, by start().
     void setSource(const QString &source);
     bool started() const { return m_started; }
     bool failed() const { return m_failed; }
 
-    void classBegin() override {}
-    void componentComplete() override;
+    // Opens the source, once the view's video item has attached to the player.
+    Q_INVOKABLE void start();
 
 signals:
     void sourceChanged();

@@ -95,6 +95,8 @@ void TestVideoBackground::mutedLoopingVideoFadesTheContentIn()
     QQuickItem *root = show({});
     QVERIFY(root);
     QQuickItem *layer = find("videoBackgroundLayer");
+    // The player comes with the window's first frame.
+    QTRY_VERIFY(find("backgroundVideo"));
     MediaPlayer *media = player();
     QCOMPARE(layer->opacity(), 0.0);
     QVERIFY(!root->property("started").toBool());
