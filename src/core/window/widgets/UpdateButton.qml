@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // The update state in the title bar: nothing while idle, "Update" or "Retry" on the brand
@@ -30,17 +29,13 @@ Item {
             color: AppTheme.outline
         }
 
-        LinearGradient {
+        GradientBox {
             anchors.fill: parent
-            source: fill
-            start: Qt.point(0, height)
-            end: Qt.point(width, 0)
+            radius: fill.radius
+            colours: WidgetPalette.brandGradientFaded
+            start: Qt.point(0, 1)
+            end: Qt.point(1, 0)
             opacity: button.busy ? 0 : 1
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.alpha(AppTheme.cyan, 0.8) }
-                GradientStop { position: 0.5; color: Qt.alpha(AppTheme.magenta, 0.8) }
-                GradientStop { position: 1; color: Qt.alpha(AppTheme.yellow, 0.8) }
-            }
 
             Behavior on opacity {
                 NumberAnimation {
