@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // Text painted in the brand gradient from left to right (text links).
@@ -19,15 +18,11 @@ Item {
         font.weight: 200
     }
 
-    LinearGradient {
+    HorizontalGradientMask {
         anchors.fill: parent
         source: label
-        start: Qt.point(0, 0)
-        end: Qt.point(width, 0)
-        gradient: Gradient {
-            GradientStop { position: 0; color: WidgetPalette.brandGradient[0] }
-            GradientStop { position: 0.5; color: WidgetPalette.brandGradient[1] }
-            GradientStop { position: 1; color: WidgetPalette.brandGradient[2] }
-        }
+        startColour: WidgetPalette.brandGradient[0]
+        middleColour: WidgetPalette.brandGradient[1]
+        endColour: WidgetPalette.brandGradient[2]
     }
 }

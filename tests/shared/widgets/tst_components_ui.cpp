@@ -31,6 +31,7 @@ private slots:
     void shadowOfAnyBoxIsItsWholePicture_data();
     void shadowOfAnyBoxIsItsWholePicture();
     void resourceImageLooksLikeQtQuickImage();
+    void gradientMaskLooksLikeQt5CompatLinearGradient();
     void firstFrameGateOpensOnceItsWindowShows();
     void bannerSlotKeepsSameCard();
     void hiddenConfirmationOverlayLetsClicksThrough();
@@ -224,6 +225,70 @@ void TestComponentsUi::resourceImageLooksLikeQtQuickImage()
     QCOMPARE(shown.copy(18, 0, 18, 18), shown.copy(0, 0, 18, 18));
     QCOMPARE(shown.copy(36, 0, 40, 40), shown.copy(76, 0, 40, 40));
     QVERIFY(shown.pixelColor(9, 9) != QColor(Qt::black));
+}
+
+// Text links no longer go through Qt5Compat's LinearGradient; they must look the same, for
+// opaque and translucent colours and a mask with soft and translucent parts, over grey.
+void TestComponentsUi::gradientMaskLooksLikeQt5CompatLinearGradient()
+{
+    QQuickItem *root = show(R"(import Qt5Compat.GraphicalEffects
+    Column {
+        component Mask: Item {
+            width: 240; height: 40
+            Text { x: 4; text: "Forgot password?"; font.pixelSize: 28 }
+            Rectangle { x: 200; width: 40; height: 40; radius: 12; opacity: 0.6 }
+        }
+        component Pair: Row {
+            id: pair
+            property var colours: ["black", "black", "black"]
+            Rectangle {
+                width: 240; height: 40; color: "#808080"
+                Mask { id: ours; visible: false }
+                HorizontalGradientMask {
+                    anchors.fill: parent; source: ours
+                    startColour: pair.colours[0]; middleColour: pair.colours[1]; endColour: pair.colours[2]
+                }
+            }
+            Rectangle {
+                width: 240; height: 40; color: "#808080"
+                Mask { id: theirs; visible: false }
+                LinearGradient {
+                    anchors.fill: parent; source: theirs
+                    start: Qt.point(0, 0); end: Qt.point(width, 0)
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: pair.colours[0] }
+                        GradientStop { position: 0.5; color: pair.colours[1] }
+                        GradientStop { position: 1; color: pair.colours[2] }
+                    }
+                }
+            }
+        }
+        Pair { colours: WidgetPalette.brandGradient }
+        Pair { colours: WidgetPalette.brandGradientFaded }
+    })");
+    QVERIFY(root);
+    const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < 2; ++row) {
+        int worst = 0;
+        QPoint worstAt;
+        int lit = 0;
+        for (int y = row * 40; y < row * 40 + 40; ++y) {
+            for (int x = 0; x < 240; ++x) {
+                const QColor ours = shown.pixelColor(x, y);
+                const QColor theirs = shown.pixelColor(x + 240, y);
+                const int apart = std::max({std::abs(ours.red() - theirs.red()), std::abs(ours.green() - theirs.green()),
+                                            std::abs(ours.blue() - theirs.blue())});
+                if (apart > worst) {
+                    worst = apart;
+                    worstAt = QPoint(x, y);
+                }
+                lit += ours != QColor(0x80, 0x80, 0x80);
+            }
+        }
+        QVERIFY(lit > 1000);
+        // The module samples its gradient from a 256-texel strip; ours computes each pixel.
+        QVERIFY2(worst <= 3, qPrintable(QStringLiteral("row %1: %2 apart at (%3, %4)").arg(row).arg(worst).arg(worstAt.x()).arg(worstAt.y())));
+    }
 }
 
 void TestComponentsUi::firstFrameGateOpensOnceItsWindowShows()
