@@ -15,6 +15,20 @@ Item {
     QtObject {
         id: internal
         property var routes: []
+        // A dialog's route is loaded by its file: the blur's module it needs costs start-up
+        // some 40 ms. It compiles on the loader thread after the window's first frame; a
+        // dialog opened before that waits for it.
+        property Component route: gate.open ? Qt.createComponent("ModalRoute.qml", Component.Asynchronous) : null
+
+        function routeComponent() {
+            if (!route || route.status !== Component.Ready)
+                route = Qt.createComponent("ModalRoute.qml")
+            return route
+        }
+    }
+
+    FirstFrameGate {
+        id: gate
     }
 
     // Adds a floating entry; the caller removes it with remove().
@@ -33,7 +47,7 @@ Item {
     function push(dialog, properties, options) {
         const opts = options || {}
         const previousFocus = host.Window.activeFocusItem
-        const route = routeComponent.createObject(host, {
+        const route = internal.routeComponent().createObject(host, {
             backdrop: host.backdrop,
             dialog: dialog,
             dialogProperties: properties || {},
@@ -49,10 +63,5 @@ Item {
         })
         route.forceActiveFocus()
         return route
-    }
-
-    Component {
-        id: routeComponent
-        ModalRoute {}
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // The title of a sign-in page, centred, with a soft black shadow.
@@ -8,10 +7,12 @@ Item {
 
     property alias text: label.text
 
+    // The shadow loads after the window's first frame, before which the sign-in pages are
+    // hidden anyway, and shows once it has loaded.
+    readonly property Component shadow: gate.open ? Qt.createComponent("AuthTitleShadow.qml", Component.Asynchronous) : null
+
     implicitHeight: label.implicitHeight
 
-    // The shadow's blur first sets up a shader compiler, so it waits for the window's first
-    // frame, before which the sign-in pages are hidden anyway.
     FirstFrameGate {
         id: gate
     }
@@ -22,13 +23,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 28
         font.weight: 325
-        layer.enabled: gate.open
-        layer.effect: DropShadow {
-            horizontalOffset: 2
-            verticalOffset: 2
-            radius: 3
-            samples: 7
-            color: "black"
-        }
+        layer.enabled: root.shadow !== null && root.shadow.status === Component.Ready
+        layer.effect: root.shadow
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // The sign-in screen over its looping, muted, blurred and darkened background video. Everything
@@ -33,52 +32,23 @@ Item {
         }
 
         // The player and the blur wait for the window's first frame: the layer stays hidden
-        // until the video plays, and their set-up (the media engine, the blur's shader
-        // compiler) would only delay that frame.
+        // until the video plays, and their set-up (the media engine, the blur's module and
+        // shader compiler) would only delay that frame.
         FirstFrameGate {
             id: gate
         }
 
         Loader {
             anchors.fill: parent
+            visible: !backgroundState.failed
             active: gate.open
-            // By now the video item has attached to the player, so the open waits for its
-            // render context.
-            onLoaded: backgroundState.start()
-
-            sourceComponent: Item {
-                Item {
-                    id: picture
-                    anchors.fill: parent
-                    clip: true
-                    visible: false
-
-                    Rectangle {
-                        anchors.fill: parent
-                        color: "black"
-                    }
-
-                    MediaVideoItem {
-                        id: video
-                        objectName: "backgroundVideo"
-                        readonly property real ratio: backgroundState.player.videoHeight > 0
-                            ? backgroundState.player.videoWidth / backgroundState.player.videoHeight
-                            : picture.width / Math.max(1, picture.height)
-                        anchors.centerIn: parent
-                        width: Math.max(picture.width, picture.height * ratio)
-                        height: width / ratio
-                        player: backgroundState.player
-                    }
-                }
-
-                GaussianBlur {
-                    anchors.fill: parent
-                    visible: !backgroundState.failed
-                    source: picture
-                    deviation: AppTheme.videoBackgroundBlurSigma
-                    radius: Math.ceil(3 * AppTheme.videoBackgroundBlurSigma)
-                    samples: 2 * radius + 1
-                }
+            asynchronous: true
+            source: "BlurredVideo.qml"
+            onLoaded: {
+                item.player = backgroundState.player
+                // By now the video item has attached to the player, so the open waits for its
+                // render context.
+                backgroundState.start()
             }
         }
 
