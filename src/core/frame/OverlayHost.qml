@@ -18,12 +18,12 @@ Item {
         // A dialog's route is loaded by its file: the blur's module it needs costs start-up
         // some 40 ms. It compiles on the loader thread after the window's first frame; a
         // dialog opened before that waits for it.
-        property Component route: gate.open ? Qt.createComponent("ModalRoute.qml", Component.Asynchronous) : null
+        property Component routeType: gate.open ? Qt.createComponent("ModalRoute.qml", Component.Asynchronous) : null
 
-        function routeComponent() {
-            if (!route || route.status !== Component.Ready)
-                route = Qt.createComponent("ModalRoute.qml")
-            return route
+        function readyRouteType() {
+            if (!routeType || routeType.status !== Component.Ready)
+                routeType = Qt.createComponent("ModalRoute.qml")
+            return routeType
         }
     }
 
@@ -47,7 +47,7 @@ Item {
     function push(dialog, properties, options) {
         const opts = options || {}
         const previousFocus = host.Window.activeFocusItem
-        const route = internal.routeComponent().createObject(host, {
+        const route = internal.readyRouteType().createObject(host, {
             backdrop: host.backdrop,
             dialog: dialog,
             dialogProperties: properties || {},
