@@ -21,8 +21,6 @@ Item {
     HorizontalGradientMask {
         anchors.fill: parent
         source: label
-        startColour: WidgetPalette.brandGradient[0]
-        middleColour: WidgetPalette.brandGradient[1]
-        endColour: WidgetPalette.brandGradient[2]
+        colours: WidgetPalette.brandGradient
     }
 }

@@ -246,7 +246,7 @@ void TestComponentsUi::gradientMaskLooksLikeQt5CompatLinearGradient()
                 Mask { id: ours; visible: false }
                 HorizontalGradientMask {
                     anchors.fill: parent; source: ours
-                    startColour: pair.colours[0]; middleColour: pair.colours[1]; endColour: pair.colours[2]
+                    colours: pair.colours
                 }
             }
             Rectangle {
