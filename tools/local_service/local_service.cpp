@@ -16,12 +16,35 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <mutex>
+
 namespace {
+
+QLoggingCategory::CategoryFilter g_previousLogFilter = nullptr;
+
+// Qt's HTTP server prints whole requests, headers included, under its debug categories: access
+// tokens, refresh cookies and signed cookies would reach the log. Requests are logged only
+// through RequestLog, so those categories stay off whatever the logging rules say.
+void keepServerRequestsOutOfTheLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_previousLogFilter = QLoggingCategory::installFilter([](QLoggingCategory *category) {
+            if (g_previousLogFilter)
+                g_previousLogFilter(category);
+            if (qstrncmp(category->categoryName(), "qt.httpserver", 13) == 0) {
+                category->setEnabled(QtDebugMsg, false);
+                category->setEnabled(QtInfoMsg, false);
+            }
+        });
+    });
+}
 
 QByteArray methodText(QHttpServerRequest::Method method)
 {
@@ -64,6 +87,7 @@ ServiceRequest toServiceRequest(const QHttpServerRequest &request)
 LocalService::LocalService(QObject *parent)
     : QObject(parent)
 {
+    keepServerRequestsOutOfTheLog();
     m_context.processor = new MediaProcessor(m_context, this);
     addUserRoutes(m_router, m_context);
     addServerRoutes(m_router, m_context);

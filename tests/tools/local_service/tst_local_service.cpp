@@ -2,6 +2,7 @@
 #include "service_client.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -10,6 +11,41 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+QString g_logged;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_logged += QString::fromLatin1(context.category) + QLatin1Char(' ') + message + QLatin1Char('\n');
+    g_previousHandler(type, context, message);
+}
+
+// Requests that carry a token, a refresh cookie, signed cookies and a password, each answered
+// by the service. Returns the secret values, none of which may reach a log.
+QList<QByteArray> sendSecrets(Client &client, const QString &baseUrl)
+{
+    const QByteArray token = "secret-access-token-4f1c";
+    const QByteArray refresh = "secret-refresh-token-9d2e";
+    const QByteArray policy = "secret-policy-7a3b";
+    const QByteArray signature = "secret-signature-5e6f";
+    const QByteArray password = "secret-password-1b8c";
+    const Reply secure = client.call("GET", baseUrl + QStringLiteral("/secure/servers"), {}, {{"Authorization", token}});
+    const Reply refreshed = client.call("POST", baseUrl + QStringLiteral("/user/refresh-access-token"), {},
+                                        {{"Cookie", "refresh_token=" + refresh}});
+    const Reply media = client.call("GET", baseUrl + QStringLiteral("/media/server/1/clip.bin"), {},
+                                    {{"Cookie", "CloudFront-Policy=" + policy + "; CloudFront-Signature=" + signature
+                                                    + "; CloudFront-Key-Pair-Id=K1"}});
+    const Reply login = client.call("POST", baseUrl + QStringLiteral("/user/log-in"),
+                                    R"({"email":"nobody@corvalen.test","password":")" + password + "\"}");
+    // Each one reached the service and was answered.
+    if (secure.status != 401 || refreshed.status != 401 || media.status != 403 || login.status != 401)
+        return {};
+    return {token, refresh, policy, signature, password};
+}
+
+} // namespace
 
 class TestLocalService : public QObject
 {
@@ -27,6 +63,8 @@ private slots:
     void faultsDelayFailAndDrop();
     void servesFilesSetByTests();
     void executablePrintsWhereItListens();
+    void serverLogHoldsNoSecrets();
+    void executableLogHoldsNoSecrets();
     void sampleDataStartsWithoutFfmpeg();
 
 private:
@@ -277,6 +315,43 @@ void TestLocalService::executablePrintsWhereItListens()
     QCOMPARE(manifest.status, 404);  // started without sample data
     process.kill();
     process.waitForFinished();
+}
+
+void TestLocalService::serverLogHoldsNoSecrets()
+{
+    g_logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.httpserver*=true"));
+    g_previousHandler = qInstallMessageHandler(recordLog);
+    const QList<QByteArray> secrets = sendSecrets(*m_client, m_service.baseUrl());
+    qInstallMessageHandler(g_previousHandler);
+    QLoggingCategory::setFilterRules({});
+    QVERIFY(!secrets.isEmpty());
+    for (const QByteArray &secret : secrets)
+        QVERIFY2(!g_logged.contains(QString::fromLatin1(secret)), qPrintable(g_logged));
+}
+
+void TestLocalService::executableLogHoldsNoSecrets()
+{
+    QTemporaryDir dir;
+    const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.httpserver*=true"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(LOCAL_SERVICE_EXECUTABLE), {QStringLiteral("--ca-out"), caFile, QStringLiteral("--no-sample-data")});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
+    const QString port = QString::fromUtf8(process.readLine()).trimmed().section(QLatin1Char(':'), -1);
+    QFile ca(caFile);
+    QVERIFY(ca.open(QIODevice::ReadOnly));
+    Client client(ca.readAll());
+    const QList<QByteArray> secrets = sendSecrets(client, QStringLiteral("https://localhost:") + port);
+    process.terminate();
+    QVERIFY(process.waitForFinished());
+    QVERIFY(!secrets.isEmpty());
+    const QByteArray logged = process.readAllStandardError();
+    for (const QByteArray &secret : secrets)
+        QVERIFY2(!logged.contains(secret), logged.constData());
 }
 
 void TestLocalService::sampleDataStartsWithoutFfmpeg()
