@@ -7,7 +7,7 @@ import Corvalen
 Item {
     id: root
 
-    property MediaPlayer player
+    required property MediaPlayer player
 
     Item {
         id: picture

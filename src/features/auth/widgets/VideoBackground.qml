@@ -39,17 +39,17 @@ Item {
         }
 
         Loader {
+            objectName: "backgroundVideoLoader"
             anchors.fill: parent
             visible: !backgroundState.failed
             active: gate.open
             asynchronous: true
-            source: "BlurredVideo.qml"
-            onLoaded: {
-                item.player = backgroundState.player
-                // By now the video item has attached to the player, so the open waits for its
-                // render context.
-                backgroundState.start()
-            }
+            // The player is handed over as the view is made, so no frame or binding sees it
+            // without one.
+            Component.onCompleted: setSource("BlurredVideo.qml", { player: backgroundState.player })
+            // By now the video item has attached to the player, so the open waits for its
+            // render context.
+            onLoaded: backgroundState.start()
         }
 
         Rectangle {

@@ -1,5 +1,4 @@
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -9,25 +8,13 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+#include <optional>
 
 #include "core/media/media_engine.h"
 #include "core/media/media_player.h"
+#include "support/media_requests.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
-
-namespace {
-
-QStringList g_requests;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordRequests(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (qstrcmp(context.category, "corvalen.media.requests") == 0)
-        g_requests.append(message);
-    g_previousHandler(type, context, message);
-}
-
-}  // namespace
 
 // The sign-in background in a real window: the player's set-up, the fade-in once it plays,
 // looping, input reaching the content, and the content shown when the video cannot play.
@@ -40,24 +27,36 @@ private slots:
     void mutedLoopingVideoFadesTheContentIn();
     void missingVideoStillShowsTheContent();
 
+public slots:
+    void recordPlayerWhenLoaded()
+    {
+        if (m_playerWhenLoaded || !m_view)
+            return;
+        QObject *loader = m_view->rootObject()->findChild<QObject *>(QStringLiteral("backgroundVideoLoader"));
+        if (loader->property("item").value<QObject *>())
+            m_playerWhenLoaded = find("backgroundVideo") && player();
+    }
+
 private:
     QQuickItem *show(const QByteArray &properties);
     QQuickItem *find(const char *name) const { return m_view->rootObject()->findChild<QQuickItem *>(QLatin1String(name)); }
     MediaPlayer *player() const;
 
     std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<MediaRequests> m_requests;
+    // Whether the video view had its player at the moment it was handed to the screen.
+    std::optional<bool> m_playerWhenLoaded;
 };
 
 void TestVideoBackground::initTestCase()
 {
     MediaEngine::initialize();
-    QLoggingCategory::setFilterRules(QStringLiteral("corvalen.media.requests.debug=true"));
-    g_previousHandler = qInstallMessageHandler(recordRequests);
+    m_requests = std::make_unique<MediaRequests>();
 }
 
 QQuickItem *TestVideoBackground::show(const QByteArray &properties)
 {
-    g_requests.clear();
+    MediaRequests::seen().clear();
     m_view = std::make_unique<QQuickView>();
     m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_view->setColor(Qt::red);
@@ -77,6 +76,11 @@ QQuickItem *TestVideoBackground::show(const QByteArray &properties)
         qWarning().noquote() << component.errorString();
         return nullptr;
     }
+    m_playerWhenLoaded.reset();
+    QObject *loader = root->findChild<QObject *>(QStringLiteral("backgroundVideoLoader"));
+    if (!loader)
+        return nullptr;
+    connect(loader, SIGNAL(itemChanged()), this, SLOT(recordPlayerWhenLoaded()));
     m_view->setContent(QUrl(), nullptr, root);
     m_view->resize(640, 360);
     m_view->show();
@@ -95,9 +99,11 @@ void TestVideoBackground::mutedLoopingVideoFadesTheContentIn()
     QQuickItem *root = show({});
     QVERIFY(root);
     QQuickItem *layer = find("videoBackgroundLayer");
-    // The player comes with the window's first frame.
-    QTRY_VERIFY(find("backgroundVideo"));
+    // The player comes with the window's first frame, already set when its view is there.
+    QTRY_VERIFY(m_playerWhenLoaded.has_value());
+    QVERIFY(*m_playerWhenLoaded);
     MediaPlayer *media = player();
+    QVERIFY(media);
     QCOMPARE(layer->opacity(), 0.0);
     QVERIFY(!root->property("started").toBool());
 
@@ -117,7 +123,7 @@ void TestVideoBackground::mutedLoopingVideoFadesTheContentIn()
         QStringLiteral("command loadfile asset:///assets/videos/background.mp4"),
     };
     QStringList seen;
-    for (const QString &request : std::as_const(g_requests)) {
+    for (const QString &request : std::as_const(MediaRequests::seen())) {
         if (expected.contains(request))
             seen.append(request);
     }
