@@ -49,7 +49,7 @@ VolumeSettings::VolumeSettings()
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
     m_saveTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_saveTimer, &QTimer::timeout, this, &VolumeSettings::write);
+    connect(&m_saveTimer, &ClockTimer::timeout, this, &VolumeSettings::write);
 }
 
 QString VolumeSettings::filePath()

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include <optional>
+
+#include "shared/utils/clock_timer.h"
 
 // The one player volume (0-100) shared by the inline audio players and the maximized player.
 // Loaded at start-up, saved to "volume_settings.json" in the per-user data folder 500 ms after
@@ -37,5 +38,5 @@ private:
     void write();
 
     double m_volume = 100.0;
-    QTimer m_saveTimer;
+    ClockTimer m_saveTimer;
 };

@@ -6,7 +6,7 @@ AlignedNotificationState::AlignedNotificationState(QObject *parent) : QObject(pa
 {
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(2000);
-    connect(&m_hideTimer, &QTimer::timeout, this, &AlignedNotificationState::hide);
+    connect(&m_hideTimer, &ClockTimer::timeout, this, &AlignedNotificationState::hide);
     m_controller.setDuration(300);
     m_controller.setCurve(Curves::easeOutCubic());
     m_controller.setReverseCurve(Curves::easeInCubic());

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include "shared/utils/clock_timer.h"
 #include "shared/widgets/animation_controller.h"
 
 // The bubble over a control: `show` a text for `displayDuration`, `showCustom` a view (kept
@@ -60,6 +60,6 @@ private:
     QString m_text;
     QPointer<QQmlComponent> m_builder;
     bool m_entryInserted = false;
-    QTimer m_hideTimer;
+    ClockTimer m_hideTimer;
     AnimationController m_controller;
 };

@@ -8,7 +8,7 @@ AlignedTooltipState::AlignedTooltipState(QObject *parent) : QObject(parent)
 {
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setInterval(0);
-    connect(&m_waitTimer, &QTimer::timeout, this, &AlignedTooltipState::showTooltip);
+    connect(&m_waitTimer, &ClockTimer::timeout, this, &AlignedTooltipState::showTooltip);
     m_controller.setDuration(300);
     m_controller.setCurve(Curves::easeOutCubic());
     m_controller.setReverseCurve(Curves::easeInCubic());

@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <QPointF>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include "shared/utils/clock_timer.h"
 #include "shared/widgets/animation_controller.h"
 
 // The rules of the hover tooltip: the wait before it shows, re-entry while it fades out, the
@@ -88,6 +88,6 @@ private:
     QPointF m_targetAnchor{0.5, 0};
     QPointF m_followerAnchor{0.5, 1};
     QPointF m_offset;
-    QTimer m_waitTimer;
+    ClockTimer m_waitTimer;
     AnimationController m_controller;
 };

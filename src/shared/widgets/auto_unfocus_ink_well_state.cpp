@@ -6,7 +6,7 @@ AutoUnfocusInkWellState::AutoUnfocusInkWellState(QObject *parent) : QObject(pare
 {
     m_veilTimer.setSingleShot(true);
     m_veilTimer.setInterval(3000);
-    connect(&m_veilTimer, &QTimer::timeout, this, &AutoUnfocusInkWellState::onVeilTimeout);
+    connect(&m_veilTimer, &ClockTimer::timeout, this, &AutoUnfocusInkWellState::onVeilTimeout);
 }
 
 void AutoUnfocusInkWellState::setFocusHighlightDuration(int ms)
@@ -38,7 +38,7 @@ void AutoUnfocusInkWellState::onVeilTimeout()
         return;
     setShowVeil(false);
     // Not kept: later focus changes do not cancel it, its own checks decide.
-    QTimer::singleShot(kReleaseDelayMs, this, [self = QPointer(this)] {
+    ClockTimer::singleShot(std::chrono::milliseconds(kReleaseDelayMs), this, [self = QPointer(this)] {
         if (self && !self->m_showVeil && self->m_hasFocus)
             emit self->releaseFocus();
     });

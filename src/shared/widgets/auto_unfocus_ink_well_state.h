@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include "shared/utils/clock_timer.h"
 
 // The focus veil of a tab-like button: keyboard focus shows it; after `focusHighlightDuration`
 // it fades and, 300 ms later, the button gives up its focus (when it still has it and the veil
@@ -42,5 +43,5 @@ private:
 
     bool m_hasFocus = false;
     bool m_showVeil = false;
-    QTimer m_veilTimer;
+    ClockTimer m_veilTimer;
 };

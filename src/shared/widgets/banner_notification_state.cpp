@@ -4,7 +4,7 @@ BannerNotificationState::BannerNotificationState(QObject *parent) : QObject(pare
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(5000);
-    connect(&m_timer, &QTimer::timeout, this, &BannerNotificationState::clear);
+    connect(&m_timer, &ClockTimer::timeout, this, &BannerNotificationState::clear);
 }
 
 QString BannerNotificationState::identity() const

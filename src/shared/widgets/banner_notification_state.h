@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include "shared/utils/clock_timer.h"
 #include "shared/widgets/notification_type.h"
 
 // What a host of banner notifications keeps: the message shown in its banner slot (empty for
@@ -39,5 +39,5 @@ signals:
 private:
     QString m_message;
     NotificationType::Value m_type = NotificationType::Success;
-    QTimer m_timer;
+    ClockTimer m_timer;
 };

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -8,6 +7,9 @@
 #include <cmath>
 
 #include "shared/services/volume_settings.h"
+#include "support/test_clock.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -131,44 +133,47 @@ void TestVolumeSettings::load()
 
 void TestVolumeSettings::savesAreDebounced()
 {
+    TestClock clock;
     QSignalSpy changed(&settings, &VolumeSettings::volumeChanged);
     settings.save(30);
-    QTest::qWait(100);
+    clock.advance(100ms);
     settings.save(35);
-    QTest::qWait(100);
-    QElapsedTimer sinceLast;
-    sinceLast.start();
+    clock.advance(100ms);
     settings.save(40);
     QCOMPARE(settings.volume(), 40.0);
     QCOMPARE(changed.size(), 3);
 
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path()), 3000);
-    QVERIFY2(sinceLast.elapsed() >= 500, qPrintable(QString::number(sinceLast.elapsed())));
+    // Written 500 ms after the last change, not sooner.
+    clock.advance(499ms);
+    QVERIFY(!QFile::exists(path()));
+    clock.advance(1ms);
     QCOMPARE(readFile(path()), QByteArray(R"({"version":1,"volume":40.0})"));
 
     // One write only: nothing comes back once it is gone.
     QFile::remove(path());
-    QTest::qWait(700);
+    clock.advance(5s);
     QVERIFY(!QFile::exists(path()));
 }
 
 void TestVolumeSettings::flushWritesAtOnceAndCancelsTheTimer()
 {
+    TestClock clock;
     settings.flush();
     QVERIFY(!QFile::exists(path()));
 
     settings.save(40);
-    QTest::qWait(100);
+    clock.advance(100ms);
     settings.flush();
     QCOMPARE(readFile(path()), QByteArray(R"({"version":1,"volume":40.0})"));
 
     QFile::remove(path());
-    QTest::qWait(600);
+    clock.advance(5s);
     QVERIFY(!QFile::exists(path()));
 }
 
 void TestVolumeSettings::ignoredSaves()
 {
+    TestClock clock;
     QSignalSpy changed(&settings, &VolumeSettings::volumeChanged);
     settings.save(0);
     settings.save(-3);
@@ -178,7 +183,7 @@ void TestVolumeSettings::ignoredSaves()
     QCOMPARE(settings.volume(), 100.0);
     QCOMPARE(changed.size(), 0);
     settings.flush();
-    QTest::qWait(600);
+    clock.advance(5s);
     QVERIFY(!QFile::exists(path()));
 }
 

@@ -23,6 +23,9 @@
 #include "shared/widgets/progress_circle_painter.h"
 #include "shared/widgets/scroll_fade_state.h"
 #include "shared/widgets/transfer_progress_text.h"
+#include "support/test_clock.h"
+
+using namespace std::chrono_literals;
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -133,23 +136,27 @@ void TestWidgetStates::progressCircleTargets()
     QCOMPARE(make(1.5)->displayedValue(), 1.0);
     QCOMPARE(make(-0.2)->displayedValue(), 0.0);
 
+    TestClock clock;
     const auto ring = make(0.5);
     QCOMPARE(ring->displayedValue(), 0.5);  // shown at once, no animation from 0
     QSignalSpy frames(ring.get(), &ProgressCirclePainter::displayedValueChanged);
     ring->setProgress(0.5004);
-    QTest::qWait(60);
+    clock.advance(300ms);
     QCOMPARE(frames.count(), 0);
     QCOMPARE(ring->target(), 0.5);
 
     ring->setProgress(0.6);
-    QTRY_VERIFY(ring->displayedValue() > 0.5);
+    clock.advance(50ms);
     const qreal midway = ring->displayedValue();
-    QVERIFY2(midway < 0.6, qPrintable(QString::number(midway)));
+    QVERIFY2(midway > 0.5 && midway < 0.6, qPrintable(QString::number(midway)));
     // From the value shown at that moment, not from the old target.
     ring->setProgress(0.2);
     QCOMPARE(ring->displayedValue(), midway);
-    QTRY_VERIFY(ring->displayedValue() < midway);
-    QTRY_COMPARE_WITH_TIMEOUT(ring->displayedValue(), 0.2, 1000);
+    clock.advance(50ms);
+    QVERIFY(ring->displayedValue() < midway);
+    QVERIFY(ring->displayedValue() > 0.2);
+    clock.advance(250ms);
+    QCOMPARE(ring->displayedValue(), 0.2);
 }
 
 void TestWidgetStates::progressRingDrawsItsFraction_data()
@@ -220,25 +227,30 @@ void TestWidgetStates::transferPercent()
 
 void TestWidgetStates::bannerKeepsSameMessageAndRestartsDelay()
 {
+    TestClock clock;
     BannerNotificationState banner;
     banner.setClearDelay(300);
     QSignalSpy changes(&banner, &BannerNotificationState::messageChanged);
     banner.show("Saved", NotificationType::Success);
     QCOMPARE(changes.count(), 1);
-    QTest::qWait(200);
+    clock.advance(200ms);
     banner.show("Saved", NotificationType::Success);
     QCOMPARE(changes.count(), 1);  // same identity: the card stays, no new slide
-    QTest::qWait(200);
+    clock.advance(200ms);
     QCOMPARE(banner.message(), QStringLiteral("Saved"));  // the delay restarted
     banner.show("Saved", NotificationType::Error);
     QCOMPARE(changes.count(), 2);  // another type is another card
     QVERIFY(banner.identity() != QString());
-    QTRY_COMPARE_WITH_TIMEOUT(banner.message(), QString(), 1000);
+    clock.advance(299ms);
+    QCOMPARE(banner.message(), QStringLiteral("Saved"));
+    clock.advance(1ms);
+    QCOMPARE(banner.message(), QString());
     QCOMPARE(banner.identity(), QString());
 }
 
 void TestWidgetStates::notificationQueueAndTimers()
 {
+    TestClock clock;
     AlignedNotificationState state;
     state.setAnimationDuration(80);
     state.setDisplayDuration(800);
@@ -249,22 +261,27 @@ void TestWidgetStates::notificationQueueAndTimers()
 
     state.show("Copied");
     QCOMPARE(inserts, 1);
-    QTRY_COMPARE(state.controller()->value(), 1.0);
-    QTest::qWait(300);
+    clock.advance(150ms);
+    QCOMPARE(state.controller()->value(), 1.0);
+    clock.advance(150ms);
     state.show("Copied again");  // restarts from hidden with the new text
     QVERIFY(state.controller()->value() < 0.5);
     QCOMPARE(state.text(), QStringLiteral("Copied again"));
     QCOMPARE(inserts, 1);
-    QTest::qWait(600);
+    clock.advance(799ms);
     QVERIFY(state.entryInserted());  // 800 ms after the second call, not the first
-    QTRY_VERIFY_WITH_TIMEOUT(!state.entryInserted(), 2000);
+    QCOMPARE(state.controller()->value(), 1.0);
+    clock.advance(1ms);
+    QCOMPARE(state.controller()->status(), AnimationController::Status::Reverse);
+    clock.advance(150ms);
+    QVERIFY(!state.entryInserted());
     QCOMPARE(removes, 1);
 
     // A custom view without auto-dismiss stays; a later show() replaces it and hides in time.
     QQmlComponent custom(&m_engine);
     custom.setData("import QtQuick\nItem {}", QUrl());
     state.showCustom(&custom);
-    QTest::qWait(1000);
+    clock.advance(10s);
     QVERIFY(state.entryInserted());
     QCOMPARE(state.customBuilder(), &custom);
     // Swapping the view while fully shown does not replay the entrance.
@@ -272,36 +289,44 @@ void TestWidgetStates::notificationQueueAndTimers()
     QCOMPARE(state.controller()->value(), 1.0);
     state.show("Downloaded");
     QCOMPARE(state.customBuilder(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!state.entryInserted(), 2000);
+    clock.advance(799ms);
+    QVERIFY(state.entryInserted());
+    clock.advance(151ms);
+    QVERIFY(!state.entryInserted());
 
     // A show during the reverse run restarts the entrance; the interrupted hide removes nothing.
     state.setAnimationDuration(400);
     state.show("One");
-    QTRY_COMPARE(state.controller()->value(), 1.0);
+    clock.advance(450ms);
+    QCOMPARE(state.controller()->value(), 1.0);
     state.hide();
     QCOMPARE(state.controller()->status(), AnimationController::Status::Reverse);
+    clock.advance(100ms);
     const int removed = removes;
     state.show("Two");
-    QTRY_COMPARE(state.controller()->value(), 1.0);
+    clock.advance(450ms);
+    QCOMPARE(state.controller()->value(), 1.0);
     QVERIFY(state.entryInserted());
     QCOMPARE(removes, removed);
 }
 
 void TestWidgetStates::notificationWithoutOverlayShowsNothing()
 {
+    TestClock clock;
     AlignedNotificationState state;
     state.setDisplayDuration(50);
     connect(&state, &AlignedNotificationState::insertEntry, [&] { state.entryCreated(false); });
     QSignalSpy removes(&state, &AlignedNotificationState::removeEntry);
     state.show("Nowhere");
     QVERIFY(!state.entryInserted());
-    QTest::qWait(120);
+    clock.advance(1s);
     state.hide();
     QCOMPARE(removes.count(), 0);
 }
 
 void TestWidgetStates::tooltipWaitReentryAndDisable()
 {
+    TestClock clock;
     AlignedTooltipState tooltip;
     tooltip.setWaitDuration(100);
     tooltip.setDuration(400);
@@ -310,50 +335,60 @@ void TestWidgetStates::tooltipWaitReentryAndDisable()
 
     // Leaving before the wait is over shows nothing.
     tooltip.enter();
-    QTest::qWait(50);
+    clock.advance(50ms);
     tooltip.exit();
-    QTest::qWait(100);
+    clock.advance(1s);
     QCOMPARE(inserts.count(), 0);
 
     tooltip.enter();
-    QTRY_COMPARE_WITH_TIMEOUT(inserts.count(), 1, 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(tooltip.controller()->value(), 1.0, 1000);
+    clock.advance(99ms);
+    QCOMPARE(inserts.count(), 0);
+    clock.advance(1ms);
+    QCOMPARE(inserts.count(), 1);
+    clock.advance(450ms);
+    QCOMPARE(tooltip.controller()->value(), 1.0);
 
     // Back in while fading out: forwards from where it is, no wait, no removal.
     tooltip.exit();
-    QTRY_VERIFY(tooltip.controller()->value() < 1);
+    clock.advance(100ms);
     const qreal fading = tooltip.controller()->value();
-    QVERIFY(fading > 0);
+    QVERIFY(fading > 0 && fading < 1);
     tooltip.enter();
     QCOMPARE(tooltip.controller()->value(), fading);
     QCOMPARE(tooltip.controller()->status(), AnimationController::Status::Forward);
-    QTRY_COMPARE(tooltip.controller()->value(), 1.0);
+    clock.advance(450ms);
+    QCOMPARE(tooltip.controller()->value(), 1.0);
     QCOMPARE(removes.count(), 0);
     QCOMPARE(inserts.count(), 1);
 
     // The host turns it off while shown: it animates out and goes.
     tooltip.setEnabled(false);
-    QTRY_COMPARE_WITH_TIMEOUT(removes.count(), 1, 1000);
+    clock.advance(450ms);
+    QCOMPARE(removes.count(), 1);
     QVERIFY(!tooltip.inOverlay());
     // On again while the pointer still rests there: shows after the wait, no new entry event.
     tooltip.setEnabled(true);
     QCOMPARE(inserts.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(inserts.count(), 2, 1000);
+    clock.advance(100ms);
+    QCOMPARE(inserts.count(), 2);
 
     // With a zero wait it still waits for the next turn of the event loop.
     tooltip.exit();
-    QTRY_COMPARE_WITH_TIMEOUT(removes.count(), 2, 1000);
+    clock.advance(450ms);
+    QCOMPARE(removes.count(), 2);
     tooltip.setWaitDuration(0);
     tooltip.enter();
     QCOMPARE(inserts.count(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(inserts.count(), 3, 1000);
+    clock.advance(0ms);
+    QCOMPARE(inserts.count(), 3);
 
     // No overlay encloses the target: nothing is shown.
     tooltip.exit();
-    QTRY_COMPARE_WITH_TIMEOUT(removes.count(), 3, 1000);
+    clock.advance(450ms);
+    QCOMPARE(removes.count(), 3);
     tooltip.setOverlayAvailable(false);
     tooltip.enter();
-    QTest::qWait(30);
+    clock.advance(1s);
     QCOMPARE(inserts.count(), 3);
 }
 
@@ -380,25 +415,31 @@ void TestWidgetStates::tooltipFlipsToTheRight()
 
 void TestWidgetStates::inkWellVeilAndFocusTiming()
 {
+    TestClock clock;
     AutoUnfocusInkWellState well;
     well.setFocusHighlightDuration(400);
     QSignalSpy releases(&well, &AutoUnfocusInkWellState::releaseFocus);
     connect(&well, &AutoUnfocusInkWellState::releaseFocus, [&] { well.setHasFocus(false); });
 
     well.setHasFocus(true);
+    clock.advance(399ms);
     QVERIFY(well.showVeil());
-    QTRY_VERIFY_WITH_TIMEOUT(!well.showVeil(), 1000);
+    clock.advance(1ms);
+    QVERIFY(!well.showVeil());
+    clock.advance(299ms);
     QCOMPARE(releases.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(releases.count(), 1, 1000);  // 300 ms after the veil went
+    clock.advance(1ms);
+    QCOMPARE(releases.count(), 1);  // 300 ms after the veil went
     QVERIFY(!well.hasFocus());
 
     // Focus leaves and comes back within those 300 ms: veil again, focus kept for another round.
     well.setHasFocus(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!well.showVeil(), 1000);
+    clock.advance(400ms);
+    QVERIFY(!well.showVeil());
     well.setHasFocus(false);
     well.setHasFocus(true);
     QVERIFY(well.showVeil());
-    QTest::qWait(320);
+    clock.advance(320ms);
     QCOMPARE(releases.count(), 1);
     QVERIFY(well.hasFocus());
 
@@ -412,9 +453,10 @@ void TestWidgetStates::inkWellVeilAndFocusTiming()
     doomed->setFocusHighlightDuration(50);
     QSignalSpy doomedReleases(doomed.get(), &AutoUnfocusInkWellState::releaseFocus);
     doomed->setHasFocus(true);
-    QTest::qWait(80);
+    clock.advance(80ms);
+    QVERIFY(!doomed->showVeil());
     doomed.reset();
-    QTest::qWait(350);
+    clock.advance(1s);
 }
 
 void TestWidgetStates::scrollFadeFlags_data()

@@ -38,7 +38,7 @@ WindowLifecycleService::WindowLifecycleService() : m_flush(flushVolumeAndPending
 {
     m_boundsTimer.setSingleShot(true);
     m_boundsTimer.setInterval(kBoundsSaveDelayMs);
-    connect(&m_boundsTimer, &QTimer::timeout, this, [this] { saveBoundsLogged(); });
+    connect(&m_boundsTimer, &ClockTimer::timeout, this, [this] { saveBoundsLogged(); });
 }
 
 void WindowLifecycleService::init(WindowManager &windowManager, SecureStorage &store)

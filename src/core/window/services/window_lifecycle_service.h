@@ -2,10 +2,10 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QTimer>
 #include <functional>
 
 #include "shared/services/bool_notifier.h"
+#include "shared/utils/clock_timer.h"
 
 class SecureStorage;
 class WindowManager;
@@ -36,7 +36,7 @@ private:
 
     WindowManager *m_windowManager = nullptr;
     SecureStorage *m_store = nullptr;
-    QTimer m_boundsTimer;
+    ClockTimer m_boundsTimer;
     std::function<QCoro::Task<void>()> m_flush;
     bool m_closing = false;
 };

@@ -15,7 +15,7 @@ ControlledGifImage::ControlledGifImage(QQuickItem *parent)
 {
     setAcceptHoverEvents(true);
     m_frameTimer.setSingleShot(true);
-    connect(&m_frameTimer, &QTimer::timeout, this, &ControlledGifImage::onFrameDue);
+    connect(&m_frameTimer, &ClockTimer::timeout, this, &ControlledGifImage::onFrameDue);
 }
 
 ControlledGifImage::~ControlledGifImage()

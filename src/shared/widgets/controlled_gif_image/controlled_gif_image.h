@@ -3,12 +3,12 @@
 #include "gif_frame_notifier.h"
 #include "shared/services/images/image_codec.h"
 #include "shared/services/images/image_loader.h"
+#include "shared/utils/clock_timer.h"
 #include "shared/utils/gif_playback_rules.h"
 
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickPaintedItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -162,7 +162,7 @@ private:
     QImage m_playingFrame;
     int m_shownDurationMs = 0;
     bool m_playing = false;
-    QTimer m_frameTimer;
+    ClockTimer m_frameTimer;
     std::unique_ptr<ImageCodec> m_codec;
     int m_codecIndex = -1;
     QImage m_nextFrame;

@@ -24,7 +24,7 @@ NewMediaTracker::NewMediaTracker(std::shared_ptr<const FileSeenMediaStorage> sto
     m_saveTimer.setInterval(saveDelay);
     // A coarse timer may fire up to 5 % early; the write must not come before its delay.
     m_saveTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_saveTimer, &QTimer::timeout, this, &NewMediaTracker::save);
+    connect(&m_saveTimer, &ClockTimer::timeout, this, &NewMediaTracker::save);
 }
 
 QCoro::Task<void> NewMediaTracker::load(QString userKey)

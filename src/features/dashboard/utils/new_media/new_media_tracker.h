@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <QCoroTask>
 #include <chrono>
 #include <deque>
@@ -11,6 +10,7 @@
 
 #include "features/dashboard/services/seen_media/file_seen_media_storage.h"
 #include "features/dashboard/utils/new_media/seen_media_document.h"
+#include "shared/utils/clock_timer.h"
 
 using TabCounts = OrderedMap<ServerMediaTab, qint64>;
 
@@ -63,7 +63,7 @@ private:
     bool m_loaded = false;
     bool m_loadStarted = false;
     bool m_dirty = false;
-    QTimer m_saveTimer;
+    ClockTimer m_saveTimer;
     std::deque<nlohmann::ordered_json> m_pendingWrites;
     bool m_writing = false;
 

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -7,6 +6,9 @@
 #include <QCoroTask>
 
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
+#include "support/test_clock.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -249,17 +251,16 @@ void TestNewMediaTracker::defaultTabChanges()
 
 void TestNewMediaTracker::quickChangesGiveOneWriteLater()
 {
+    TestClock clock;
     auto tracker = loadedTracker();
-    QElapsedTimer clock;
-    clock.start();
     tracker->updateServerMediaIds(listed({{"s1", {{videos, {"a"}}}}}));
     tracker->markTabLoaded("s1", videos, {"a", "b"}, {});
-    QTest::qWait(100);
+    clock.advance(499ms);
     QCOMPARE(m_store->writes, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_store->writes, 1, 2000);
-    QVERIFY(clock.elapsed() >= 500);
+    clock.advance(1ms);
+    QCOMPARE(m_store->writes, 1);
     QVERIFY(stored("u1").contains(R"("server-video":["a","b"])"));
-    QTest::qWait(700);
+    clock.advance(5s);
     QCOMPARE(m_store->writes, 1);
 }
 
