@@ -180,10 +180,33 @@ void LocalService::onRequest(const QHttpServerRequest &request, QHttpServerRespo
         }
         send(*held, this->answer(*serviceRequest));
     };
-    if (fault.delay.count() > 0)
-        QTimer::singleShot(fault.delay, this, finish);
-    else
+    if (!fault.held && fault.delay.count() == 0) {
         finish();
+        return;
+    }
+    ++m_waiting;
+    auto answerLater = [this, fault, finish]() {
+        if (fault.delay.count() == 0) {
+            --m_waiting;
+            finish();
+            return;
+        }
+        QTimer::singleShot(fault.delay, this, [this, finish] {
+            --m_waiting;
+            finish();
+        });
+    };
+    if (fault.held)
+        m_held.append(answerLater);
+    else
+        answerLater();
+}
+
+void LocalService::releaseHeldAnswers()
+{
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const auto &answer : held)
+        answer();
 }
 
 ServiceReply LocalService::answer(ServiceRequest &request)

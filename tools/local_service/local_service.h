@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QHttpServerRequest;
@@ -52,6 +53,10 @@ public:
 
     RequestLog &requestLog() { return m_log; }
     FaultControls &faults() { return m_faults; }
+    // Answers that wait: for a delay to pass, or held until released.
+    qsizetype waitingAnswers() const { return m_waiting; }
+    qsizetype heldAnswers() const { return m_held.size(); }
+    void releaseHeldAnswers();
     ServiceContext &state() { return m_context; }
 
     // Serves these bytes at this path (download host or anything else not routed otherwise).
@@ -76,6 +81,8 @@ private:
     FaultControls m_faults;
     QPointer<QSslServer> m_tcp;
     std::unique_ptr<ServiceHttpServer> m_http;
+    QList<std::function<void()>> m_held;
+    qsizetype m_waiting = 0;
     quint16 m_port = 0;
     QString m_error;
 };

@@ -1,15 +1,16 @@
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QCoroProcess>
-#include <QCoroTimer>
 
 #include "features/auth/services/account_services.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/api_request_service.h"
 #include "shared/services/cookies/persistent_cookie_jar.h"
+#include "shared/services/http/http_client.h"
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
 #include "support/service_fixture.h"
@@ -142,10 +143,16 @@ void TestApiClient::concurrentUnauthorizedShareOneRefresh()
 {
     signIn();
     m_fixture.service().expireAccessTokens();
-    m_fixture.service().faults().delay(kRefresh, 200ms);
+    // The refresh is held until all three have had their 401, so each of them joins it.
+    m_fixture.service().faults().hold(kRefresh);
+    QSignalSpy replies(ApiClient::httpClient()->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
     auto first = getServers();
     auto second = getServers();
     auto third = getServers();
+    QTRY_COMPARE(replies.count(), 3);
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    m_fixture.service().faults().clear();
+    m_fixture.service().releaseHeldAnswers();
     const auto statuses = awaitTask([&]() -> QCoro::Task<QList<int>> {
         const int a = co_await first;
         const int b = co_await second;
@@ -279,16 +286,15 @@ void TestApiClient::refreshJoinsTheOneInFlight()
 void TestApiClient::signOutDuringRefreshWins()
 {
     signIn();
-    m_fixture.service().faults().delay(kRefresh, 300ms, 1);
+    m_fixture.service().faults().hold(kRefresh, 1);
     auto refresh = RefreshAccessTokenService::instance().refreshToken();
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
     awaitTask([]() -> QCoro::Task<void> {
-        QTimer timer;
-        timer.start(50ms);
-        co_await timer;
         co_await SecureStorage::instance().remove(QStringLiteral("access_token"));
         co_await ApiClient::cookieJar()->deleteAll();
         RefreshAccessTokenService::instance().stopProactiveTimer();
     }());
+    m_fixture.service().releaseHeldAnswers();
     QVERIFY(!awaitTask(std::move(refresh)));
     QVERIFY(storedToken().isEmpty());
     for (const auto &[key, value] : awaitTask(SecureStorage::instance().readAll()))

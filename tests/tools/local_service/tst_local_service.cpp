@@ -268,7 +268,7 @@ void TestLocalService::faultsDelayFailAndDrop()
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
         delete reply;
     }
-    QTest::qWait(400);
+    QTRY_COMPARE(m_service.waitingAnswers(), 0);
 
     m_service.faults().delay(path, std::chrono::milliseconds(400));
     QElapsedTimer timer;
@@ -276,10 +276,31 @@ void TestLocalService::faultsDelayFailAndDrop()
     QCOMPARE(m_client->call("POST", url(path), body).status, 200);
     QVERIFY(timer.elapsed() >= 400);
     m_service.faults().clear();
-    timer.restart();
+    // Cleared rules hold nothing: this answer would not come otherwise.
+    m_service.faults().hold(path);
+    m_service.faults().clear();
     QCOMPARE(m_client->call("POST", url(path), body).status, 200);
-    QVERIFY(timer.elapsed() < 400);
-    QVERIFY(m_service.requestLog().count("POST", path) >= 5);
+
+    // A held answer waits for its release however long that takes; other answers go on meanwhile.
+    m_service.faults().hold(path, 1);
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(url(path))};
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(m_service.caCertificatePem()));
+    request.setSslConfiguration(tls);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    std::unique_ptr<QNetworkReply> held(nam.post(request, body));
+    QTRY_COMPARE(m_service.heldAnswers(), 1);
+    QCOMPARE(m_client->call("POST", url(path), body).status, 200);
+    QVERIFY(!held->isFinished());
+    QCOMPARE(m_service.waitingAnswers(), 1);
+    m_service.releaseHeldAnswers();
+    QSignalSpy finished(held.get(), &QNetworkReply::finished);
+    QVERIFY(held->isFinished() || finished.wait(10000));
+    QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(m_service.heldAnswers(), 0);
+    QCOMPARE(m_service.waitingAnswers(), 0);
+    QVERIFY(m_service.requestLog().count("POST", path) >= 7);
 }
 
 void TestLocalService::servesFilesSetByTests()

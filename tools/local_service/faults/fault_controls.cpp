@@ -33,19 +33,31 @@ void FaultControls::drop(const QString &path, int times, FaultRule::Match match)
     add(rule);
 }
 
+void FaultControls::hold(const QString &path, int times, FaultRule::Match match)
+{
+    FaultRule rule;
+    rule.path = path;
+    rule.match = match;
+    rule.action = FaultRule::Action::Hold;
+    rule.times = times;
+    add(rule);
+}
+
 FaultOutcome FaultControls::take(QByteArrayView method, const QString &path)
 {
     FaultOutcome outcome;
     for (auto it = m_rules.begin(); it != m_rules.end();) {
         const bool pathMatches = it->match == FaultRule::Match::Exact ? path == it->path : path.startsWith(it->path);
-        const bool applies = pathMatches && (it->method.isEmpty() || it->method == method)
-            && (it->action == FaultRule::Action::Delay || !outcome.answer);
+        const bool waits = it->action == FaultRule::Action::Delay || it->action == FaultRule::Action::Hold;
+        const bool applies = pathMatches && (it->method.isEmpty() || it->method == method) && (waits || !outcome.answer);
         if (!applies) {
             ++it;
             continue;
         }
         if (it->action == FaultRule::Action::Delay)
             outcome.delay += it->delay;
+        else if (it->action == FaultRule::Action::Hold)
+            outcome.held = true;
         else
             outcome.answer = *it;
         if (it->times > 0 && --it->times == 0)

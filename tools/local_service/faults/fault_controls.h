@@ -7,12 +7,13 @@
 #include <chrono>
 #include <optional>
 
-// Misbehaviour on demand: per path, delay the answer, answer a given status, or drop the
-// connection without answering; for the next N matching requests or until cleared.
+// Misbehaviour on demand: per path, delay the answer, hold it until the test releases it,
+// answer a given status, or drop the connection without answering; for the next N matching
+// requests or until cleared.
 struct FaultRule
 {
     enum class Match { Exact, Prefix };
-    enum class Action { Delay, Status, Drop };
+    enum class Action { Delay, Hold, Status, Drop };
 
     QByteArray method;          // empty: any method
     QString path;               // decoded path without query
@@ -24,10 +25,12 @@ struct FaultRule
     int times = -1;             // -1: until cleared
 };
 
-// What to do with one request: wait first, then answer as usual, answer a status, or drop.
+// What to do with one request: wait first (a time, or until released), then answer as usual,
+// answer a status, or drop.
 struct FaultOutcome
 {
     std::chrono::milliseconds delay{0};
+    bool held = false;
     std::optional<FaultRule> answer;  // Status or Drop
 };
 
@@ -40,6 +43,8 @@ public:
     void failWith(const QString &path, int status, const QByteArray &body = {}, int times = -1,
                   FaultRule::Match match = FaultRule::Match::Exact);
     void drop(const QString &path, int times = -1, FaultRule::Match match = FaultRule::Match::Exact);
+    // The answer waits for LocalService::releaseHeldAnswers(), so a test knows it is in flight.
+    void hold(const QString &path, int times = -1, FaultRule::Match match = FaultRule::Match::Exact);
     void clear() { m_rules.clear(); }
 
     // Consumes one use of each rule that applies.

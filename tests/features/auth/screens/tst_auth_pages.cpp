@@ -1,3 +1,4 @@
+#include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -13,7 +14,10 @@
 #include "features/auth/screens/log_in_screen_state.h"
 #include "features/auth/screens/register_screen_state.h"
 #include "features/auth/services/refresh_access_token_service.h"
+#include "shared/services/api_client.h"
+#include "shared/services/http/http_client.h"
 #include "shared/services/secure_storage.h"
+#include "support/posted_events.h"
 #include "support/service_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -182,12 +186,16 @@ void TestAuthPages::logInFailures()
 
 void TestAuthPages::answerAfterTheScreenIsGoneChangesNothing()
 {
-    m_fixture.service().faults().delay(QStringLiteral("/user/log-in"), 400ms);
+    m_fixture.service().faults().hold(QStringLiteral("/user/log-in"));
     fillLogIn(kEmail, kPassword);
     logInState()->logIn();
     m_screen.reset();
-    QTRY_COMPARE(m_fixture.service().requestLog().count("POST", QStringLiteral("/user/log-in")), 1);
-    QTest::qWait(800);
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    QSignalSpy answered(ApiClient::httpClient()->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    m_fixture.service().releaseHeldAnswers();
+    QVERIFY(answered.wait(10000));
+    deliverPostedEvents();
+    QCOMPARE(m_fixture.service().requestLog().count("POST", QStringLiteral("/user/log-in")), 1);
     QCOMPARE(storedToken(), QStringLiteral("earlier-token"));
     QCOMPARE(AppNavigator::instance().screen(), AppNavigator::Auth);
 }

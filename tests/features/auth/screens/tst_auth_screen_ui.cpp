@@ -15,8 +15,11 @@
 #include "core/window/services/window_lifecycle_service.h"
 #include "core/window/services/window_manager.h"
 #include "features/auth/screens/auth_screen_state.h"
+#include "features/auth/screens/forgot_password_screen_state.h"
+#include "features/auth/screens/register_screen_state.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "my_app.h"
+#include "support/posted_events.h"
 #include "support/service_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -42,7 +45,9 @@ private:
     void click(QQuickItem *target) const;
     void type(const QString &text) const;
     void switchTo(const QString &link, qreal position) const;
+    void waitForBannerUp() const;
     void saveScreenshot(const char *name) const;
+    template <typename State> State *page() const { return m_window->contentItem()->findChild<State *>(); }
 
     ServiceFixture m_fixture;
     QQmlEngine m_engine;
@@ -71,7 +76,9 @@ void TestAuthScreenUi::initTestCase()
     // Keys reach only the active window; other ui tests share the display.
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QTest::qWait(300);
+    // The picture shows the screen faded in; the checks do not depend on it.
+    if (!QTest::qWaitFor([this] { return item(QStringLiteral("videoBackgroundLayer"))->opacity() == 1.0; }))
+        qWarning("The picture shows the screen before it faded in");
     saveScreenshot("auth-log-in.png");
 }
 
@@ -110,6 +117,21 @@ void TestAuthScreenUi::switchTo(const QString &link, qreal position) const
     QTRY_COMPARE(screen()->position(), position);
 }
 
+void TestAuthScreenUi::waitForBannerUp() const
+{
+    // The card slides up over 300 ms; only the picture waits for it.
+    for (QQuickItem *slot : m_window->contentItem()->findChildren<QQuickItem *>()) {
+        if (slot->property("shownIdentity").isValid() && !slot->property("shownIdentity").toString().isEmpty()) {
+            const bool up = QTest::qWaitFor([slot] {
+                auto *card = slot->property("current").value<QQuickItem *>();
+                return card && card->property("shift").toReal() == 0.5;
+            });
+            if (!up)
+                qWarning("The picture shows the banner before it settled");
+        }
+    }
+}
+
 void TestAuthScreenUi::saveScreenshot(const char *name) const
 {
     const QString dir = qEnvironmentVariable("CORVALEN_TEST_TMP");
@@ -134,19 +156,22 @@ void TestAuthScreenUi::registerByKeyboard()
 
     // A confirmation that does not match: Enter sends nothing.
     type(QStringLiteral("Abcdef1"));
+    QSignalSpy registering(page<RegisterScreenState>(), &AuthPageState::loadingChanged);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
-    QTest::qWait(200);
-    QCOMPARE(m_fixture.service().requestLog().count("POST", QStringLiteral("/user/register")), 0);
+    deliverPostedEvents();
+    QCOMPARE(registering.count(), 0);
 
-    m_fixture.service().faults().delay(QStringLiteral("/user/register"), 500ms);
+    // Enter again while the answer is held sends nothing more.
+    m_fixture.service().faults().hold(QStringLiteral("/user/register"));
     type(QStringLiteral("!"));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
+    m_fixture.service().faults().clear();
+    m_fixture.service().releaseHeldAnswers();
     QTRY_COMPARE(screen()->notificationMessage(), QStringLiteral("Registration successful. You can now log in."));
     QCOMPARE(m_fixture.service().requestLog().count("POST", QStringLiteral("/user/register")), 1);
-    m_fixture.service().faults().clear();
-    // Let the card slide up before the picture.
-    QTest::qWait(400);
+    waitForBannerUp();
     saveScreenshot("auth-register.png");
 }
 
@@ -156,14 +181,15 @@ void TestAuthScreenUi::forgotPasswordEnterOnlyWhenValid()
     switchTo(QStringLiteral("forgotPasswordLink"), 2.0);
     click(input(QStringLiteral("forgotPasswordEmail")));
     type(QStringLiteral("ada@corvalen"));
+    QSignalSpy sending(page<ForgotPasswordScreenState>(), &AuthPageState::loadingChanged);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
-    QTest::qWait(200);
-    QCOMPARE(m_fixture.service().requestLog().count("POST", QStringLiteral("/user/forgot-password")), 0);
+    deliverPostedEvents();
+    QCOMPARE(sending.count(), 0);
     type(QStringLiteral(".test"));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(m_fixture.service().requestLog().count("POST", QStringLiteral("/user/forgot-password")), 1);
     QTRY_COMPARE(screen()->notificationPage(), AuthView::ForgotPassword);
-    QTest::qWait(400);
+    waitForBannerUp();
     saveScreenshot("auth-forgot-password.png");
 }
 
@@ -176,11 +202,14 @@ void TestAuthScreenUi::logInByKeyboardFadesToTheDashboard()
     QVERIFY(input(QStringLiteral("logInPassword"))->hasActiveFocus());
     type(QStringLiteral("Correct horse 1!"));
 
-    m_fixture.service().faults().delay(QStringLiteral("/user/log-in"), 500ms);
+    m_fixture.service().faults().hold(QStringLiteral("/user/log-in"));
     QSignalSpy screens(&AppNavigator::instance(), &AppNavigator::screenChanged);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
-    QVERIFY(screens.wait(5000));
+    m_fixture.service().faults().clear();
+    m_fixture.service().releaseHeldAnswers();
+    QVERIFY(screens.wait(10000));
     QCOMPARE(m_fixture.service().requestLog().count("POST", QStringLiteral("/user/log-in")), 1);
 
     // The dashboard fades in over the sign-in screen.

@@ -187,10 +187,11 @@ void TestImageLoader::timedOutDownloadLeavesTheInFlightMap()
 {
     const QString key = QStringLiteral("media/server/s1/stalled.png");
     const QString url = put(key, ImageFixtures::png(4, 4, Qt::blue));
-    m_service.faults().delay(QLatin1Char('/') + key, 3s, 1);
+    m_service.faults().hold(QLatin1Char('/') + key, 1);
     ImageLoader::setTransferTimeoutForTests(300);
     const QString error = failureOf(ImageLoader::networkBytes(url, m_cookie));
     ImageLoader::setTransferTimeoutForTests(ImageLoader::transferTimeoutMs);
+    m_service.releaseHeldAnswers();
     QVERIFY(!error.isEmpty());
     QVERIFY(!error.startsWith(QStringLiteral("Failed to load image, status code:")));
     QCOMPARE(failureOf(ImageLoader::networkBytes(url, m_cookie)), QString());

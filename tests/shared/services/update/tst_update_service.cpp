@@ -155,7 +155,7 @@ private slots:
     void checkDuringDownloadChangesNothing()
     {
         offerUpdate(m_installerSha);
-        m_service.faults().delay(QStringLiteral("/files/setup.exe"), std::chrono::milliseconds(700), 1);
+        m_service.faults().hold(QStringLiteral("/files/setup.exe"), 1);
         auto installing = UpdateService::install();
         QCOMPARE(UpdateService::state().value().status, UpdateStatus::Downloading);
         // A newer manifest with another checksum arrives while the installer downloads.
@@ -164,6 +164,8 @@ private slots:
                             "application/json");
         QCoro::waitFor(UpdateService::check());
         QCOMPARE(UpdateService::state().value().version, std::optional<QString>("9.1.0"));
+        QTRY_COMPARE(m_service.heldAnswers(), 1);
+        m_service.releaseHeldAnswers();
         QCoro::waitFor(installing);
         QCOMPARE(UpdateService::state().value().status, UpdateStatus::Installing);
         QTRY_VERIFY(QFile::exists(m_record));
@@ -175,10 +177,11 @@ private slots:
         m_service.serveFile(QStringLiteral("/windows/latest.json"),
                             manifest("9.2.0", "https://" + m_service.downloadHost() + "/files/setup.exe", QString(64, u'1')),
                             "application/json");
-        m_service.faults().delay(QStringLiteral("/windows/latest.json"), std::chrono::milliseconds(400), 1);
+        m_service.faults().hold(QStringLiteral("/windows/latest.json"), 1);
         auto checking = UpdateService::check();
-        QTest::qWait(100);
+        QTRY_COMPARE(m_service.heldAnswers(), 1);
         QCoro::waitFor(UpdateService::install());
+        m_service.releaseHeldAnswers();
         QCoro::waitFor(checking);
         QCOMPARE(UpdateService::state().value().status, UpdateStatus::Installing);
         QCOMPARE(UpdateService::state().value().version, std::optional<QString>("9.1.0"));
