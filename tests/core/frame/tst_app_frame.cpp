@@ -152,9 +152,11 @@ private slots:
     void doubleClickOnTheBarMaximizesAndRestores()
     {
         const QPoint onBar = item("customTitleBar")->mapToScene(QPointF(400, 16)).toPoint();
+        const int restoredWidth = m_window->width();
         QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, onBar);
         QTRY_VERIFY(WindowManager::instance().isMaximized());
-        QTest::qWait(300);
+        // The window manager has given it the maximized size before the next double click.
+        QTRY_VERIFY(m_window->width() > restoredWidth);
         QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, onBar);
         QTRY_VERIFY(!WindowManager::instance().isMaximized());
     }

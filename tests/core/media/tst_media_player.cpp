@@ -5,6 +5,7 @@
 
 #include "core/media/media_engine.h"
 #include "core/media/media_player.h"
+#include "support/posted_events.h"
 #include "support/service_fixture.h"
 
 using namespace std::chrono_literals;
@@ -100,8 +101,10 @@ void TestMediaPlayer::unplayableSourceIsAnErrorAndNotPlaying()
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QVERIFY(!player.errorString().isEmpty());
     QVERIFY(!player.isPlaying());
-    // The looping playlist does not retry the failing file.
-    QTest::qWait(500);
+    // The looping playlist does not retry the failing file: the engine stops and stays idle.
+    QTRY_VERIFY(player.mpvProperty(QStringLiteral("idle-active")).toBool());
+    deliverPostedEvents();
+    QVERIFY(player.mpvProperty(QStringLiteral("idle-active")).toBool());
     QCOMPARE(errors.count(), 1);
     QCOMPARE(playing.count(), 0);
 }

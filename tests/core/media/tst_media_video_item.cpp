@@ -14,6 +14,8 @@
 #include "core/media/media_engine.h"
 #include "core/media/media_player.h"
 #include "core/media/media_video_item.h"
+#include "support/media_requests.h"
+#include "support/posted_events.h"
 
 #include <mpv/client.h>
 
@@ -130,13 +132,17 @@ void TestMediaVideoItem::openWaitsForTheRenderContext()
     auto *video = new MediaVideoItem(m_view->contentItem());
     video->setSize({320, 180});
     video->setPlayer(&player);
+    MediaRequests requests;
+    MediaRequests::seen().clear();
     player.open(QStringLiteral("asset:///assets/videos/background.mp4"));
-    QTest::qWait(300);
+    deliverPostedEvents();
+    QVERIFY2(!MediaRequests::seen().join(u'\n').contains(QLatin1String("command loadfile")), qPrintable(MediaRequests::seen().join(u'\n')));
     QCOMPARE(player.mpvProperty(QStringLiteral("path")), QVariant());
     m_view->resize(320, 180);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+    QVERIFY(MediaRequests::seen().join(u'\n').contains(QLatin1String("command loadfile asset:///assets/videos/background.mp4")));
     QCOMPARE(player.mpvProperty(QStringLiteral("current-vo")).toString(), QStringLiteral("libmpv"));
 }
 
@@ -165,6 +171,29 @@ int distance(const QColor &a, const QColor &b)
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
+// The frame the engine shows now, as it has it; null when it has none.
+QImage engineFrame(MediaPlayer &player)
+{
+    const char *args[] = {"screenshot-raw", "video", nullptr};
+    mpv_node result;
+    if (mpv_command_ret(player.instance()->handle(), args, &result) != 0)
+        return {};
+    QVariantMap shot;
+    for (int i = 0; i < result.u.list->num; ++i) {
+        const mpv_node &value = result.u.list->values[i];
+        const QString key = QString::fromUtf8(result.u.list->keys[i]);
+        if (value.format == MPV_FORMAT_BYTE_ARRAY)
+            shot.insert(key, QByteArray(static_cast<const char *>(value.u.ba->data), qsizetype(value.u.ba->size)));
+        else if (value.format == MPV_FORMAT_INT64)
+            shot.insert(key, qlonglong(value.u.int64));
+    }
+    mpv_free_node_contents(&result);
+    const QByteArray bytes = shot.value(QStringLiteral("data")).toByteArray();
+    return QImage(reinterpret_cast<const uchar *>(bytes.constData()), shot.value(QStringLiteral("w")).toInt(),
+                  shot.value(QStringLiteral("h")).toInt(), shot.value(QStringLiteral("stride")).toInt(), QImage::Format_RGB32)
+        .copy();
+}
+
 }  // namespace
 
 void TestMediaVideoItem::pictureIsUpright()
@@ -178,35 +207,16 @@ void TestMediaVideoItem::pictureIsUpright()
     // At 9 s the clip is bright at the top left and dark at the bottom right.
     QFuture<bool> seek = player.seek(9'000'000);
     QTRY_VERIFY(seek.isFinished());
-    QTest::qWait(500);
 
-    // The engine's own copy of the frame is the reference.
-    const char *args[] = {"screenshot-raw", "video", nullptr};
-    mpv_node result;
-    QCOMPARE(mpv_command_ret(player.instance()->handle(), args, &result), 0);
-    QVariantMap shot;
-    for (int i = 0; i < result.u.list->num; ++i) {
-        const mpv_node &value = result.u.list->values[i];
-        const QString key = QString::fromUtf8(result.u.list->keys[i]);
-        if (value.format == MPV_FORMAT_BYTE_ARRAY)
-            shot.insert(key, QByteArray(static_cast<const char *>(value.u.ba->data), qsizetype(value.u.ba->size)));
-        else if (value.format == MPV_FORMAT_INT64)
-            shot.insert(key, qlonglong(value.u.int64));
-    }
-    mpv_free_node_contents(&result);
-    const QByteArray bytes = shot.value(QStringLiteral("data")).toByteArray();
-    const QImage frame(reinterpret_cast<const uchar *>(bytes.constData()), shot.value(QStringLiteral("w")).toInt(),
-                       shot.value(QStringLiteral("h")).toInt(), shot.value(QStringLiteral("stride")).toInt(),
-                       QImage::Format_RGB32);
-    QVERIFY(!frame.isNull());
-
-    const QImage drawn = m_view->grabWindow();
-    const QColor drawnTop = halfMean(drawn, true);
+    // The engine's own copy of the frame is the reference, once the seek has reached it.
+    QImage frame;
+    QTRY_VERIFY2((frame = engineFrame(player), !frame.isNull() && distance(halfMean(frame, true), halfMean(frame, false)) > 30),
+                 "the reference frame has no vertical contrast");
     const QColor frameTop = halfMean(frame, true);
     const QColor frameBottom = halfMean(frame, false);
-    QVERIFY2(distance(frameTop, frameBottom) > 30, "the reference frame has no vertical contrast");
-    QVERIFY2(distance(drawnTop, frameTop) < distance(drawnTop, frameBottom),
-             qPrintable(drawnTop.name() + " " + frameTop.name() + " " + frameBottom.name()));
+    QColor drawnTop;
+    QTRY_VERIFY2((drawnTop = halfMean(m_view->grabWindow(), true), distance(drawnTop, frameTop) < distance(drawnTop, frameBottom)),
+                 qPrintable(drawnTop.name() + " " + frameTop.name() + " " + frameBottom.name()));
 }
 
 QTEST_MAIN(TestMediaVideoItem)

@@ -11,6 +11,7 @@
 #include "core/frame/app_frame.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/box_shadow.h"
+#include "support/posted_events.h"
 #include "support/qml_view.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -302,7 +303,7 @@ void TestComponentsUi::firstFrameGateOpensOnceItsWindowShows()
     })");
     QVERIFY(m_view);
     QQuickItem *gate = find("gate");
-    QTest::qWait(200);
+    deliverPostedEvents();
     QVERIFY2(!gate->property("open").toBool(), "a window that never showed has put no frame up");
 
     m_view->show();

@@ -17,6 +17,7 @@
 #include "core/frame/services/early_key_dispatcher.h"
 #include "shared/services/http/http_error.h"
 #include "shared/widgets/global_confirmation_dialog.h"
+#include "support/posted_events.h"
 #include "support/qml_view.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -166,7 +167,7 @@ void TestConfirmationDialog::escapeWhileBusyKeepsTheSpinnerAndItClosesOnceWhenDo
     QCOMPARE(pageItem("spinner")->opacity(), 1.0);
 
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
-    QTest::qWait(350);
+    deliverPostedEvents();
     QVERIFY(!route->property("closing").toBool());
     QCOMPARE(pageItem("spinner")->opacity(), 1.0);
     QCOMPARE(keys.escapes, 0);
@@ -196,16 +197,16 @@ void TestConfirmationDialog::barrierIgnoredAndSecondNoClosesNothingMore()
 
     // The dimmed area around the card.
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::qWait(350);
+    deliverPostedEvents();
     QVERIFY(!route->property("closing").toBool());
 
     click("cancelButton");
     QVERIFY(route->property("closing").toBool());
     click("cancelButton");
     QTRY_COMPARE(closed.count(), 1);
-    QTest::qWait(350);
+    QTRY_COMPARE(routes().size(), 1);
+    deliverPostedEvents();
     QCOMPARE(closed.count(), 1);
-    QCOMPARE(routes().size(), 1);
     QVERIFY(!lower->property("closing").toBool());
     QCOMPARE(m_view->rootObject()->property("clicksBeneath").toInt(), 0);
     QCOMPARE(runs, 0);
@@ -223,7 +224,7 @@ void TestConfirmationDialog::escapeRepeatAndReleaseAreTakenButOnlyAPressCloses()
     sendKey(QEvent::KeyRelease, Qt::Key_Escape);
     sendKey(QEvent::KeyPress, Qt::Key_A);
     sendKey(QEvent::KeyRelease, Qt::Key_A);
-    QTest::qWait(50);
+    deliverPostedEvents();
     QVERIFY(!route->property("closing").toBool());
     QCOMPARE(keys.escapes, 0);
     QCOMPARE(keys.others, 2);  // other keys go on to the focused view

@@ -11,6 +11,7 @@
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/open_menus.h"
+#include "support/posted_events.h"
 #include "support/qml_view.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -226,8 +227,8 @@ void TestContextMenuBarrier::clickOutsideClosesTheMenu()
     QTest::mouseClick(m_view.get(), button, {}, at);
     QCOMPARE(list("dismissed"), QStringList{"A"});
     QTRY_COMPARE(list("opened"), opened);
-    // A few frames more: nothing else arrives, and no button reached a card.
-    QTest::qWait(100);
+    // Nothing else arrives, and no button reached a card.
+    deliverPostedEvents();
     QCOMPARE(list("opened"), opened);
     QCOMPARE(list("dismissed"), QStringList{"A"});
     QCOMPARE(count("clicksBelow"), 0);
@@ -258,7 +259,7 @@ void TestContextMenuBarrier::wheelAndHoverStayOnTheBarrier()
     openMenuOfA();
     wheel();
     QTest::mouseMove(m_view.get(), overHoverCard);
-    QTest::qWait(100);
+    deliverPostedEvents();
     QCOMPARE(listView->property("contentY").toReal(), 0.0);
     QVERIFY(!hoverArea->property("containsMouse").toBool());
     QVERIFY(!hoverHandler->property("hovered").toBool());
@@ -305,7 +306,7 @@ void TestContextMenuBarrier::escapeClosesOnceAndOnlyWhenAsked()
     openMenuOfA();
     sendKey(QEvent::KeyPress, Qt::Key_Escape);
     QCOMPARE(count("escapesBelow"), 2);
-    QTest::qWait(50);
+    deliverPostedEvents();
     QCOMPARE(entries().size(), 1);
     QCOMPARE(list("dismissed"), QStringList{"A"});
 }
@@ -323,7 +324,7 @@ void TestContextMenuBarrier::zoomChangeClosesTheMenuOnce()
     QTRY_COMPARE(entries().size(), 0);
     QCOMPARE(OpenMenus::count(), 0);
     QTest::mouseRelease(m_view.get(), Qt::RightButton, {}, onCardB);
-    QTest::qWait(100);
+    deliverPostedEvents();
     QCOMPARE(list("dismissed"), QStringList{"A"});
     QCOMPARE(list("opened"), QStringList{"A"});
 

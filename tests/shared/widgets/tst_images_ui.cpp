@@ -114,9 +114,11 @@ void TestImagesUi::pillTooltipsListTheTableWithoutJpeg()
     hover(pills[1]);
     QTRY_VERIFY_WITH_TIMEOUT(tooltipShown(pills[1]), 500);
     QTRY_COMPARE(shownChips(), (QStringList{"JPG", "PNG", "GIF", "WEBP", "BMP", "HEIC", "HEIF"}));
-    QTest::qWait(400);
-    if (qEnvironmentVariableIsSet("CORVALEN_SCREENSHOT"))
+    if (qEnvironmentVariableIsSet("CORVALEN_SCREENSHOT")) {
+        QObject *entrance = pills[1]->property("tooltipState").value<QObject *>()->property("controller").value<QObject *>();
+        QTRY_COMPARE(entrance->property("value").toReal(), 1.0);
         m_view->grabWindow().save(qEnvironmentVariable("CORVALEN_SCREENSHOT"));
+    }
 
     hover(pills[2]);
     QTRY_VERIFY(!tooltipShown(pills[1]));

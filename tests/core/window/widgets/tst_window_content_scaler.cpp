@@ -10,6 +10,7 @@
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/open_menus.h"
+#include "support/posted_events.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -54,7 +55,7 @@ private slots:
         OpenMenus::add(this, [&] { ++dismissed; });
         QVERIFY(press(state, Qt::Key_Plus, "+"));
         QCOMPARE(state.scale(), 1.5);
-        QTest::qWait(50);
+        deliverPostedEvents();
         QCOMPARE(readZoom(*m_store), std::nullopt);
         QCOMPARE(dismissed, 0);
     }
@@ -100,7 +101,7 @@ private slots:
         int dismissed = 0;
         OpenMenus::add(this, [&] { ++dismissed; });
         QVERIFY(press(state, Qt::Key_0, "0"));
-        QTest::qWait(50);
+        deliverPostedEvents();
         QCOMPARE(readZoom(*m_store), std::nullopt);
         QCOMPARE(dismissed, 0);
     }

@@ -6,11 +6,10 @@
 
 #include <gio/gio.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 class PrivateBus
 {
@@ -113,22 +112,21 @@ public:
 private:
     bool waitForOwner(const char *name)
     {
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            GVariant *reply = g_dbus_connection_call_sync(
-                connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-            gboolean owned = FALSE;
-            if (reply) {
-                g_variant_get(reply, "(b)", &owned);
-                g_variant_unref(reply);
-            }
-            if (owned)
-                return true;
-            QThread::msleep(50);
+        return QTest::qWaitFor([&] { return hasOwner(name); }, 10000);
+    }
+
+    bool hasOwner(const char *name)
+    {
+        GVariant *reply = g_dbus_connection_call_sync(
+            connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
+            G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        gboolean owned = FALSE;
+        if (reply) {
+            g_variant_get(reply, "(b)", &owned);
+            g_variant_unref(reply);
         }
-        return false;
+        return owned;
     }
 
     QTemporaryDir m_folder;

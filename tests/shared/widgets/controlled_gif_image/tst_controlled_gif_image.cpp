@@ -3,6 +3,7 @@
 #include "image_fixtures.h"
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
+#include "support/posted_events.h"
 
 #include <QPainter>
 #include <QQmlEngine>
@@ -209,12 +210,12 @@ void TestControlledGifImage::reloadsOnGrowthOnlyForLargerBoxes()
     QTRY_COMPARE(item->loadedDecodeSize(), QSize(192, 192));
 
     item->setSize({120, 120});
-    QTest::qWait(50);
+    deliverPostedEvents();
     QCOMPARE(item->loadedDecodeSize(), QSize(192, 192));
     item->setSize({150, 150});
     QTRY_COMPARE(item->loadedDecodeSize(), QSize(256, 256));
     item->setSize({50, 50});
-    QTest::qWait(50);
+    deliverPostedEvents();
     QCOMPARE(item->loadedDecodeSize(), QSize(256, 256));
     QCOMPARE(sizes.size(), 1);
 
@@ -239,7 +240,7 @@ void TestControlledGifImage::reloadsForNewBytesButNotTheSameArray()
     QCOMPARE(sizes.size(), 1);
 
     item->setBytes(png);
-    QTest::qWait(50);
+    deliverPostedEvents();
     QCOMPARE(sizes.size(), 1);
 
     item->setBytes(QByteArray(png.constData(), png.size()));
@@ -267,7 +268,7 @@ void TestControlledGifImage::retriesAFailedCdnLoadWhenTheCookieChanges()
     // With an image shown, another cookie changes nothing.
     const qsizetype gets = m_service.requestLog().count("GET", QLatin1Char('/') + key);
     item->setCookieHeader(QStringLiteral("CloudFront-Policy=other"));
-    QTest::qWait(100);
+    deliverPostedEvents();
     QCOMPARE(item->status(), ControlledGifImage::Status::Ready);
     QCOMPARE(m_service.requestLog().count("GET", QLatin1Char('/') + key), gets);
 }

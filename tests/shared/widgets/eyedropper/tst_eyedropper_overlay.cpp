@@ -1,6 +1,7 @@
 #include "core/frame/services/early_key_dispatcher.h"
 #include "shared/widgets/eyedropper/eyedropper_overlay.h"
 #include "support/await_task.h"
+#include "support/posted_events.h"
 #include "support/qml_view.h"
 
 #include <QKeyEvent>
@@ -175,7 +176,7 @@ void TestEyedropperOverlay::escapeAndRightClickEndWithoutAColour()
     if (escape) {
         // A key-up alone is consumed but does not end it.
         QTest::keyRelease(m_view.get(), Qt::Key_Escape);
-        QTest::qWait(50);
+        deliverPostedEvents();
         QVERIFY(EyedropperOverlay::isActive());
         QVERIFY(loupe());
         QTest::keyPress(m_view.get(), Qt::Key_Escape);
@@ -203,12 +204,15 @@ void TestEyedropperOverlay::loupeShowsThePixelsAndItsLabelStaysInside()
     QVERIFY(start(QPoint(220, 60)));
     QTRY_COMPARE(loupe()->mapToScene(QPointF(0, 0)), QPointF(220, 60));
     QCOMPARE(hexShown(), QStringLiteral("#ABCDEF"));
-    QTest::qWait(50);
-    QImage frame = m_view->grabWindow();
+    QImage frame;
+    const auto at = [&](qreal x, qreal y) {
+        const qreal ratio = frame.devicePixelRatio();
+        return frame.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio)));
+    };
+    // The magnified cells follow the pointer once the loupe has drawn.
+    QTRY_VERIFY((frame = m_view->grabWindow(), at(220 - 3 * 80.0 / 11, 60 + 2 * 80.0 / 11) == QColor(0x12, 0x34, 0x56)));
     if (qEnvironmentVariableIsSet("CORVALEN_SCREENSHOT"))
         frame.save(qEnvironmentVariable("CORVALEN_SCREENSHOT"));
-    const qreal ratio = frame.devicePixelRatio();
-    const auto at = [&](qreal x, qreal y) { return frame.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio))); };
     QCOMPARE(at(220 + 40, 60), QColor(0xAB, 0xCD, 0xEF));
     QCOMPARE(at(220 - 40, 60), QColor(0xAB, 0xCD, 0xEF));
     QCOMPARE(at(220 + 3 * 80.0 / 11, 60 + 2 * 80.0 / 11), QColor(0xAB, 0xCD, 0xEF));
