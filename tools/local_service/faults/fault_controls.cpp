@@ -1,46 +1,42 @@
 #include "faults/fault_controls.h"
 
-void FaultControls::delay(const QString &path, std::chrono::milliseconds by, int times, FaultRule::Match match)
+namespace {
+
+FaultRule ruleFor(const QString &path, FaultRule::Action action, int times, FaultRule::Match match)
 {
     FaultRule rule;
     rule.path = path;
     rule.match = match;
-    rule.action = FaultRule::Action::Delay;
-    rule.delay = by;
+    rule.action = action;
     rule.times = times;
+    return rule;
+}
+
+} // namespace
+
+void FaultControls::delay(const QString &path, std::chrono::milliseconds by, int times, FaultRule::Match match)
+{
+    FaultRule rule = ruleFor(path, FaultRule::Action::Delay, times, match);
+    rule.delay = by;
     add(rule);
 }
 
 void FaultControls::failWith(const QString &path, int status, const QByteArray &body, int times, FaultRule::Match match)
 {
-    FaultRule rule;
-    rule.path = path;
-    rule.match = match;
-    rule.action = FaultRule::Action::Status;
+    FaultRule rule = ruleFor(path, FaultRule::Action::Status, times, match);
     rule.status = status;
     rule.body = body;
-    rule.times = times;
     add(rule);
 }
 
 void FaultControls::drop(const QString &path, int times, FaultRule::Match match)
 {
-    FaultRule rule;
-    rule.path = path;
-    rule.match = match;
-    rule.action = FaultRule::Action::Drop;
-    rule.times = times;
-    add(rule);
+    add(ruleFor(path, FaultRule::Action::Drop, times, match));
 }
 
 void FaultControls::hold(const QString &path, int times, FaultRule::Match match)
 {
-    FaultRule rule;
-    rule.path = path;
-    rule.match = match;
-    rule.action = FaultRule::Action::Hold;
-    rule.times = times;
-    add(rule);
+    add(ruleFor(path, FaultRule::Action::Hold, times, match));
 }
 
 FaultOutcome FaultControls::take(QByteArrayView method, const QString &path)
