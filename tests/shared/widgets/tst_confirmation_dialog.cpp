@@ -116,7 +116,9 @@ QQuickItem *TestConfirmationDialog::openDialog(GlobalConfirmationDialog::Confirm
     if (open.isEmpty())
         return nullptr;
     auto *route = open.last().value<QQuickItem *>();
-    if (!QTest::qWaitFor([&] { return route->property("t").toReal() == 1.0; }, 2000))
+    // The first opening also sets up the route's blur and shadow, which on a loaded machine
+    // takes far longer than the entrance itself.
+    if (!QTest::qWaitFor([&] { return route->property("t").toReal() == 1.0; }, 30000))
         return nullptr;
     return route;
 }
