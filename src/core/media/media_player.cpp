@@ -49,6 +49,11 @@ MpvInstance::Options playerOptions(const MpvInstance::Options &extra)
         {"ytdl", "no"},
         {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},
+        // The engine's own overlays (statistics, console) are never shown here; each would run a
+        // script interpreter on a thread of its own in every player.
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
         // The engine does not check certificates unless told to; certificate errors are never ignored.
         {"tls-verify", "yes"},
     };

@@ -4,8 +4,11 @@ VideoBackgroundState::VideoBackgroundState(QObject *parent) : QObject(parent) {}
 
 MediaPlayer *VideoBackgroundState::player()
 {
-    if (!m_player)
-        m_player = new MediaPlayer({}, this);
+    if (!m_player) {
+        // A small clip decodes with ease on one thread; the decoder's default of a thread per
+        // core would keep a frame pool and a heap arena on each for the whole screen.
+        m_player = new MediaPlayer({{"vd-lavc-threads", "1"}}, this);
+    }
     return m_player;
 }
 
