@@ -33,6 +33,8 @@ private slots:
     void shadowOfAnyBoxIsItsWholePicture();
     void resourceImageLooksLikeQtQuickImage();
     void gradientMaskLooksLikeQt5CompatLinearGradient();
+    void blurLooksLikeQt5CompatGaussianBlur_data();
+    void blurLooksLikeQt5CompatGaussianBlur();
     void firstFrameGateOpensOnceItsWindowShows();
     void bannerSlotKeepsSameCard();
     void hiddenConfirmationOverlayLetsClicksThrough();
@@ -290,6 +292,71 @@ void TestComponentsUi::gradientMaskLooksLikeQt5CompatLinearGradient()
         // The module samples its gradient from a 256-texel strip; ours computes each pixel.
         QVERIFY2(worst <= 3, qPrintable(QStringLiteral("row %1: %2 apart at (%3, %4)").arg(row).arg(worst).arg(worstAt.x()).arg(worstAt.y())));
     }
+}
+
+void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur_data()
+{
+    QTest::addColumn<qreal>("sigma");
+    QTest::newRow("the background video's") << 6.0;
+    QTest::newRow("layers at full size") << 3.0;
+    QTest::newRow("small, layers larger than the item") << 1.5;
+    QTest::newRow("wide") << 10.0;
+}
+
+// The background video's blur no longer goes through Qt5Compat's GaussianBlur and runs on a
+// scaled copy; over a picture with no detail finer than that copy's texels (hard edges, bars,
+// a gradient, the item's own edges) it must look the same.
+void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur()
+{
+    QFETCH(qreal, sigma);
+    QQuickItem *root = show(QStringLiteral(R"(import Qt5Compat.GraphicalEffects
+    Row {
+        component Sharp: Rectangle {
+            width: 240; height: 160; color: "#102030"
+            Rectangle { x: 20; y: 20; width: 90; height: 70; color: "#ff40c0" }
+            Rectangle { x: 150; y: 10; width: 12; height: 140; color: "white" }
+            Rectangle { x: 200; y: 100; width: 40; height: 60; color: "#30ffd0" }
+            Rectangle {
+                x: 20; y: 105; width: 110; height: 45; radius: 20
+                gradient: Gradient { GradientStop { position: 0; color: "yellow" } GradientStop { position: 1; color: "#4020ff" } }
+            }
+        }
+        Item {
+            width: 240; height: 160
+            Sharp { id: ours; visible: false }
+            GaussianBlurLayer { anchors.fill: parent; source: ours; sigma: %1 }
+        }
+        Item {
+            width: 240; height: 160
+            Sharp { id: theirs; visible: false }
+            GaussianBlur {
+                anchors.fill: parent; source: theirs
+                deviation: %1; radius: Math.ceil(3 * %1); samples: 2 * radius + 1
+            }
+        }
+    })").arg(sigma).toUtf8());
+    QVERIFY(root);
+    const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    QPoint worstAt;
+    int lit = 0;
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const QColor ours = shown.pixelColor(x, y);
+            const QColor theirs = shown.pixelColor(x + 240, y);
+            const int apart = std::max({std::abs(ours.red() - theirs.red()), std::abs(ours.green() - theirs.green()),
+                                        std::abs(ours.blue() - theirs.blue())});
+            if (apart > worst) {
+                worst = apart;
+                worstAt = QPoint(x, y);
+            }
+            lit += ours.red() > 0x30;
+        }
+    }
+    QVERIFY(lit > 2000);
+    // The copy is drawn at its own size, so an antialiased edge or corner may fall up to half
+    // a texel from where the full-size layer has it; a wrong deviation or a lost pass is 40 off.
+    QVERIFY2(worst <= 16, qPrintable(QStringLiteral("%1 apart at (%2, %3)").arg(worst).arg(worstAt.x()).arg(worstAt.y())));
 }
 
 void TestComponentsUi::firstFrameGateOpensOnceItsWindowShows()

@@ -1,9 +1,9 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
-// The background video, cropped to fill its box, blurred. A file of its own, loaded by its
-// address, so that the blur's module loads with it and not with the sign-in screen.
+// The background video, cropped to fill its box, blurred. The engine draws the picture at the
+// video's own size and the scene graph stretches it with linear filtering; the blur's layers are
+// smaller still, so the screen keeps no full-size copy of a picture that has no detail to show.
 Item {
     id: root
 
@@ -22,21 +22,21 @@ Item {
 
         MediaVideoItem {
             objectName: "backgroundVideo"
-            readonly property real ratio: root.player && root.player.videoHeight > 0
+            readonly property bool sized: root.player !== null && root.player.videoHeight > 0
+            readonly property real ratio: sized
                 ? root.player.videoWidth / root.player.videoHeight
                 : picture.width / Math.max(1, picture.height)
             anchors.centerIn: parent
             width: Math.max(picture.width, picture.height * ratio)
             height: width / ratio
             player: root.player
+            outputSize: sized ? Qt.size(root.player.videoWidth, root.player.videoHeight) : Qt.size(-1, -1)
         }
     }
 
-    GaussianBlur {
+    GaussianBlurLayer {
         anchors.fill: parent
         source: picture
-        deviation: AppTheme.videoBackgroundBlurSigma
-        radius: Math.ceil(3 * AppTheme.videoBackgroundBlurSigma)
-        samples: 2 * radius + 1
+        sigma: AppTheme.videoBackgroundBlurSigma
     }
 }
