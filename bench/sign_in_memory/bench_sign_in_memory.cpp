@@ -1,0 +1,187 @@
+// Resident memory of the client idling on the sign-in screen, 10 s and 120 s after start,
+// against a bare Qt Quick window of the same size with one text. Each round starts the client
+// and the bare window side by side, each in a fresh process with empty per-user folders, and
+// reads their resident set from /proc; prints the medians, their ratios and the client's growth
+// from the first reading to the second. Run under a display (xvfb-run with openbox) in a D-Bus
+// session with an unlocked keyring, as the tests run:
+//   bench_sign_in_memory [rounds]
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "core/startup/services/startup_window_values.h"
+
+namespace {
+constexpr int kDefaultRounds = 3;
+constexpr qint64 kSampleTimesMs[] = {10'000, 120'000};
+constexpr int kSampleCount = std::size(kSampleTimesMs);
+
+// The client's own window size when nothing is stored, and the scene graph it uses.
+int runBare(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    const QSizeF size = StartupWindowValues{}.size;
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nWindow { width: %1; height: %2; visible: true\n"
+                                     "  Text { anchors.centerIn: parent; text: \"Corvalen\" } }")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window) {
+        std::fprintf(stderr, "bare window: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    return app.exec();
+}
+
+// Resident set of a running process in kB, from /proc; 0 when it cannot be read.
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// Whether the media engine's video output thread runs in the process: by then the sign-in
+// screen is up and its background video plays.
+bool videoRunning(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + u'/' + task + QStringLiteral("/comm"));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "mpv/vo")
+            return true;
+    }
+    return false;
+}
+
+class Child
+{
+public:
+    Child(const QString &program, const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            env.insert(QString::fromLatin1(name), m_home.path() + u'/' + QLatin1String(name));
+        // Nothing answers here: the update check fails quietly, as offline.
+        env.insert(QStringLiteral("CORVALEN_API_HOST"), QStringLiteral("127.0.0.1:9"));
+        env.insert(QStringLiteral("CORVALEN_DOWNLOAD_HOST"), QStringLiteral("127.0.0.1:9"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(program, arguments);
+        m_process.waitForStarted();
+    }
+    ~Child()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    // Without an event loop, only a wait takes note of an exit.
+    bool running()
+    {
+        m_process.waitForFinished(0);
+        return m_process.state() == QProcess::Running;
+    }
+    qint64 residentKb() const { return ::residentKb(m_process.processId()); }
+    bool videoRunning() const { return ::videoRunning(m_process.processId()); }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+struct Round
+{
+    qint64 bare[kSampleCount] = {};
+    qint64 client[kSampleCount] = {};
+};
+
+bool runRound(Round &round)
+{
+    Child bare(QCoreApplication::applicationFilePath(), {QStringLiteral("bare")});
+    Child client(QStringLiteral(CORVALEN_CLIENT_PATH), {});
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kSampleCount; ++i) {
+        QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, kSampleTimesMs[i] - clock.elapsed())));
+        if (!bare.running() || !client.running()) {
+            std::fprintf(stderr, "a process ended before %lld s\n", static_cast<long long>(kSampleTimesMs[i] / 1000));
+            return false;
+        }
+        round.bare[i] = bare.residentKb();
+        round.client[i] = client.residentKb();
+        if (!client.videoRunning()) {
+            std::fprintf(stderr, "the client's background video was not playing at %lld s (is the machine busy?)\n",
+                         static_cast<long long>(kSampleTimesMs[i] / 1000));
+            return false;
+        }
+    }
+    return round.bare[0] > 0 && round.client[0] > 0;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double megabytes(qint64 kb)
+{
+    return double(kb) / 1024.0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "bare") == 0)
+        return runBare(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRounds;
+    QList<double> bare[kSampleCount], client[kSampleCount], ratio[kSampleCount], growth;
+    for (int r = 0; r < rounds; ++r) {
+        Round round;
+        if (!runRound(round))
+            return 1;
+        std::printf("round %d:", r + 1);
+        for (int i = 0; i < kSampleCount; ++i) {
+            bare[i].append(megabytes(round.bare[i]));
+            client[i].append(megabytes(round.client[i]));
+            ratio[i].append(double(round.client[i]) / double(round.bare[i]));
+            std::printf(" at %lld s bare %.1f MB, client %.1f MB, ratio %.2f;",
+                        static_cast<long long>(kSampleTimesMs[i] / 1000), bare[i].last(), client[i].last(), ratio[i].last());
+        }
+        growth.append(100.0 * (double(round.client[kSampleCount - 1]) / double(round.client[0]) - 1.0));
+        std::printf(" client growth %+.1f %%\n", growth.last());
+        std::fflush(stdout);
+    }
+    std::printf("sign-in screen resident memory, median of %d:", rounds);
+    for (int i = 0; i < kSampleCount; ++i)
+        std::printf(" at %lld s bare %.1f MB, client %.1f MB, ratio %.2f;", static_cast<long long>(kSampleTimesMs[i] / 1000),
+                    median(bare[i]), median(client[i]), median(ratio[i]));
+    std::printf(" client growth %+.1f %%\n", median(growth));
+    return 0;
+}
