@@ -133,7 +133,7 @@ bool runRound(Round &round)
         round.bare[i] = bare.residentKb();
         round.client[i] = client.residentKb();
         if (!client.videoRunning()) {
-            std::fprintf(stderr, "the client's background video was not playing at %lld s (is the machine busy?)\n",
+            std::fprintf(stderr, "round skipped: the client's background video was not playing at %lld s (is the machine busy?)\n",
                          static_cast<long long>(kSampleTimesMs[i] / 1000));
             return false;
         }
@@ -162,11 +162,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRounds;
     QList<double> bare[kSampleCount], client[kSampleCount], ratio[kSampleCount], growth;
-    for (int r = 0; r < rounds; ++r) {
+    // A round that could not measure the screen is run again, a few times at most.
+    for (int r = 0, attempts = 0; r < rounds; ++attempts) {
+        if (attempts == 2 * rounds)
+            return 1;
         Round round;
         if (!runRound(round))
-            return 1;
-        std::printf("round %d:", r + 1);
+            continue;
+        std::printf("round %d:", ++r);
         for (int i = 0; i < kSampleCount; ++i) {
             bare[i].append(megabytes(round.bare[i]));
             client[i].append(megabytes(round.client[i]));

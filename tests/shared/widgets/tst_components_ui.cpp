@@ -16,6 +16,39 @@
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
+namespace {
+// How far apart two side-by-side pictures are: the largest channel difference between each
+// pixel of `ours` and the pixel `apart` to its right, where it is, and how many of ours are lit.
+struct Comparison
+{
+    int worst = 0;
+    QPoint worstAt;
+    int lit = 0;
+
+    QString text() const { return QStringLiteral("%1 apart at (%2, %3)").arg(worst).arg(worstAt.x()).arg(worstAt.y()); }
+};
+
+template<typename Lit>
+Comparison compareSideBySide(const QImage &shown, const QRect &ours, int apart, Lit isLit)
+{
+    Comparison result;
+    for (int y = ours.top(); y <= ours.bottom(); ++y) {
+        for (int x = ours.left(); x <= ours.right(); ++x) {
+            const QColor mine = shown.pixelColor(x, y);
+            const QColor theirs = shown.pixelColor(x + apart, y);
+            const int difference = std::max({std::abs(mine.red() - theirs.red()), std::abs(mine.green() - theirs.green()),
+                                             std::abs(mine.blue() - theirs.blue())});
+            if (difference > result.worst) {
+                result.worst = difference;
+                result.worstAt = QPoint(x, y);
+            }
+            result.lit += isLit(mine);
+        }
+    }
+    return result;
+}
+} // namespace
+
 // The shared controls in a real window: input, focus, presses, fades and the banner slot.
 class TestComponentsUi : public QObject
 {
@@ -272,25 +305,11 @@ void TestComponentsUi::gradientMaskLooksLikeQt5CompatLinearGradient()
     QVERIFY(root);
     const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
     for (int row = 0; row < 2; ++row) {
-        int worst = 0;
-        QPoint worstAt;
-        int lit = 0;
-        for (int y = row * 40; y < row * 40 + 40; ++y) {
-            for (int x = 0; x < 240; ++x) {
-                const QColor ours = shown.pixelColor(x, y);
-                const QColor theirs = shown.pixelColor(x + 240, y);
-                const int apart = std::max({std::abs(ours.red() - theirs.red()), std::abs(ours.green() - theirs.green()),
-                                            std::abs(ours.blue() - theirs.blue())});
-                if (apart > worst) {
-                    worst = apart;
-                    worstAt = QPoint(x, y);
-                }
-                lit += ours != QColor(0x80, 0x80, 0x80);
-            }
-        }
-        QVERIFY(lit > 1000);
+        const Comparison compared = compareSideBySide(shown, QRect(0, row * 40, 240, 40), 240,
+                                                      [](const QColor &c) { return c != QColor(0x80, 0x80, 0x80); });
+        QVERIFY(compared.lit > 1000);
         // The module samples its gradient from a 256-texel strip; ours computes each pixel.
-        QVERIFY2(worst <= 3, qPrintable(QStringLiteral("row %1: %2 apart at (%3, %4)").arg(row).arg(worst).arg(worstAt.x()).arg(worstAt.y())));
+        QVERIFY2(compared.worst <= 3, qPrintable(QStringLiteral("row %1: ").arg(row) + compared.text()));
     }
 }
 
@@ -337,26 +356,12 @@ void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur()
     })").arg(sigma).toUtf8());
     QVERIFY(root);
     const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
-    QPoint worstAt;
-    int lit = 0;
-    for (int y = 0; y < 160; ++y) {
-        for (int x = 0; x < 240; ++x) {
-            const QColor ours = shown.pixelColor(x, y);
-            const QColor theirs = shown.pixelColor(x + 240, y);
-            const int apart = std::max({std::abs(ours.red() - theirs.red()), std::abs(ours.green() - theirs.green()),
-                                        std::abs(ours.blue() - theirs.blue())});
-            if (apart > worst) {
-                worst = apart;
-                worstAt = QPoint(x, y);
-            }
-            lit += ours.red() > 0x30;
-        }
-    }
-    QVERIFY(lit > 2000);
+    const Comparison compared = compareSideBySide(shown, QRect(0, 0, 240, 160), 240,
+                                                  [](const QColor &c) { return c.red() > 0x30; });
+    QVERIFY(compared.lit > 2000);
     // The copy is drawn at its own size, so an antialiased edge or corner may fall up to half
     // a texel from where the full-size layer has it; a wrong deviation or a lost pass is 40 off.
-    QVERIFY2(worst <= 16, qPrintable(QStringLiteral("%1 apart at (%2, %3)").arg(worst).arg(worstAt.x()).arg(worstAt.y())));
+    QVERIFY2(compared.worst <= 16, qPrintable(compared.text()));
 }
 
 void TestComponentsUi::firstFrameGateOpensOnceItsWindowShows()

@@ -21,16 +21,24 @@ Item {
         }
 
         MediaVideoItem {
+            id: video
             objectName: "backgroundVideo"
-            readonly property bool sized: root.player !== null && root.player.videoHeight > 0
-            readonly property real ratio: sized
-                ? root.player.videoWidth / root.player.videoHeight
+            // The last size the video reported: between two runs of the loop the engine reports
+            // none, and the picture keeps its size and texture instead of having them made anew.
+            property size videoSize: Qt.size(-1, -1)
+            readonly property real ratio: videoSize.height > 0
+                ? videoSize.width / videoSize.height
                 : picture.width / Math.max(1, picture.height)
             anchors.centerIn: parent
             width: Math.max(picture.width, picture.height * ratio)
             height: width / ratio
             player: root.player
-            outputSize: sized ? Qt.size(root.player.videoWidth, root.player.videoHeight) : Qt.size(-1, -1)
+            outputSize: videoSize
+
+            Connections {
+                target: root.player
+                function onVideoHeightChanged(height) { if (height > 0) video.videoSize = Qt.size(root.player.videoWidth, height) }
+            }
         }
     }
 

@@ -131,11 +131,18 @@ void TestVideoBackground::mutedLoopingVideoFadesTheContentIn()
     QCOMPARE(media->mpvProperty(QStringLiteral("volume")).toDouble(), 0.0);
     QCOMPARE(media->mpvProperty(QStringLiteral("loop-playlist")).toString(), QStringLiteral("inf"));
 
-    // The video starts again after its end, and the content stays.
+    // The engine draws the picture at the video's own size.
+    QQuickItem *video = find("backgroundVideo");
+    QTRY_COMPARE(video->property("outputSize").toSize(), QSize(640, 360));
+    QSignalSpy resized(video, SIGNAL(outputSizeChanged()));
+
+    // The video starts again after its end, and the content stays; the picture keeps its
+    // texture across the restart.
     QVERIFY(media->seek(11'500'000).isValid());
     QTRY_VERIFY_WITH_TIMEOUT(media->position() > 11'000'000, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(media->position() < 2'000'000 && media->isPlaying(), 5000);
     QCOMPARE(layer->opacity(), 1.0);
+    QCOMPARE(resized.count(), 0);
 
     // Pointer input goes to the content on top of the video.
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(320, 180));
