@@ -1,0 +1,145 @@
+import QtQuick
+import Corvalen
+
+// The dashboard's left sidebar: the servers' banners with the selection indicator above the
+// user tab. It is 240 wide, or less above a zoom of 1.25 so that it never spans more than 300
+// zoomed pixels.
+Rectangle {
+    id: sidebar
+
+    property bool serversLoading: true
+    // A server list model with the roles serverId, serverName, bannerUrl, accentColour and newCounts.
+    property var servers: null
+    property string selectedServerId
+    // The selected server's row, -1 when none is selected or it is not listed.
+    property int selectedIndex: -1
+    property color selectedAccentColour: AppTheme.panel
+    property string assetsCookieHeader
+    // The user tab's slot; the tab itself is placed here by its owner.
+    readonly property alias userTabSlot: userTabSlot
+
+    readonly property real zoom: sidebar.WindowContentScaleScope.scale
+    readonly property real borderWidth: AppTheme.borderOutlineWidth
+    readonly property real bannerHeight: LeftSidebarLayout.bannerHeight(sidebar.width, sidebar.borderWidth)
+    readonly property real innerWidth: sidebar.width - sidebar.borderWidth - 20
+    readonly property int serverCount: banners.count
+
+    signal serverTapped(string serverId)
+    signal serverSecondaryTapped(string serverId, point globalPosition)
+
+    width: LeftSidebarLayout.sidebarWidth(sidebar.zoom)
+    color: AppTheme.panel
+
+    Rectangle {
+        anchors.right: parent.right
+        width: sidebar.borderWidth
+        height: parent.height
+        color: AppTheme.borderOutlineColour
+    }
+
+    Item {
+        id: upper
+        width: sidebar.width - sidebar.borderWidth
+        height: sidebar.height - userTabSlot.height
+
+        Loader {
+            objectName: "serversShimmer"
+            x: 10
+            y: 10
+            width: sidebar.innerWidth
+            height: sidebar.bannerHeight
+            active: sidebar.serversLoading
+            sourceComponent: ShimmerLoading {
+                borderRadius: 8
+                boxShadow: true
+            }
+        }
+
+        Item {
+            objectName: "noServers"
+            x: 10
+            y: 10
+            width: sidebar.innerWidth
+            height: sidebar.bannerHeight
+            visible: !sidebar.serversLoading && sidebar.serverCount === 0
+
+            EmptyStateMessage {
+                anchors.centerIn: parent
+                iconPath: "assets/icons/no-servers.svg"
+                message: "You are not in any servers."
+            }
+        }
+
+        Flickable {
+            id: list
+            objectName: "serverList"
+            anchors.fill: parent
+            visible: !sidebar.serversLoading && sidebar.serverCount > 0
+            clip: true
+            contentWidth: list.width
+            contentHeight: column.height + 20
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: column
+                x: 10
+                y: 10
+                spacing: 10
+                // Each banner is followed by a gap of 10, the last one too.
+                bottomPadding: sidebar.serverCount > 0 ? 10 : 0
+
+                Repeater {
+                    id: banners
+                    model: sidebar.servers
+
+                    ServerBanner {
+                        required property var model
+                        required property int index
+                        objectName: "serverBanner" + index
+                        height: sidebar.bannerHeight
+                        availableWidth: sidebar.innerWidth
+                        serverName: model.serverName
+                        isSelected: model.serverId === sidebar.selectedServerId
+                        accentColour: model.accentColour
+                        bannerUrl: model.bannerUrl ?? ""
+                        cookieHeader: sidebar.assetsCookieHeader
+                        newCounts: model.newCounts ?? []
+                        onTap: sidebar.serverTapped(model.serverId)
+                        onSecondaryTapUp: (globalPosition) => sidebar.serverSecondaryTapped(model.serverId, globalPosition)
+                    }
+                }
+            }
+
+            Item {
+                id: indicator
+                objectName: "selectionIndicator"
+                width: 3
+                height: 0.4 * sidebar.bannerHeight
+                clip: true
+                y: LeftSidebarLayout.indicatorTop(sidebar.selectedIndex, sidebar.bannerHeight)
+                opacity: sidebar.selectedIndex >= 0 ? 1 : 0
+
+                Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Curves.easeOutCubic } }
+                Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Curves.easeOutCubic } }
+
+                // Only the right corners are rounded.
+                Rectangle {
+                    objectName: "indicatorFace"
+                    x: -3
+                    width: 6
+                    height: parent.height
+                    radius: 3
+                    color: sidebar.selectedAccentColour
+                }
+            }
+        }
+    }
+
+    Item {
+        id: userTabSlot
+        objectName: "userTabSlot"
+        anchors.bottom: parent.bottom
+        width: sidebar.width - sidebar.borderWidth
+        height: 55
+    }
+}
