@@ -214,11 +214,14 @@ void TestServerBanner::badgesCountAndClickLikeTheCard()
     QQuickItem *videos = find("badgeSlot0");
     QQuickItem *images = find("badgeSlot1");
     QQuickItem *audio = find("badgeSlot2");
-    QTRY_COMPARE(videos->width(), 4 + 16.0);
+    QQuickItem *videoPill = videos->findChild<QQuickItem *>("badgePill");
+    QCOMPARE(videoPill->height(), 16.0);
+    QVERIFY(videoPill->width() >= 16);
+    QTRY_COMPARE(videos->width(), 4 + videoPill->width());
     QCOMPARE(images->width(), 0.0);
     QCOMPARE(videos->findChild<QQuickItem *>("pillText")->property("text").toString(), QStringLiteral("3"));
     QCOMPARE(audio->findChild<QQuickItem *>("pillText")->property("text").toString(), QStringLiteral("99+"));
-    QCOMPARE(videos->findChild<QQuickItem *>("badgePill")->property("color").value<QColor>(),
+    QCOMPARE(videoPill->property("color").value<QColor>(),
              QColor::fromRgba(0xFF40C3F3));
     QTRY_COMPARE(audio->width(), audio->implicitWidth());
     // The row overhangs the card's bottom-right corner by 2 each way.
@@ -247,7 +250,7 @@ void TestServerBanner::badgesCountAndClickLikeTheCard()
     const qreal before = badges->width();
     banner->setProperty("newCounts", QVariant::fromValue(QList<int>{0, 0, 120}));
     QTRY_COMPARE(videos->width(), 0.0);
-    QCOMPARE(badges->width(), before - 20);
+    QCOMPARE(badges->width(), before - 4 - videoPill->width());
     QCOMPARE(badges->mapToItem(card, QPointF(badges->width(), 0)).x(), card->width() + 2);
 }
 

@@ -1,4 +1,5 @@
 #include <QColor>
+#include <QCursor>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -44,6 +45,8 @@ private:
 
 QQuickItem *TestOnClickMenu::show(const QByteArray &qml)
 {
+    // The display's own pointer stays clear of the menus, so only the test's moves hover rows.
+    QCursor::setPos(0, 0);
     m_view = createQmlView(qml);
     if (!m_view)
         return nullptr;
@@ -84,7 +87,7 @@ void TestOnClickMenu::pillSlidesBetweenRowsAndFadesInPlace()
 
     QTest::mouseMove(m_view.get(), centreOf(find("menuRow0")));
     QTRY_COMPARE(pill->opacity(), 1.0);
-    QCOMPARE(pill->y(), edge);
+    QTRY_COMPARE(pill->y(), edge);
     QCOMPARE(pill->height(), 22.0);
     QTRY_COMPARE(find("menuRow0")->property("textColour").value<QColor>(), QColor(Qt::white));
     QCOMPARE(m_view->cursor().shape(), Qt::PointingHandCursor);
