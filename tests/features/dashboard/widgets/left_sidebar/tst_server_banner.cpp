@@ -249,8 +249,8 @@ void TestServerBanner::badgesCountAndClickLikeTheCard()
     // A tab loaded: its pill fades away and the row shrinks towards the corner.
     const qreal before = badges->width();
     banner->setProperty("newCounts", QVariant::fromValue(QList<int>{0, 0, 120}));
-    QTRY_COMPARE(videos->width(), 0.0);
-    QCOMPARE(badges->width(), before - 4 - videoPill->width());
+    QTRY_COMPARE(badges->width(), before - 4 - videoPill->width());
+    QTRY_VERIFY(!videoPill->parentItem()->isVisible());
     QCOMPARE(badges->mapToItem(card, QPointF(badges->width(), 0)).x(), card->width() + 2);
 }
 
