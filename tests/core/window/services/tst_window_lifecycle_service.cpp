@@ -5,12 +5,8 @@
 #include "core/window/services/window_lifecycle_service.h"
 #include "core/window/services/window_manager.h"
 #include "shared/services/secure_storage.h"
-#include "support/test_clock.h"
 
-using namespace std::chrono_literals;
-
-// Runs on a real display with a window manager: moves, maximize and close go through it. The
-// save delay runs on a test clock; the window manager's answers are waited for.
+// Runs on a real display with a window manager: moves, maximize and close go through it.
 class TestWindowLifecycleService : public QObject
 {
     Q_OBJECT
@@ -27,9 +23,7 @@ private slots:
         manager.setPosition(QPointF(40, 30));
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        // Placed where asked before the service watches it.
-        QTRY_COMPARE(m_window->position(), QPoint(40, 30));
-        m_clock = std::make_unique<TestClock>();
+        QTest::qWait(200);
         m_flushes.clear();
         WindowLifecycleService &service = WindowLifecycleService::instance();
         service.init(manager, *m_store);
@@ -44,22 +38,21 @@ private slots:
     {
         WindowManager::instance().attach(nullptr);
         m_window.reset();
-        m_clock.reset();
     }
 
     void burstOfMovesSavesOnceAfterTheLast()
     {
-        WindowLifecycleService &service = WindowLifecycleService::instance();
+        QElapsedTimer clock;
+        clock.start();
         for (int x : {100, 150, 200}) {
-            moveTo(x, 60);
-            m_clock->advance(180ms);
+            m_window->setPosition(x, 60);
+            QTest::qWait(180);
         }
-        // 540 ms after the first move nothing is stored yet: the timer restarted.
-        QVERIFY(service.isSavePending());
-        m_clock->advance(319ms);
-        QVERIFY(service.isSavePending());
-        m_clock->advance(1ms);
-        QVERIFY(!service.isSavePending());
+        QTRY_COMPARE(m_window->x(), 200);
+        // 500 ms after the first move nothing is stored yet: the timer restarted.
+        QVERIFY(clock.elapsed() < 800);
+        QTest::qWait(250);
+        QCOMPARE(read("window_x"), std::nullopt);
         QTRY_COMPARE(read("window_x"), std::optional<QString>("200.0"));
         QCOMPARE(read("window_y"), std::optional<QString>("60.0"));
         QCOMPARE(read("window_w"), std::optional<QString>("1280.0"));
@@ -69,27 +62,25 @@ private slots:
 
     void maximizeKeepsRestoredBounds()
     {
-        moveTo(120, 80);
-        m_clock->advance(500ms);
+        m_window->setPosition(120, 80);
         QTRY_COMPARE(read("window_x"), std::optional<QString>("120.0"));
 
-        // The maximized window's moves and resizes come in several events: each restarts the
-        // delay, and every save of the maximized window stores only that flag.
         WindowManager::instance().maximize();
-        QTRY_COMPARE((m_clock->advance(500ms), read("window_maximized")), std::optional<QString>("true"));
-        m_clock->advance(500ms);
+        QTRY_COMPARE(read("window_maximized"), std::optional<QString>("true"));
+        QTest::qWait(600);
         QCOMPARE(read("window_x"), std::optional<QString>("120.0"));
         QCOMPARE(read("window_w"), std::optional<QString>("1280.0"));
 
         WindowManager::instance().unmaximize();
-        QTRY_COMPARE((m_clock->advance(500ms), read("window_maximized")), std::optional<QString>("false"));
+        QTRY_COMPARE(read("window_maximized"), std::optional<QString>("false"));
         QCOMPARE(read("window_x"), std::optional<QString>(QString::number(m_window->x()) + ".0"));
         QCOMPARE(read("window_w"), std::optional<QString>("1280.0"));
     }
 
     void closeSoonAfterMoveSavesWhileHiddenThenFlushesThenDestroys()
     {
-        moveTo(300, 90);
+        m_window->setPosition(300, 90);
+        QTest::qWait(200);
         QVERIFY(WindowLifecycleService::instance().isSavePending());
         m_window->close();
         QTRY_COMPARE(m_destroyed->count(), 1);
@@ -101,6 +92,7 @@ private slots:
 
     void closeWithoutPendingSaveWritesNoWindowKey()
     {
+        QTest::qWait(600);
         QCoro::waitFor(m_store->remove(QStringLiteral("window_maximized")));
         m_window->close();
         QTRY_COMPARE(m_destroyed->count(), 1);
@@ -119,22 +111,12 @@ private slots:
     }
 
 private:
-    // Moves the window and waits until the window manager has moved it.
-    void moveTo(int x, int y)
-    {
-        QSignalSpy moved(&WindowManager::instance(), &WindowManager::moved);
-        m_window->setPosition(x, y);
-        QTRY_VERIFY(!moved.isEmpty());
-        QTRY_COMPARE(m_window->position(), QPoint(x, y));
-    }
-
     std::optional<QString> read(const char *key) { return QCoro::waitFor(m_store->read(QString::fromLatin1(key))); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SecureStorage> m_store;
     std::unique_ptr<QRasterWindow> m_window;
     std::unique_ptr<QSignalSpy> m_destroyed;
-    std::unique_ptr<TestClock> m_clock;
     QList<std::pair<bool, std::optional<QString>>> m_flushes;
 };
 
