@@ -175,6 +175,10 @@ private:
             // The parser's own text quotes the data, which may hold secrets.
             throw SecureStorageError(
                 QStringLiteral("the contents are not JSON (at byte %1)").arg(error.byte));
+        } catch (const nlohmann::json::exception &error) {
+            // Valid JSON the store cannot hold, such as a number out of range.
+            throw SecureStorageError(
+                QStringLiteral("the contents cannot be read (JSON error %1)").arg(error.id));
         }
         if (!entries.is_object())
             throw SecureStorageError(QStringLiteral("the contents are not a JSON object"));

@@ -231,16 +231,27 @@ qint64 localWallClockToEpochMs(const QDate &date, const QTime &time)
 
 QString pad(qint64 value, int width) { return QString::number(value).rightJustified(width, u'0'); }
 
-QString formatYear(int year)
-{
-    if (year >= 0 && year <= 9999)
-        return pad(year, 4);
-    return (year < 0 ? QStringLiteral("-") : QStringLiteral("+")) + pad(qAbs(year), 6);
-}
+constexpr int firstYear = 1;
+constexpr int lastYear = 9999;
+constexpr qint64 microsPerDay = qint64(86400) * 1000000;
 
 } // namespace
 
-DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc) { return DateTime(microseconds, isUtc); }
+std::optional<DateTime> DateTime::fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc)
+{
+    const DateTime value(microseconds, isUtc);
+    if (isUtc) {
+        static const qint64 first = daysFromCivil(firstYear, 1, 1) * microsPerDay;
+        static const qint64 afterLast = daysFromCivil(lastYear + 1, 1, 1) * microsPerDay;
+        if (microseconds < first || microseconds >= afterLast)
+            return std::nullopt;
+        return value;
+    }
+    const int year = value.toQDateTime().date().year();
+    if (year < firstYear || year > lastYear)
+        return std::nullopt;
+    return value;
+}
 
 DateTime DateTime::currentLocal()
 {
@@ -283,7 +294,7 @@ QString DateTime::toIsoString() const
     const QDate date = value.date();
     const QTime time = value.time();
     const qint64 micros = m_microseconds - floorDiv(m_microseconds, microsPerMilli) * microsPerMilli;
-    QString text = formatYear(date.year()) + u'-' + pad(date.month(), 2) + u'-' + pad(date.day(), 2) + u'T'
+    QString text = pad(date.year(), 4) + u'-' + pad(date.month(), 2) + u'-' + pad(date.day(), 2) + u'T'
                    + pad(time.hour(), 2) + u':' + pad(time.minute(), 2) + u':' + pad(time.second(), 2) + u'.'
                    + pad(time.msec(), 3);
     if (micros != 0)

@@ -44,6 +44,12 @@ void TestDateTime::parseAndWriteBack_data()
     QTest::newRow("summer local time") << "2024-07-01T12:00:00" << false << "2024-07-01T12:00:00.000";
     QTest::newRow("leap day, comma fraction, space") << "2024-02-29 23:59:59,75Z" << true << "2024-02-29T23:59:59.750Z";
     QTest::newRow("long fraction with Z") << "0001-01-01T00:00:00.0000019Z" << true << "0001-01-01T00:00:00.000001Z";
+    QTest::newRow("first UTC instant") << "0001-01-01T00:00:00Z" << true << "0001-01-01T00:00:00.000Z";
+    QTest::newRow("offset stays in the first year") << "0001-01-01T00:30:00-01:00" << true << "0001-01-01T01:30:00.000Z";
+    QTest::newRow("last UTC instant") << "9999-12-31T23:59:59.999999Z" << true << "9999-12-31T23:59:59.999999Z";
+    QTest::newRow("offset stays in the last year") << "9999-12-31T23:30:00+01:00" << true << "9999-12-31T22:30:00.000Z";
+    QTest::newRow("first local day") << "0001-01-01T00:00:00" << false << "0001-01-01T00:00:00.000";
+    QTest::newRow("last local second") << "9999-12-31T23:59:59.999999" << false << "9999-12-31T23:59:59.999999";
 }
 
 void TestDateTime::parseAndWriteBack()
@@ -94,7 +100,9 @@ void TestDateTime::rejected_data()
                              " 2024-03-05", "2024-03-05T12:00:00+02:", "0000-01-01T00:00:00Z", "2023-02-29T00:00:00Z",
                              "2024-03-05T23:59:60Z", "2024-03-05T24:00:00Z", "2024-03-05T12:00:00.Z", "2024-03-05T12:00:00.5xZ",
                              "2024-03-05T12:00:0aZ", "2024-03-05Z12:00:00Z", "202a-03-05T12:00:00Z",
-                             "2024-03-0/T12:00:00Z", "2024-03-05T1:00:00.5Z", "2024-03-05T12:00-00Z", "2024-03-05T12:0::00Z"})
+                             "2024-03-0/T12:00:00Z", "2024-03-05T1:00:00.5Z", "2024-03-05T12:00-00Z", "2024-03-05T12:0::00Z",
+                             // In UTC before the first year or after the last, which no text form can hold.
+                             "0001-01-01T00:30:00+01:00", "0001-01-01T00:00:00.5+00:01", "9999-12-31T23:30:00-01:00"})
         QTest::newRow(text) << QString::fromLatin1(text);
 }
 

@@ -2,6 +2,10 @@
 
 #include "shared/services/http/http_date.h"
 
+#include <QtNumeric>
+
+#include <limits>
+
 namespace {
 
 const QString kCreationMarker = QStringLiteral(";_crt=");
@@ -83,8 +87,15 @@ QString Cookie::toSetCookieString() const
 
 bool StoredCookie::hasExpired(qint64 nowSeconds) const
 {
-    if (cookie.maxAge && (*cookie.maxAge < 1 || nowSeconds - creationTime >= *cookie.maxAge))
-        return true;
+    if (cookie.maxAge) {
+        // A stored creation time may be anything: an age past the range of qint64 is as old
+        // (or as young) as it gets.
+        qint64 age = 0;
+        if (qSubOverflow(nowSeconds, creationTime, &age))
+            age = creationTime < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        if (*cookie.maxAge < 1 || age >= *cookie.maxAge)
+            return true;
+    }
     return cookie.expires && cookie.expires->toSecsSinceEpoch() <= nowSeconds;
 }
 

@@ -388,7 +388,15 @@ JsonValue JsonDocument::parse(std::string_view text) { return parse(text, false)
 
 JsonValue JsonDocument::parse(const QByteArray &text)
 {
-    return parse(std::string_view(text.constData(), size_t(text.size())), text.capacity() - text.size() >= padding);
+    return parse(std::string_view(text.constData(), size_t(text.size())), readsInPlace(text));
+}
+
+bool JsonDocument::readsInPlace(const QByteArray &text)
+{
+    // capacity() also counts the room before the text (left by remove(), or a shared block's
+    // earlier strings); the parser reads past the end only. Qt 6.4 has no const data_ptr(),
+    // and reading the pointer neither detaches nor changes it.
+    return const_cast<QByteArray &>(text).data_ptr().freeSpaceAtEnd() >= padding;
 }
 
 JsonValue JsonDocument::parse(std::string_view text, bool padded)

@@ -123,6 +123,8 @@ public:
     static constexpr qsizetype padding = qsizetype(simdjson::SIMDJSON_PADDING);
     static JsonValue parse(const QByteArray &text);
     static JsonValue parse(std::string_view text);
+    // Whether parse reads this text where it lies: its allocation holds the padding after its end.
+    static bool readsInPlace(const QByteArray &text);
 
 private:
     static JsonValue parse(std::string_view text, bool padded);

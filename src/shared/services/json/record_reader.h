@@ -40,6 +40,9 @@ class RecordReader
 {
 public:
     explicit RecordReader(const JsonObject &object) : RecordReader(object.m_document, object.m_object) {}
+    // The reader keeps a reference to the object's hold on its document, which a temporary
+    // object would take with it.
+    explicit RecordReader(const JsonObject &&object) = delete;
     // A copy starts its reads from the object's first key.
     RecordReader(const RecordReader &other) : RecordReader(other.m_document, other.m_object) {}
     RecordReader &operator=(const RecordReader &) = delete;

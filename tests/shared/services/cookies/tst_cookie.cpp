@@ -4,6 +4,8 @@
 #include "shared/services/cookies/cookie_manager.h"
 #include "shared/services/cookies/persistent_cookie_jar.h"
 
+#include <limits>
+
 class TestCookie : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,8 @@ private slots:
     void storedTextKeepsCreationTime();
     void expiry_data();
     void expiry();
+    void expiryAtTheLimits_data();
+    void expiryAtTheLimits();
     void pathMatching_data();
     void pathMatching();
     void domainMatching_data();
@@ -86,6 +90,35 @@ void TestCookie::expiry()
     const qint64 created = QDateTime::currentSecsSinceEpoch();
     const StoredCookie stored{*Cookie::parseSetCookie(cookie), created};
     QCOMPARE(stored.hasExpired(created + age), expired);
+}
+
+void TestCookie::expiryAtTheLimits_data()
+{
+    constexpr qint64 oldest = std::numeric_limits<qint64>::min();
+    constexpr qint64 newest = std::numeric_limits<qint64>::max();
+    constexpr qint64 now = 1'700'000'000;
+    QTest::addColumn<QString>("cookie");
+    QTest::addColumn<qint64>("created");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<bool>("expired");
+    QTest::newRow("oldest creation time") << "a=1; Max-Age=60" << oldest << now << true;
+    QTest::newRow("oldest creation time, longest max-age") << "a=1; Max-Age=9223372036854775807" << oldest << now << true;
+    QTest::newRow("oldest creation time, oldest now") << "a=1; Max-Age=60" << oldest << oldest << false;
+    QTest::newRow("newest creation time, oldest now") << "a=1; Max-Age=60" << newest << oldest << false;
+    QTest::newRow("longest max-age") << "a=1; Max-Age=9223372036854775807" << now << newest << false;
+    QTest::newRow("most negative max-age") << "a=1; Max-Age=-9223372036854775808" << now << now << true;
+}
+
+void TestCookie::expiryAtTheLimits()
+{
+    QFETCH(QString, cookie);
+    QFETCH(qint64, created);
+    QFETCH(qint64, now);
+    QFETCH(bool, expired);
+    const auto stored = StoredCookie::parseStoredText(cookie + QStringLiteral(";_crt=") + QString::number(created));
+    QVERIFY(stored);
+    QCOMPARE(stored->creationTime, created);
+    QCOMPARE(stored->hasExpired(now), expired);
 }
 
 void TestCookie::pathMatching_data()

@@ -15,6 +15,8 @@ private slots:
     void compactText();
     void compactTextEscapesAtEveryPosition();
     void spareRoomIsNotRead();
+    void inPlaceOnlyWithRoomAfterTheEnd_data();
+    void inPlaceOnlyWithRoomAfterTheEnd();
     void invalidTextFails();
 };
 
@@ -140,6 +142,38 @@ void TestJsonValue::spareRoomIsNotRead()
     QByteArray unfinished = QByteArray("[1,2]") + QByteArray(JsonDocument::padding, ' ');
     unfinished.resize(4);
     QVERIFY_THROWS_EXCEPTION(JsonError, JsonDocument::parse(unfinished));
+}
+
+void TestJsonValue::inPlaceOnlyWithRoomAfterTheEnd_data()
+{
+    const QByteArray json("[1,2]");
+    const qsizetype front = 2 * JsonDocument::padding;
+    // Allocated to the byte, the text at the end of the buffer.
+    const auto atTheEnd = [&](qsizetype roomAfter) {
+        QByteArray text(front + json.size() + roomAfter, ' ');
+        text.replace(front, json.size(), json);
+        text.remove(0, front);
+        text.truncate(json.size());
+        return text;
+    };
+    QByteArray reserved = json;
+    reserved.reserve(json.size() + JsonDocument::padding);
+
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("room reserved after the end") << reserved << true;
+    QTest::newRow("room only before the text") << atTheEnd(0) << false;
+    QTest::newRow("room before, too little after") << atTheEnd(JsonDocument::padding - 1) << false;
+    QTest::newRow("room before and enough after") << atTheEnd(JsonDocument::padding) << true;
+    QTest::newRow("raw data") << QByteArray::fromRawData(json.constData(), json.size()) << false;
+}
+
+void TestJsonValue::inPlaceOnlyWithRoomAfterTheEnd()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, inPlace);
+    QCOMPARE(JsonDocument::readsInPlace(text), inPlace);
+    QCOMPARE(JsonDocument::parse(text).toJsonText(), QByteArray("[1,2]"));
 }
 
 void TestJsonValue::invalidTextFails()

@@ -3,6 +3,8 @@
 
 #include "shared/services/json/record_reader.h"
 
+#include <type_traits>
+
 namespace {
 
 // What a read of key must give: the first member with that key, as its text form, or "-"
@@ -22,6 +24,11 @@ QString readKey(const RecordReader &reader, std::string_view key)
     const auto value = reader.value(key);
     return value ? RecordReader::textForm(*value) : QStringLiteral("-");
 }
+
+// A reader holds a reference into the object it reads, so it takes only an object that lives on.
+static_assert(std::is_constructible_v<RecordReader, const JsonObject &>);
+static_assert(!std::is_constructible_v<RecordReader, JsonObject>);
+static_assert(!std::is_constructible_v<RecordReader, const JsonObject>);
 
 } // namespace
 

@@ -235,6 +235,8 @@ void TestSecureStorage::damagedFileIsDeletedAndFails_data()
         {"JSON text", [](const QByteArray &, const QByteArray &key) { return StoreFile::seal(key, R"("a")"); }},
         {"value not text",
          [](const QByteArray &, const QByteArray &key) { return StoreFile::seal(key, R"({"a":"1","b":2})"); }},
+        {"number out of range",
+         [](const QByteArray &, const QByteArray &key) { return StoreFile::seal(key, R"({"a":"1","b":1e400})"); }},
     };
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QString>("operation");
