@@ -5,6 +5,7 @@
 #include "shared/services/secure_storage/key_file.h"
 #include "shared/services/secure_storage/secret_service_key.h"
 #include "shared/services/secure_storage/secure_storage_cipher.h"
+#include "shared/services/secure_storage/store_contents.h"
 #include "shared/utils/atomic_file.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
-#include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
 #include <coroutine>
@@ -22,7 +22,7 @@ Q_LOGGING_CATEGORY(lcSecureStorage, "corvalen.securestorage")
 
 namespace {
 
-using Entries = nlohmann::ordered_json;
+using Entries = StoreContents::Entries;
 
 const QString dataFileName = QStringLiteral("secure_storage.dat");
 
@@ -121,7 +121,7 @@ public:
         const QByteArray sealed = file.readAll();
         file.close();
         try {
-            return parse(m_cipher->open(sealed));
+            return StoreContents::read(m_cipher->open(sealed));
         } catch (const SecureStorageError &error) {
             QFile::remove(m_dataPath);
             throw SecureStorageError(
@@ -131,7 +131,7 @@ public:
 
     void save(const Entries &entries) const
     {
-        const QByteArray sealed = m_cipher->seal(QByteArray::fromStdString(entries.dump()));
+        const QByteArray sealed = m_cipher->seal(StoreContents::write(entries));
         if (const auto error = AtomicFile::write(m_dataPath, sealed))
             throw SecureStorageError(QStringLiteral("cannot write the secure storage: %1").arg(*error));
     }
@@ -165,29 +165,6 @@ private:
         return key;
     }
 #endif
-
-    static Entries parse(const QByteArray &text)
-    {
-        Entries entries;
-        try {
-            entries = Entries::parse(text.constBegin(), text.constEnd());
-        } catch (const nlohmann::json::parse_error &error) {
-            // The parser's own text quotes the data, which may hold secrets.
-            throw SecureStorageError(
-                QStringLiteral("the contents are not JSON (at byte %1)").arg(error.byte));
-        } catch (const nlohmann::json::exception &error) {
-            // Valid JSON the store cannot hold, such as a number out of range.
-            throw SecureStorageError(
-                QStringLiteral("the contents cannot be read (JSON error %1)").arg(error.id));
-        }
-        if (!entries.is_object())
-            throw SecureStorageError(QStringLiteral("the contents are not a JSON object"));
-        for (const auto &item : entries.items()) {
-            if (!item.value().is_string())
-                throw SecureStorageError(QStringLiteral("the contents hold a value that is not text"));
-        }
-        return entries;
-    }
 
     QString m_directory;
     QString m_dataPath;
