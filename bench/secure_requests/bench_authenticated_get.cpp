@@ -33,7 +33,7 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-QCoro::Task<int> run(LocalService &service, QTextStream &out, int rounds, int requestsPerRound)
+QCoro::Task<int> run(LocalService &service, const QString &caFile, QTextStream &out, int rounds, int requestsPerRound)
 {
     service.addUser(QStringLiteral("bench@corvalen.test"), QStringLiteral("bench"), QStringLiteral("correct horse"));
     LogInService logIn;
@@ -44,7 +44,9 @@ QCoro::Task<int> run(LocalService &service, QTextStream &out, int rounds, int re
     QNetworkAccessManager bare;
     QNetworkRequest bareRequest(QUrl(service.baseUrl() + path));
     bareRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    bareRequest.setSslConfiguration(QSslConfiguration::defaultConfiguration());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(caFile);
+    bareRequest.setSslConfiguration(tls);
 
     ApiRequestService api;
     std::vector<double> clientTimes, bareTimes, ratios;
@@ -111,7 +113,7 @@ int main(int argc, char **argv)
     int status = 1;
     const auto benchmark = [&]() -> QCoro::Task<void> {
         co_await ApiClient::init();
-        status = co_await run(service, out, rounds, 50);
+        status = co_await run(service, caFile, out, rounds, 50);
     };
     QCoro::waitFor(benchmark());
     return status;
