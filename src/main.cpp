@@ -9,6 +9,7 @@
 #include "core/startup/start_up.h"
 #include "core/window/services/window_manager.h"
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/app_icon.png")));
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Every process-wide service goes with it, before the application object.
+    AppServices services;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppFonts::load();
     // Development and tests trust the CA of CORVALEN_EXTRA_CA_FILE beside the system's.

@@ -16,6 +16,7 @@
 
 #include "core/startup/app_fonts.h"
 #include "core/startup/start_up.h"
+#include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -63,6 +64,7 @@ int runApp(int argc, char **argv)
     QGuiApplication::setApplicationName(QStringLiteral("Corvalen"));
     QGuiApplication::setOrganizationName(QStringLiteral("Corvalen"));
     AppFonts::load();
+    AppServices services;
     StartUp startUp(SecureStorage::instance());
     startAndReport(startUp);
     return app.exec();

@@ -10,11 +10,13 @@
 #include "local_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "support/await_task.h"
 
 // One test process against the in-process local service: per-user folders in a temporary
 // directory, the client's hosts pointed at the service, its CA trusted, ApiClient built.
-// Call start() once from initTestCase(), before anything touches the secure store.
+// Call start() once from initTestCase(), before anything touches the secure store. The fixture
+// owns the process-wide services for the test; they go before the service and the folders.
 class ServiceFixture
 {
 public:
@@ -48,4 +50,5 @@ private:
     QTemporaryDir m_home;
     LocalService m_service;
     QString m_caFile;
+    AppServices m_services;
 };

@@ -4,18 +4,17 @@
 
 #include "core/window/services/window_lifecycle_service.h"
 #include "features/dashboard/screens/dashboard_screen.h"
+#include "shared/services/app_services.h"
+#include "shared/widgets/qml_service.h"
 
 AppFrame &AppFrame::instance()
 {
-    static AppFrame *frame = new AppFrame;
-    return *frame;
+    return AppServices::get<AppFrame>();
 }
 
 AppFrame *AppFrame::create(QQmlEngine *, QJSEngine *)
 {
-    AppFrame *frame = &instance();
-    QQmlEngine::setObjectOwnership(frame, QQmlEngine::CppOwnership);
-    return frame;
+    return qmlService(instance());
 }
 
 AppFrame::AppFrame()

@@ -34,6 +34,7 @@ signals:
     void fullScreenChanged();
 
 private:
+    friend class AppServices;
     AppFrame();
     QPointer<QQuickItem> m_overlayHost;
 };

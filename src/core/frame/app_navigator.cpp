@@ -2,17 +2,17 @@
 
 #include <QQmlEngine>
 
+#include "shared/services/app_services.h"
+#include "shared/widgets/qml_service.h"
+
 AppNavigator &AppNavigator::instance()
 {
-    static AppNavigator *navigator = new AppNavigator;
-    return *navigator;
+    return AppServices::get<AppNavigator>();
 }
 
 AppNavigator *AppNavigator::create(QQmlEngine *, QJSEngine *)
 {
-    AppNavigator *navigator = &instance();
-    QQmlEngine::setObjectOwnership(navigator, QQmlEngine::CppOwnership);
-    return navigator;
+    return qmlService(instance());
 }
 
 void AppNavigator::replaceScreen(Screen screen)

@@ -30,6 +30,7 @@ signals:
     void screenChanged();
 
 private:
+    friend class AppServices;
     AppNavigator() = default;
     Screen m_screen = Screen::Auth;
 };

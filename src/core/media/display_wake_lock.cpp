@@ -1,6 +1,7 @@
 #include "core/media/display_wake_lock.h"
 
 #include "core/media/media_engine.h"
+#include "shared/services/app_services.h"
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -23,8 +24,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 
 DisplayWakeLock &DisplayWakeLock::instance()
 {
-    static DisplayWakeLock lock;
-    return lock;
+    return AppServices::get<DisplayWakeLock>();
 }
 
 void DisplayWakeLock::acquire()

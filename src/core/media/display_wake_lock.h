@@ -19,6 +19,7 @@ public:
     int holders() const { return m_holders; }
 
 private:
+    friend class AppServices;
     DisplayWakeLock() = default;
 
     void inhibit();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "shared/services/auth_interceptor.h"
 #include "shared/services/cookies/cookie_manager.h"
 #include "shared/services/cookies/persistent_cookie_jar.h"
@@ -12,34 +13,47 @@
 #include "shared/services/secure_storage.h"
 
 namespace {
-std::unique_ptr<PersistentCookieJar> g_cookieJar;
-HttpClient *g_httpClient = nullptr;
+// Held by the process-wide owner; the client goes first, its cookie manager uses the jar.
+struct ApiClientParts
+{
+    std::unique_ptr<PersistentCookieJar> cookieJar;
+    std::unique_ptr<HttpClient> httpClient;
+};
 } // namespace
 
 QString ApiClient::apiBaseUrl() { return QStringLiteral("https://") + AppHosts::api(); }
 
 QCoro::Task<void> ApiClient::init()
 {
-    if (g_httpClient || g_cookieJar)
+    if (AppServices::find<ApiClientParts>())
         throw std::logic_error("ApiClient::init called twice");
-    g_cookieJar = std::make_unique<PersistentCookieJar>(SecureCookieStorage(&SecureStorage::instance()));
+    ApiClientParts &parts = AppServices::get<ApiClientParts>();
+    parts.cookieJar = std::make_unique<PersistentCookieJar>(SecureCookieStorage(&SecureStorage::instance()));
 
     HttpClient::Options options;
     options.baseUrl = QUrl(apiBaseUrl());
     options.defaultHeaders = {{"Content-Type", "application/json"}};
-    g_httpClient = new HttpClient(options);
-    g_httpClient->addInterceptor(std::make_shared<CookieManager>(g_cookieJar.get(), options.baseUrl));
-    g_httpClient->addInterceptor(std::make_shared<AuthInterceptor>());
+    parts.httpClient = std::make_unique<HttpClient>(options);
+    parts.httpClient->addInterceptor(std::make_shared<CookieManager>(parts.cookieJar.get(), options.baseUrl));
+    parts.httpClient->addInterceptor(std::make_shared<AuthInterceptor>());
     co_return;
 }
 
-HttpClient *ApiClient::httpClient() { return g_httpClient; }
+HttpClient *ApiClient::httpClient()
+{
+    const ApiClientParts *parts = AppServices::find<ApiClientParts>();
+    return parts ? parts->httpClient.get() : nullptr;
+}
 
-PersistentCookieJar *ApiClient::cookieJar() { return g_cookieJar.get(); }
+PersistentCookieJar *ApiClient::cookieJar()
+{
+    const ApiClientParts *parts = AppServices::find<ApiClientParts>();
+    return parts ? parts->cookieJar.get() : nullptr;
+}
 
 QCoro::Task<std::optional<QString>> ApiClient::signedCookieHeaderFor(QString url)
 {
-    const QList<Cookie> cookies = co_await g_cookieJar->cookiesFor(QUrl(url, QUrl::StrictMode));
+    const QList<Cookie> cookies = co_await cookieJar()->cookiesFor(QUrl(url, QUrl::StrictMode));
     std::optional<QString> policy, signature, keyPairId;
     for (const Cookie &cookie : cookies) {
         if (cookie.name == QLatin1String("CloudFront-Policy"))

@@ -1,4 +1,5 @@
 #include "shared/services/secure_storage.h"
+#include "shared/services/app_services.h"
 
 #include "shared/services/secure_storage/aes_gcm_cipher.h"
 #include "shared/services/secure_storage/dpapi_cipher.h"
@@ -172,14 +173,22 @@ private:
     std::unique_ptr<SecureStorageCipher> m_cipher;
 };
 
-SecureStorage &SecureStorage::instance()
+namespace {
+struct UserSecureStorage : SecureStorage
 {
-    static SecureStorage storage([] {
+    UserSecureStorage() : SecureStorage([] {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QDir().mkpath(folder);
         return folder;
-    }());
-    return storage;
+    }())
+    {
+    }
+};
+} // namespace
+
+SecureStorage &SecureStorage::instance()
+{
+    return AppServices::get<UserSecureStorage>();
 }
 
 SecureStorage::SecureStorage(const QString &directory) : m_impl(std::make_unique<Impl>(directory)) {}

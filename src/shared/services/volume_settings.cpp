@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "shared/services/app_services.h"
 #include "shared/services/json/json_value.h"
 #include "shared/utils/atomic_file.h"
 
@@ -39,9 +40,7 @@ std::optional<double> storedVolume(const QByteArray &text)
 
 VolumeSettings &VolumeSettings::instance()
 {
-    // Never deleted: it lives for the whole run and must outlast every player.
-    static VolumeSettings *const settings = new VolumeSettings;
-    return *settings;
+    return AppServices::get<VolumeSettings>();
 }
 
 VolumeSettings::VolumeSettings()

@@ -32,6 +32,7 @@ signals:
     void volumeChanged();
 
 private:
+    friend class AppServices;
     VolumeSettings();
     static std::optional<double> readStoredVolume();
     void setVolume(double volume);

@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "shared/services/volume_settings.h"
+#include "shared/widgets/qml_service.h"
 
 // Makes the one VolumeSettings instance the QML singleton `VolumeSettings`, so players can bind
 // to its volume.
@@ -17,10 +18,5 @@ struct VolumeSettingsForeign
     QML_SINGLETON
 
 public:
-    static VolumeSettings *create(QQmlEngine *, QJSEngine *)
-    {
-        VolumeSettings *settings = &VolumeSettings::instance();
-        QJSEngine::setObjectOwnership(settings, QJSEngine::CppOwnership);
-        return settings;
-    }
+    static VolumeSettings *create(QQmlEngine *, QJSEngine *) { return qmlService(VolumeSettings::instance()); }
 };

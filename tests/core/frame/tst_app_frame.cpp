@@ -17,6 +17,7 @@
 #include "core/window/widgets/window_content_scaler.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "my_app.h"
+#include "shared/services/app_services.h"
 #include "shared/services/update/update_service.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -182,6 +183,7 @@ private:
             m_window->grabWindow().save(dir + u'/' + QLatin1String(name));
     }
 
+    AppServices m_services;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<MyApp> m_app;

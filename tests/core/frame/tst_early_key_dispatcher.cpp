@@ -2,6 +2,7 @@
 #include <QWindow>
 
 #include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/app_services.h"
 
 // Receives what the handlers let through, like the focused view would.
 class RecordingWindow : public QWindow
@@ -80,6 +81,7 @@ private:
         return id;
     }
 
+    AppServices m_services;
     std::unique_ptr<RecordingWindow> m_window;
     QList<EarlyKeyDispatcher::Id> m_ids;
 };

@@ -14,6 +14,7 @@
 #include "core/media/media_engine.h"
 #include "core/media/media_player.h"
 #include "core/media/media_video_item.h"
+#include "shared/services/app_services.h"
 #include "support/media_requests.h"
 #include "support/posted_events.h"
 
@@ -58,6 +59,7 @@ private slots:
 private:
     MediaVideoItem *show(MediaPlayer *player, const QSize &itemSize);
 
+    AppServices m_services;
     std::unique_ptr<QQuickView> m_view;
     FakeScreenSaver m_screenSaver;
     bool m_hasBus = false;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "shared/services/app_services.h"
 #include "shared/services/volume_settings.h"
 #include "support/test_clock.h"
 
@@ -64,6 +65,7 @@ private slots:
     void writeFailureIsLoggedAndLaterWritesGoOn();
 
 private:
+    AppServices m_services;
     VolumeSettings &settings = VolumeSettings::instance();
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/frame/app_frame.h"
+#include "shared/services/app_services.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/box_shadow.h"
 #include "support/posted_events.h"
@@ -79,6 +80,7 @@ private:
     QQuickItem *show(const QByteArray &qml);
     QQuickItem *find(const char *name) const;
 
+    AppServices m_services;
     std::unique_ptr<QQuickView> m_view;
 };
 

@@ -15,6 +15,7 @@
 
 #include "core/frame/app_frame.h"
 #include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/app_services.h"
 #include "shared/services/http/http_error.h"
 #include "shared/widgets/global_confirmation_dialog.h"
 #include "support/posted_events.h"
@@ -77,6 +78,7 @@ private:
     void click(const char *name);
     void sendKey(QEvent::Type type, Qt::Key key, bool autoRepeat = false);
 
+    AppServices m_services;
     std::unique_ptr<QQuickView> m_view;
     QQuickItem *m_host = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "core/frame/services/early_key_dispatcher.h"
 #include "core/window/widgets/window_content_scaler.h"
 #include "features/dashboard/screens/dashboard_screen.h"
+#include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/open_menus.h"
 #include "support/posted_events.h"
@@ -150,6 +151,7 @@ private:
     void openMenuOfA();
     void sendKey(QEvent::Type type, int key, bool autoRepeat = false);
 
+    AppServices m_services;
     QTemporaryDir m_storeDir;
     std::unique_ptr<SecureStorage> m_store;
     std::unique_ptr<QQuickView> m_view;

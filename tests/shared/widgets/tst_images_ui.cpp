@@ -1,4 +1,5 @@
 #include "image_fixtures.h"
+#include "shared/services/app_services.h"
 #include "support/qml_view.h"
 
 #include <QQuickItem>
@@ -26,6 +27,7 @@ private:
     QQuickItem *find(const char *name) const { return m_view->rootObject()->findChild<QQuickItem *>(QLatin1String(name)); }
     QImage grab(QQuickItem *item);
 
+    AppServices m_services;
     std::unique_ptr<QQuickView> m_view;
 };
 

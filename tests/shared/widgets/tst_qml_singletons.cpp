@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "shared/services/app_services.h"
 #include "shared/services/volume_settings.h"
 #include "shared/utils/open_menus.h"
 
@@ -32,6 +33,7 @@ private:
         return object;
     }
 
+    AppServices m_services;
     QQmlEngine m_engine;
 };
 

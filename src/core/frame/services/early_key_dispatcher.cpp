@@ -2,10 +2,11 @@
 
 #include <QKeyEvent>
 
+#include "shared/services/app_services.h"
+
 EarlyKeyDispatcher &EarlyKeyDispatcher::instance()
 {
-    static EarlyKeyDispatcher dispatcher;
-    return dispatcher;
+    return AppServices::get<EarlyKeyDispatcher>();
 }
 
 void EarlyKeyDispatcher::install(QWindow *window)

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "core/window/services/window_manager.h"
+#include "shared/services/app_services.h"
 #include "shared/services/decimal_text.h"
 #include "shared/services/pending_writes.h"
 #include "shared/services/secure_storage.h"
@@ -15,6 +16,10 @@ constexpr int kBoundsSaveDelayMs = 500;
 constexpr double kMinimumWidth = 1280;
 constexpr double kMinimumHeight = 720;
 
+struct FullScreenNotifier : BoolNotifier
+{
+};
+
 QCoro::Task<void> flushVolumeAndPendingWrites()
 {
     VolumeSettings::instance().flush();
@@ -24,14 +29,12 @@ QCoro::Task<void> flushVolumeAndPendingWrites()
 
 WindowLifecycleService &WindowLifecycleService::instance()
 {
-    static WindowLifecycleService service;
-    return service;
+    return AppServices::get<WindowLifecycleService>();
 }
 
 BoolNotifier &WindowLifecycleService::isFullScreenNotifier()
 {
-    static BoolNotifier notifier(false);
-    return notifier;
+    return AppServices::get<FullScreenNotifier>();
 }
 
 WindowLifecycleService::WindowLifecycleService() : m_flush(flushVolumeAndPendingWrites)

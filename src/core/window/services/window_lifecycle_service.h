@@ -29,6 +29,7 @@ public:
     QCoro::Task<void> onWindowClose();
 
 private:
+    friend class AppServices;
     WindowLifecycleService();
     void saveBounds();
     QCoro::Task<void> saveBoundsNow();

@@ -5,10 +5,11 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
+#include "shared/services/app_services.h"
+
 WindowManager &WindowManager::instance()
 {
-    static WindowManager manager;
-    return manager;
+    return AppServices::get<WindowManager>();
 }
 
 void WindowManager::attach(QWindow *window)

@@ -5,6 +5,7 @@
 #include <QCoroFuture>
 
 #include "shared/services/api_client.h"
+#include "shared/services/app_services.h"
 #include "shared/services/cookies/persistent_cookie_jar.h"
 #include "shared/services/http/http_client.h"
 #include "shared/services/secure_storage.h"
@@ -17,8 +18,7 @@ const QString kAccessTokenKey = QStringLiteral("access_token");
 
 RefreshAccessTokenService &RefreshAccessTokenService::instance()
 {
-    static RefreshAccessTokenService service;
-    return service;
+    return AppServices::get<RefreshAccessTokenService>();
 }
 
 RefreshAccessTokenService::RefreshAccessTokenService()

@@ -26,6 +26,7 @@ public:
     void setProactiveIntervalForTests(std::chrono::milliseconds interval) { m_interval = interval; }
 
 private:
+    friend class AppServices;
     RefreshAccessTokenService();
     QCoro::Task<bool> performRefresh();
     QCoro::Task<void> onProactiveTimeout();

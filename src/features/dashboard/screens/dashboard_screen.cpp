@@ -2,10 +2,17 @@
 
 #include <QQuickWindow>
 
+#include "shared/services/app_services.h"
+
+namespace {
+struct DashboardVisibleNotifier : BoolNotifier
+{
+};
+} // namespace
+
 BoolNotifier &DashboardScreen::isVisibleNotifier()
 {
-    static BoolNotifier notifier(false);
-    return notifier;
+    return AppServices::get<DashboardVisibleNotifier>();
 }
 
 DashboardScreenState::DashboardScreenState(QQuickItem *parent) : QQuickItem(parent) {}

@@ -1,6 +1,7 @@
 #include "shared/services/images/image_loader.h"
 
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "shared/services/images/future_watch.h"
 #include "shared/services/images/image_codec.h"
 
@@ -59,8 +60,7 @@ ImageLoader::ImageLoader() = default;
 
 ImageLoader &ImageLoader::instance()
 {
-    static ImageLoader *loader = new ImageLoader;
-    return *loader;
+    return AppServices::get<ImageLoader>();
 }
 
 QFuture<QByteArray> ImageLoader::networkBytes(const QString &url, const std::optional<QString> &cookieHeader)

@@ -111,6 +111,7 @@ public:
     static void setTransferTimeoutForTests(int milliseconds);
 
 private:
+    friend class AppServices;
     friend class DecodeHandle;
     ImageLoader();
     static ImageLoader &instance();

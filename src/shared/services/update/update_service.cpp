@@ -12,10 +12,12 @@
 #include <QUrl>
 #include <QCoroNetworkReply>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "core/window/services/window_manager.h"
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "shared/services/http/http_client.h"
 #include "shared/services/pending_writes.h"
 #include "shared/services/update/installer_process.h"
@@ -35,16 +37,24 @@ struct HeldManifest
     QString checksum;
 };
 
-std::optional<HeldManifest> &heldManifest()
+// What the update service keeps for the run; the process-wide owner holds it.
+struct UpdateServiceParts
 {
-    static std::optional<HeldManifest> held;
-    return held;
+    UpdateStateNotifier state;
+    HttpClient client{HttpClient::Options{QUrl(), kConnectTimeout, kReceiveTimeout, {}}};
+    QNetworkAccessManager downloadNetwork;
+    std::unique_ptr<QTimer> checkTimer;
+    std::optional<HeldManifest> heldManifest;
+};
+
+UpdateServiceParts &parts()
+{
+    return AppServices::get<UpdateServiceParts>();
 }
 
-QTimer *&checkTimer()
+std::optional<HeldManifest> &heldManifest()
 {
-    static QTimer *timer = nullptr;
-    return timer;
+    return parts().heldManifest;
 }
 
 std::vector<int> versionPieces(const QString &version)
@@ -80,30 +90,27 @@ void setState(UpdateStatus status, std::optional<QString> version, double progre
 
 UpdateStateNotifier &UpdateService::state()
 {
-    static UpdateStateNotifier notifier;
-    return notifier;
+    return parts().state;
 }
 
 HttpClient &UpdateService::httpClient()
 {
-    static HttpClient client(HttpClient::Options{QUrl(), kConnectTimeout, kReceiveTimeout, {}});
-    return client;
+    return parts().client;
 }
 
 QNetworkAccessManager &UpdateService::downloadNetwork()
 {
-    static QNetworkAccessManager network;
-    return network;
+    return parts().downloadNetwork;
 }
 
 void UpdateService::start()
 {
-    QTimer *&timer = checkTimer();
-    delete timer;
+    std::unique_ptr<QTimer> &timer = parts().checkTimer;
+    timer.reset();
     check();
-    timer = new QTimer;
+    timer = std::make_unique<QTimer>();
     timer->setInterval(std::chrono::seconds(kCheckIntervalSeconds));
-    QObject::connect(timer, &QTimer::timeout, [] { check(); });
+    QObject::connect(timer.get(), &QTimer::timeout, [] { check(); });
     timer->start();
 }
 

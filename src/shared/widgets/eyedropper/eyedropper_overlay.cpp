@@ -13,6 +13,8 @@
 #include "core/frame/app_frame.h"
 #include "core/frame/app_repaint_boundary.h"
 #include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/app_services.h"
+#include "shared/widgets/qml_service.h"
 #include "shared/widgets/eyedropper/eyedropper_overlay_state.h"
 
 Q_LOGGING_CATEGORY(lcEyedropper, "corvalen.eyedropper")
@@ -92,15 +94,12 @@ QQuickItem *overlayLayerOf(QQuickItem *context)
 
 EyedropperOverlay &EyedropperOverlay::instance()
 {
-    static EyedropperOverlay *overlay = new EyedropperOverlay;
-    return *overlay;
+    return AppServices::get<EyedropperOverlay>();
 }
 
 EyedropperOverlay *EyedropperOverlay::create(QQmlEngine *, QJSEngine *)
 {
-    EyedropperOverlay *overlay = &instance();
-    QQmlEngine::setObjectOwnership(overlay, QQmlEngine::CppOwnership);
-    return overlay;
+    return qmlService(instance());
 }
 
 AppRepaintBoundary *EyedropperOverlay::appRepaintBoundary()

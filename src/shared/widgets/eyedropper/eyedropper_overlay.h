@@ -47,6 +47,7 @@ signals:
 
 private:
     friend class EyedropperSession;
+    friend class AppServices;
     EyedropperOverlay() = default;
     void setActive(bool active);
 

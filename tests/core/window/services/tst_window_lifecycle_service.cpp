@@ -4,6 +4,7 @@
 
 #include "core/window/services/window_lifecycle_service.h"
 #include "core/window/services/window_manager.h"
+#include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 
 // Runs on a real display with a window manager: moves, maximize and close go through it.
@@ -113,6 +114,7 @@ private slots:
 private:
     std::optional<QString> read(const char *key) { return QCoro::waitFor(m_store->read(QString::fromLatin1(key))); }
 
+    AppServices m_services;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SecureStorage> m_store;
     std::unique_ptr<QRasterWindow> m_window;

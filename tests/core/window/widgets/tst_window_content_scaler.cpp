@@ -8,6 +8,7 @@
 
 #include "core/window/widgets/window_content_scaler.h"
 #include "features/dashboard/screens/dashboard_screen.h"
+#include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/open_menus.h"
 #include "support/posted_events.h"
@@ -192,6 +193,7 @@ private:
         return state.handleKeyEvent(key, text, Qt::ControlModifier, false);
     }
 
+    AppServices m_services;
     std::vector<std::unique_ptr<QTemporaryDir>> m_dirs;
     std::vector<std::unique_ptr<SecureStorage>> m_stores;
     SecureStorage *m_store = nullptr;

@@ -12,6 +12,7 @@
 
 #include "core/media/media_engine.h"
 #include "core/media/media_player.h"
+#include "shared/services/app_services.h"
 #include "support/media_requests.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -42,6 +43,7 @@ private:
     QQuickItem *find(const char *name) const { return m_view->rootObject()->findChild<QQuickItem *>(QLatin1String(name)); }
     MediaPlayer *player() const;
 
+    AppServices m_services;
     std::unique_ptr<QQuickView> m_view;
     std::unique_ptr<MediaRequests> m_requests;
     // Whether the video view had its player at the moment it was handed to the screen.

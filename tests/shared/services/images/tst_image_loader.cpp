@@ -1,6 +1,7 @@
 #include "image_fixtures.h"
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "shared/services/images/image_codec.h"
 #include "shared/services/images/image_loader.h"
 
@@ -64,6 +65,7 @@ private:
     }
     qsizetype gets(const QString &key) { return m_service.requestLog().count("GET", QLatin1Char('/') + key); }
 
+    AppServices m_services;
     LocalService m_service;
     QTemporaryDir m_dir;
     QString m_cookie;

@@ -5,6 +5,7 @@
 #include "core/window/services/window_manager.h"
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "shared/services/update/update_service.h"
 
 Q_DECLARE_METATYPE(UpdateStatus)
@@ -206,6 +207,7 @@ private:
         QCOMPARE(UpdateService::state().value(), (UpdateState{UpdateStatus::Available, QStringLiteral("9.1.0"), 0}));
     }
 
+    AppServices m_services;
     LocalService m_service;
     QTemporaryDir m_temp;
     QString m_record;

@@ -3,6 +3,7 @@
 #include "image_fixtures.h"
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "support/posted_events.h"
 
 #include <QPainter>
@@ -74,6 +75,7 @@ private:
         return item;
     }
 
+    AppServices m_services;
     QTemporaryDir m_dir;
     QQmlEngine m_engine;
     QQmlComponent m_errorComponent{&m_engine};

@@ -1,4 +1,5 @@
 #include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/app_services.h"
 #include "shared/widgets/eyedropper/eyedropper_overlay.h"
 #include "support/await_task.h"
 #include "support/posted_events.h"
@@ -80,6 +81,7 @@ private:
         return hex ? hex->property("text").toString() : QString();
     }
 
+    AppServices m_services;
     std::unique_ptr<QQuickView> m_view;
     QList<QColor> m_picked;
     QList<bool> m_activeWhenPicked;
