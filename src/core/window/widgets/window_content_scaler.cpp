@@ -35,6 +35,12 @@ WindowContentScaleAttached::WindowContentScaleAttached(QObject *owner)
     resolve();
 }
 
+WindowContentScaleAttached::~WindowContentScaleAttached()
+{
+    if (m_scope)
+        m_scope->m_readers.removeOne(this);
+}
+
 qreal WindowContentScaleAttached::scale() const
 {
     return m_scope ? m_scope->factor() : 1.0;
@@ -42,19 +48,36 @@ qreal WindowContentScaleAttached::scale() const
 
 void WindowContentScaleAttached::resolve()
 {
-    WindowContentScaleScope *scope = m_item ? WindowContentScaleScope::nearest(m_item->parentItem()) : nullptr;
+    setScope(m_item ? WindowContentScaleScope::nearest(m_item->parentItem()) : nullptr);
+}
+
+void WindowContentScaleAttached::setScope(WindowContentScaleScope *scope)
+{
     if (scope == m_scope)
         return;
     const qreal before = scale();
     disconnect(m_scopeConnection);
+    if (m_scope)
+        m_scope->m_readers.removeOne(this);
     m_scope = scope;
-    if (scope)
+    if (scope) {
+        scope->m_readers.append(this);
         m_scopeConnection = connect(scope, &WindowContentScaleScope::factorChanged, this, &WindowContentScaleAttached::scaleChanged);
+    }
     if (scale() != before)
         emit scaleChanged();
 }
 
 WindowContentScaleScope::WindowContentScaleScope(QQuickItem *parent) : QQuickItem(parent) {}
+
+WindowContentScaleScope::~WindowContentScaleScope()
+{
+    // The item's own destructor unparents the children, whose readers would then ask this scope,
+    // no longer whole, for its factor; readers further down would not hear of it at all. Every
+    // reader ends up outside any scope, so each lets go of this one now.
+    while (!m_readers.isEmpty())
+        m_readers.constLast()->setScope(nullptr);
+}
 
 void WindowContentScaleScope::setFactor(qreal factor)
 {

@@ -29,13 +29,16 @@ class WindowContentScaleAttached : public QObject
     Q_PROPERTY(qreal scale READ scale NOTIFY scaleChanged)
 public:
     explicit WindowContentScaleAttached(QObject *owner);
+    ~WindowContentScaleAttached() override;
     qreal scale() const;
 
 signals:
     void scaleChanged();
 
 private:
+    friend class WindowContentScaleScope;
     void resolve();
+    void setScope(WindowContentScaleScope *scope);
 
     QPointer<QQuickItem> m_item;
     QPointer<WindowContentScaleScope> m_scope;
@@ -51,6 +54,7 @@ class WindowContentScaleScope : public QQuickItem
     Q_PROPERTY(qreal factor READ factor WRITE setFactor NOTIFY factorChanged)
 public:
     explicit WindowContentScaleScope(QQuickItem *parent = nullptr);
+    ~WindowContentScaleScope() override;
 
     qreal factor() const { return m_factor; }
     void setFactor(qreal factor);
@@ -62,7 +66,10 @@ signals:
     void factorChanged();
 
 private:
+    friend class WindowContentScaleAttached;
     qreal m_factor = 1.0;
+    // The attached objects that read this scope; they let go of it before it is half destroyed.
+    QList<WindowContentScaleAttached *> m_readers;
 };
 
 // The zoom state: the held factor, the applied factor (1 unless zooming applies), the Ctrl key

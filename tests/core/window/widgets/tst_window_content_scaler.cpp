@@ -187,6 +187,46 @@ private slots:
         QCOMPARE(WindowContentScaler::scaleOf(child), 1.1 - 0.1);
     }
 
+    // Items that outlive their scope: each reader hears that the factor is 1 while the scope is
+    // still whole, a grandchild as well as a child, which the unparenting alone never tells.
+    void readersLetGoOfAScopeThatGoes()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Corvalen
+            Item {
+                WindowContentScaleScope {
+                    objectName: "scope"; factor: 1.5
+                    Item { objectName: "child"; property real seenScale: WindowContentScaleScope.scale
+                           Item { objectName: "grandchild"; property real seenScale: WindowContentScaleScope.scale } }
+                }
+            })", QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *scope = root->findChild<WindowContentScaleScope *>("scope");
+        QList<QQuickItem *> readers{root->findChild<QQuickItem *>("child"), root->findChild<QQuickItem *>("grandchild")};
+        QVERIFY(scope && readers[0] && readers[1]);
+        readers[0]->setParent(root.get());
+        QList<std::pair<qreal, bool>> heard;
+        for (QQuickItem *reader : readers) {
+            QCOMPARE(reader->property("seenScale").toReal(), 1.5);
+            auto *attached = qobject_cast<WindowContentScaleAttached *>(
+                qmlAttachedPropertiesObject<WindowContentScaleScope>(reader, false));
+            QVERIFY(attached);
+            connect(attached, &WindowContentScaleAttached::scaleChanged, this, [&heard, attached, scope] {
+                heard.append({attached->scale(), qobject_cast<WindowContentScaleScope *>(static_cast<QObject *>(scope)) != nullptr});
+            });
+        }
+
+        delete scope;
+        QCOMPARE(heard, (QList<std::pair<qreal, bool>>{{1.0, true}, {1.0, true}}));
+        for (QQuickItem *reader : readers)
+            QCOMPARE(reader->property("seenScale").toReal(), 1.0);
+    }
+
 private:
     static bool press(WindowContentScalerState &state, int key, const QString &text)
     {
