@@ -1,5 +1,6 @@
 #include "core/startup/start_up.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 
@@ -28,13 +29,30 @@ StartUp::~StartUp()
 
 QCoro::Task<void> StartUp::run()
 {
+    try {
+        if (!co_await runSteps())
+            fail();
+    } catch (const std::exception &error) {
+        qCCritical(lcStartUp) << "Start-up failed:" << error.what();
+        fail();
+    }
+}
+
+void StartUp::fail()
+{
+    // Without a window nothing could end the run; exit() only ends a loop already running.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<bool> StartUp::runSteps()
+{
     // The key lookup runs beside the window's creation instead of delaying the first read.
     UnhandledTask::start(m_store.prepareKey());
     co_await ApiClient::init();
     MediaEngine::initialize();
     m_window = createWindow();
     if (!m_window)
-        co_return;
+        co_return false;
     VolumeSettings::instance().load();
     const StoredWindowValues stored = co_await WindowPreparation::readStoredValues(m_store);
     const StartupWindowValues values = StartupWindowValues::from(stored, WindowManager::screenAreas());
@@ -54,23 +72,29 @@ QCoro::Task<void> StartUp::run()
     }
 
     m_app = std::make_unique<MyApp>(signedIn, values.zoom);
-    m_app->run(m_engine, *m_window);
+    const bool built = m_app->run(m_engine, *m_window);
     m_framePreload.reset();
+    if (!built)
+        co_return false;
 
     UpdateService::start();
+    co_return true;
 }
 
 QQuickWindow *StartUp::createWindow()
 {
     // Qt 6.4 does not look for compiled-in modules here by itself.
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")));
+    QQmlComponent component(&m_engine, m_windowUrl);
     // The frame compiles beside the window's creation, which spends most of its time loading
     // the graphics driver.
     m_framePreload = MyApp::preload(m_engine);
-    auto *window = qobject_cast<QQuickWindow *>(component.create());
+    // Qt 6.4 crashes creating a component that failed to load.
+    QObject *object = component.isReady() ? component.create() : nullptr;
+    auto *window = qobject_cast<QQuickWindow *>(object);
     if (!window) {
         qCCritical(lcStartUp) << "Cannot create the main window:" << component.errorString();
+        delete object;
         return nullptr;
     }
     WindowManager::instance().attach(window);

@@ -20,15 +20,23 @@ public:
     explicit StartUp(SecureStorage &store);
     ~StartUp();
 
+    // A window or frame that cannot be built, or a step that throws, is logged and ends the
+    // event loop with status 1.
     QCoro::Task<void> run();
 
     QQuickWindow *window() const { return m_window; }
+    // Tests only: the main window's QML in place of the product's.
+    void setWindowUrlForTests(const QUrl &url) { m_windowUrl = url; }
 
 private:
+    // False when the window or the frame could not be built.
+    QCoro::Task<bool> runSteps();
+    void fail();
     // Loads the main window and hands it to the window manager and the key dispatcher.
     QQuickWindow *createWindow();
 
     SecureStorage &m_store;
+    QUrl m_windowUrl{QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")};
     QQmlEngine m_engine;
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<QQmlComponent> m_framePreload;
