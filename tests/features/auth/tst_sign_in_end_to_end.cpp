@@ -4,9 +4,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,8 @@ const QString kPassword = QStringLiteral("Sunrise-42x");
 constexpr int kTitleBarHeight = 32;
 // How long a start of the client may take, up to its window taking input.
 constexpr int kStartWaitMs = 120000;
+// Each line of the client's log starts with its type, so its warnings can be told apart.
+const QString kMessagePattern = QStringLiteral("%{type}: %{if-category}%{category}: %{endif}%{message}");
 
 // Runs xdotool against the display of this test; returns its output.
 QString xdotool(const QStringList &arguments)
@@ -34,6 +38,17 @@ QString xdotool(const QStringList &arguments)
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The lines of a client log (written with kMessagePattern) that a warning or worse wrote.
+QStringList warningsIn(const QString &log)
+{
+    QStringList warnings;
+    for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"warning: ") || line.startsWith(u"critical: ") || line.startsWith(u"fatal: "))
+            warnings.append(line);
+    }
+    return warnings;
 }
 
 QString storedToken()
@@ -68,6 +83,9 @@ private:
     QQmlEngine m_engine;
     std::unique_ptr<QQuickItem> m_layout;
     std::unique_ptr<QProcess> m_client;
+    // What the last client that quit wrote as warnings, from its start to its end.
+    QStringList m_clientWarnings;
+    QTemporaryDir m_runtimeDir;
     QString m_window;
 };
 
@@ -111,7 +129,12 @@ bool TestSignInEndToEnd::startClient()
 {
     m_fixture.service().requestLog().clear();
     m_client = std::make_unique<QProcess>();
-    m_client->setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), kMessagePattern);
+    // A desktop session provides it; without it Qt warns at every start.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir.path());
+    m_client->setProcessEnvironment(environment);
+    m_client->setProcessChannelMode(QProcess::ForwardedOutputChannel);
     m_client->start(QStringLiteral(CORVALEN_APP), {});
     if (!m_client->waitForStarted(kStartWaitMs)) {
         qWarning("The client did not start: %s", qPrintable(m_client->errorString()));
@@ -169,6 +192,9 @@ bool TestSignInEndToEnd::quitClient()
     clickAt(QPoint(width - 23, kTitleBarHeight / 2));
     if (m_client->state() != QProcess::NotRunning && !m_client->waitForFinished(60000))
         return false;
+    const QString log = QString::fromLocal8Bit(m_client->readAllStandardError());
+    std::fputs(qPrintable(log), stderr);
+    m_clientWarnings = warningsIn(log);
     return m_client->exitStatus() == QProcess::NormalExit && m_client->exitCode() == 0;
 }
 
@@ -232,6 +258,7 @@ void TestSignInEndToEnd::registerLogInQuitAndRestore()
     QTest::qWait(1000);
     saveScreenshot("e2e-signed-in.png");
     QVERIFY(quitClient());
+    QCOMPARE(m_clientWarnings, QStringList());
     const QString signedInToken = storedToken();
     QVERIFY(!signedInToken.isEmpty());
 
@@ -240,6 +267,7 @@ void TestSignInEndToEnd::registerLogInQuitAndRestore()
     QCOMPARE(service.requestLog().count("POST", QStringLiteral("/user/refresh-access-token")), 1);
     saveScreenshot("e2e-restored.png");
     QVERIFY(quitClient());
+    QCOMPARE(m_clientWarnings, QStringList());
     const QString restoredToken = storedToken();
     QVERIFY(!restoredToken.isEmpty());
     QVERIFY(restoredToken != signedInToken);
