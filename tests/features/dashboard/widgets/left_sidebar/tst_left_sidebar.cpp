@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "shared/services/app_services.h"
 #include "support/qml_view.h"
 #include "support/visual_tree.h"
 
@@ -61,6 +62,7 @@ private:
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
     void addServer(const QString &id, const QString &name, const QColor &accent);
 
+    AppServices m_services;
     std::unique_ptr<QQuickView> m_view;
     std::unique_ptr<QStandardItemModel> m_servers;
 };

@@ -13,6 +13,7 @@
 #include "image_fixtures.h"
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "shared/services/images/image_loader.h"
 #include "support/qml_view.h"
 #include "support/visual_tree.h"
@@ -41,6 +42,7 @@ private:
     QQuickItem *find(const QString &name) const;
     QString assetsCookieHeader();
 
+    AppServices m_services;
     QTemporaryDir m_dir;
     LocalService m_service;
     std::unique_ptr<QQuickView> m_view;
