@@ -17,7 +17,7 @@ Item {
     property var overlayResolver: null
     // When the resolver gives none: the frame's overlay host inside the zoomed content, or the
     // window's overlay layer where no frame hosts this window.
-    readonly property Item defaultOverlay: AppFrame.overlayHost && AppFrame.overlayHost.Window.window === root.Window.window
+    readonly property Item defaultOverlay: AppFrame.overlayHost?.Window.window === root.Window.window
                                            ? AppFrame.overlayHost : T.Overlay.overlay
     readonly property alias notificationState: notificationState
 
@@ -51,6 +51,8 @@ Item {
         anchors.fill: parent
     }
 
+    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+    // qmllint disable unqualified
     Component {
         id: entryComponent
         OverlayAnchor {
@@ -85,4 +87,5 @@ Item {
             font.weight: 200
         }
     }
+    // qmllint enable unqualified
 }

@@ -24,7 +24,7 @@ Item {
     property var overflowMargin: undefined
     // The frame's overlay host inside the zoomed content, so zoom applies to the tooltip; the
     // window's overlay layer where no frame hosts the target's window (the gallery, tests).
-    property Item overlay: AppFrame.overlayHost && AppFrame.overlayHost.Window.window === root.Window.window
+    property Item overlay: AppFrame.overlayHost?.Window.window === root.Window.window
                            ? AppFrame.overlayHost : T.Overlay.overlay
     readonly property alias tooltipState: tooltipState
 
@@ -55,6 +55,8 @@ Item {
         onHoveredChanged: hovered ? tooltipState.enter() : tooltipState.exit()
     }
 
+    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+    // qmllint disable unqualified
     Component {
         id: entryComponent
         OverlayAnchor {
@@ -84,4 +86,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

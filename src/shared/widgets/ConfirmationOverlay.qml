@@ -57,6 +57,8 @@ Item {
             onWheel: (wheel) => wheel.accepted = true
         }
 
+        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+        // qmllint disable unqualified
         Repeater {
             // One card per showing.
             model: [overlayState.showCount]
@@ -74,5 +76,6 @@ Item {
                 onCancel: root.cancel()
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -71,8 +71,11 @@ Item {
         }
         onCursorPositionChanged: if (root.controller) root.controller.setSelection(selectionStart, selectionEnd)
         onSelectedTextChanged: if (root.controller) root.controller.setSelection(selectionStart, selectionEnd)
+        // A caller's function can only be held in a var property, which the linter will not call.
+        // qmllint disable type
         Keys.onReturnPressed: root.submitAction ? root.submitAction() : field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
         Keys.onEnterPressed: root.submitAction ? root.submitAction() : field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        // qmllint enable type
     }
 
     Row {

@@ -24,6 +24,8 @@ AlignedTooltip {
         colour: AppTheme.secondary
     }
 
+    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+    // qmllint disable unqualified
     content: Component {
         Bubble {
             AppText {
@@ -33,4 +35,5 @@ AlignedTooltip {
             }
         }
     }
+    // qmllint enable unqualified
 }

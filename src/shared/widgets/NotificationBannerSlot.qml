@@ -15,7 +15,7 @@ Item {
     height: 0
     enabled: slot.notifications.message !== ""
 
-    property Item current: null
+    property BannerCard current: null
 
     function switchTo(identity) {
         slot.shownIdentity = identity
@@ -35,34 +35,36 @@ Item {
 
     Component.onCompleted: if (slot.notifications.identity !== "") switchTo(slot.notifications.identity)
 
+    component BannerCard: NotificationCard {
+        id: card
+        property real shift
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: -shift * height
+
+        function leave() { entering.stop(); leaving.from = card.shift; leaving.start() }
+
+        NumberAnimation on shift {
+            id: entering
+            from: 0
+            to: 0.5
+            duration: 300
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Curves.easeOutCubic
+        }
+        NumberAnimation {
+            id: leaving
+            target: card
+            property: "shift"
+            to: 0
+            duration: 300
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Curves.easeInCubic
+            onFinished: card.destroy()
+        }
+    }
+
     Component {
         id: cardComponent
-        NotificationCard {
-            id: card
-            property real shift: 0
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: -shift * height
-
-            function leave() { entering.stop(); leaving.from = card.shift; leaving.start() }
-
-            NumberAnimation on shift {
-                id: entering
-                from: 0
-                to: 0.5
-                duration: 300
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Curves.easeOutCubic
-            }
-            NumberAnimation {
-                id: leaving
-                target: card
-                property: "shift"
-                to: 0
-                duration: 300
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Curves.easeInCubic
-                onFinished: card.destroy()
-            }
-        }
+        BannerCard {}
     }
 }

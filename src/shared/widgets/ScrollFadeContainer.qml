@@ -21,7 +21,8 @@ Item {
         children: root.child ? [root.child] : []
         layer.enabled: true
         layer.effect: OpacityMask {
-            maskSource: mask
+            // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
+            maskSource: mask // qmllint disable unqualified
         }
     }
 

@@ -11,7 +11,7 @@ Item {
     property bool boxShadow: false
     property real begin: -1.5
     property real end: 1.5
-    property real phase: 0
+    property real phase
 
     BoxShadow {
         anchors.fill: parent

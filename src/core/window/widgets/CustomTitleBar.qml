@@ -61,7 +61,8 @@ Item {
             height: 18
             anchors.verticalCenter: parent.verticalCenter
             source: "qrc:/assets/images/app_icon.png"
-            sourceSize: Qt.size(36, 36)
+            sourceSize.width: 36
+            sourceSize.height: 36
         }
 
         Text {

@@ -19,7 +19,8 @@ Item {
     }
 
     // Once laid out, show the loupe where the eyedropper was started and take the keyboard.
-    Component.onCompleted: Qt.callLater(() => {
+    // Qt 6.4's type files declare Qt.callLater a property, so the linter doubts it can be called.
+    Component.onCompleted: Qt.callLater(() => { // qmllint disable type
         view.forceActiveFocus()
         if (!view.overlayState.hasPosition)
             view.overlayState.moveTo(view.mapFromItem(null, view.startPosition), view.startPosition)

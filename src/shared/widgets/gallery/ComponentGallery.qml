@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Corvalen
 
 // Development page: every shared control in its states, for looking at under Xvfb. Reached from
@@ -118,14 +117,16 @@ Rectangle {
                     Repeater {
                         model: ["Photo Club", "Film Night"]
                         Rectangle {
+                            id: serverCard
+                            required property string modelData
                             width: 105; height: 60; radius: 8; color: AppTheme.panel; border.color: AppTheme.outline
-                            AppText { anchors.centerIn: parent; text: modelData; font.pixelSize: 13 }
+                            AppText { anchors.centerIn: parent; text: serverCard.modelData; font.pixelSize: 13 }
                             MouseArea {
                                 anchors.fill: parent
                                 acceptedButtons: Qt.RightButton
                                 onClicked: (mouse) => {
                                     const at = galleryOverlay.mapFromItem(parent, mouse.x, mouse.y)
-                                    galleryOverlay.insert(contextMenuEntry, { title: modelData, at: at })
+                                    galleryOverlay.insert(contextMenuEntry, { title: serverCard.modelData, at: at })
                                 }
                             }
                         }
@@ -155,9 +156,11 @@ Rectangle {
                     Repeater {
                         model: [5, 12]
                         Item {
+                            id: shadowSample
+                            required property int modelData
                             width: 130; height: 70
-                            BoxShadow { anchors.fill: parent; radius: modelData }
-                            Rectangle { anchors.fill: parent; radius: modelData; color: AppTheme.panel; border.color: AppTheme.outline }
+                            BoxShadow { anchors.fill: parent; radius: shadowSample.modelData }
+                            Rectangle { anchors.fill: parent; radius: shadowSample.modelData; color: AppTheme.panel; border.color: AppTheme.outline }
                         }
                     }
                 }
@@ -171,7 +174,7 @@ Rectangle {
                             anchors.fill: parent
                             model: 30
                             clip: true
-                            delegate: AppText { x: 10; text: "Row " + (index + 1); height: 22; font.pixelSize: 13; font.weight: 200 }
+                            delegate: AppText { required property int index; x: 10; text: "Row " + (index + 1); height: 22; font.pixelSize: 13; font.weight: 200 }
                             Component.onCompleted: contentY = 200
                         }
                     }
@@ -265,7 +268,8 @@ Rectangle {
             ContextMenuBarrier {
                 anchors.fill: parent
                 dismissOnEscape: true
-                onDismiss: galleryOverlay.remove(entry)
+                // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
+                onDismiss: galleryOverlay.remove(entry) // qmllint disable unqualified
             }
             Item {
                 x: entry.at.x; y: entry.at.y
@@ -280,6 +284,8 @@ Rectangle {
                         Repeater {
                             model: [entry.title, "Server Settings", "Leave Server"]
                             AppText {
+                                required property string modelData
+                                required property int index
                                 width: parent.width; height: 22; leftPadding: 8
                                 verticalAlignment: Text.AlignVCenter
                                 text: modelData; font.pixelSize: 11

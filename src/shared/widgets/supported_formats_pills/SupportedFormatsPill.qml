@@ -53,6 +53,8 @@ AlignedTooltip {
         }
     }
 
+    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+    // qmllint disable unqualified
     content: Component {
         Item {
             objectName: "formatsTooltip"
@@ -132,4 +134,5 @@ AlignedTooltip {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -17,6 +17,8 @@ Item {
         height: pills.height * 0.7
         spacing: 5
 
+        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+        // qmllint disable unqualified
         Repeater {
             model: pills.categories
             delegate: SupportedFormatsPill {
@@ -27,5 +29,6 @@ Item {
                 sizeLimit: pills.sizeLimit
             }
         }
+        // qmllint enable unqualified
     }
 }

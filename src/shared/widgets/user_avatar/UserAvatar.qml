@@ -17,7 +17,7 @@ Item {
     readonly property bool hasPicture: (bytes !== null && bytes !== undefined && bytes.byteLength > 0)
                                        || source.trim().length > 0
     readonly property bool showsDefault: !hasPicture
-        || (pictureLoader.item !== null && pictureLoader.item.status === ControlledGifImage.Error)
+        || (pictureLoader.item as ControlledGifImage)?.status === ControlledGifImage.Error
 
     width: size
     height: size
@@ -26,6 +26,8 @@ Item {
         id: content
         anchors.fill: parent
         layer.enabled: true
+        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+        // qmllint disable unqualified
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: avatar.size
@@ -33,6 +35,7 @@ Item {
                 radius: avatar.radius
             }
         }
+        // qmllint enable unqualified
 
         Rectangle {
             anchors.fill: parent
@@ -48,6 +51,7 @@ Item {
             id: pictureLoader
             anchors.fill: parent
             active: avatar.hasPicture
+            // qmllint disable unqualified
             sourceComponent: ControlledGifImage {
                 source: avatar.source
                 bytes: avatar.bytes ? avatar.bytes : new ArrayBuffer(0)
@@ -56,9 +60,11 @@ Item {
                 zoom: avatar.zoom
                 errorView: defaultPicture
             }
+            // qmllint enable unqualified
         }
     }
 
+    // qmllint disable unqualified
     Component {
         id: defaultPicture
         Image {
@@ -67,4 +73,5 @@ Item {
             fillMode: Image.PreserveAspectCrop
         }
     }
+    // qmllint enable unqualified
 }
