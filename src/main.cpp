@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     AppServices services;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppFonts::load();
-    // Development and tests trust the CA of CORVALEN_EXTRA_CA_FILE beside the system's.
+    // Development builds trust the CA of CORVALEN_EXTRA_CA_FILE beside the system's.
     if (!AppHosts::installExtraCa())
         qWarning("No CA certificate could be read from CORVALEN_EXTRA_CA_FILE");
     QObject::connect(&WindowManager::instance(), &WindowManager::windowDestroyed, &app, &QCoreApplication::quit);

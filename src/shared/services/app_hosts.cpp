@@ -21,9 +21,18 @@ std::optional<Hosts> &cached()
     return hosts;
 }
 
-QString fromEnv(const char *name, const char *fallback)
+// A release build reads none of the variables: its hosts and trusted CAs cannot be redirected
+// from the environment.
+constexpr bool developmentOverrides = CORVALEN_DEVELOPMENT_OVERRIDES;
+
+QString fromEnv(const char *name)
 {
-    const QString value = qEnvironmentVariable(name).trimmed();
+    return developmentOverrides ? qEnvironmentVariable(name).trimmed() : QString();
+}
+
+QString hostFromEnv(const char *name, const char *fallback)
+{
+    const QString value = fromEnv(name);
     return value.isEmpty() ? QString::fromUtf8(fallback) : value;
 }
 
@@ -31,10 +40,10 @@ const Hosts &hosts()
 {
     auto &hosts = cached();
     if (!hosts) {
-        hosts = Hosts{fromEnv("CORVALEN_API_HOST", CORVALEN_DEFAULT_API_HOST),
-                      fromEnv("CORVALEN_CDN_HOST", CORVALEN_DEFAULT_CDN_HOST),
-                      fromEnv("CORVALEN_DOWNLOAD_HOST", CORVALEN_DEFAULT_DOWNLOAD_HOST),
-                      qEnvironmentVariable("CORVALEN_EXTRA_CA_FILE").trimmed()};
+        hosts = Hosts{hostFromEnv("CORVALEN_API_HOST", CORVALEN_DEFAULT_API_HOST),
+                      hostFromEnv("CORVALEN_CDN_HOST", CORVALEN_DEFAULT_CDN_HOST),
+                      hostFromEnv("CORVALEN_DOWNLOAD_HOST", CORVALEN_DEFAULT_DOWNLOAD_HOST),
+                      fromEnv("CORVALEN_EXTRA_CA_FILE")};
     }
     return *hosts;
 }
