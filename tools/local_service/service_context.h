@@ -22,7 +22,7 @@ struct ServiceContext
     QHash<QString, BlobStore::Blob> files;  // download host and other fixed paths
     QString host;  // "localhost:PORT"
     std::chrono::seconds signedCookieLifetime{60 * 60 * 2};
-    std::chrono::seconds inviteCodeCooldown{60 * 5};
+    std::chrono::seconds inviteCodeCooldown{60 * 15};
     std::chrono::seconds profileChangeCooldown{60 * 60 * 24 * 7};
 
     QString storageUrl() const { return QStringLiteral("https://") + host + QStringLiteral("/upload"); }

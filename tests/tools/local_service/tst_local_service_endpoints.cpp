@@ -14,6 +14,8 @@ class TestLocalServiceEndpoints : public QObject
 private slots:
     void initTestCase();
     void serversMembershipAndBans();
+    void inviteCodeCooldown_data();
+    void inviteCodeCooldown();
     void uploadPipelineAndQuota();
     void likesViewsAndComments();
     void userRecordAndCooldowns();
@@ -168,6 +170,39 @@ void TestLocalServiceEndpoints::serversMembershipAndBans()
 
     QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1").arg(serverId)).status, 200);
     QCOMPARE(as(m_owner, "GET", QStringLiteral("/secure/servers/%1").arg(serverId)).status, 404);
+}
+
+void TestLocalServiceEndpoints::inviteCodeCooldown_data()
+{
+    QTest::addColumn<int>("secondsAgo");
+    QTest::addColumn<int>("status");
+    QTest::newRow("just regenerated") << 0 << 429;
+    QTest::newRow("six minutes on") << 6 * 60 << 429;
+    QTest::newRow("half a minute short of fifteen") << 15 * 60 - 30 << 429;
+    QTest::newRow("fifteen minutes on") << 15 * 60 << 200;
+}
+
+// The reply's text and the cool-down it enforces are the same 15 minutes.
+void TestLocalServiceEndpoints::inviteCodeCooldown()
+{
+    QFETCH(int, secondsAgo);
+    QFETCH(int, status);
+    const QString serverId = createServer(QStringLiteral("Cooldown"));
+    const QString path = QStringLiteral("/secure/servers/%1/invite_code").arg(serverId);
+    QCOMPARE(as(m_owner, "PUT", path).status, 200);
+    const QString code = text(as(m_owner, "GET", path).json()["data"]["invite_code"]);
+    m_service.state().servers.byId(serverId)->inviteRegeneratedAt = wire_time::now() - std::chrono::seconds(secondsAgo);
+
+    const Reply again = as(m_owner, "PUT", path);
+    QCOMPARE(again.status, status);
+    const QString codeAfter = text(as(m_owner, "GET", path).json()["data"]["invite_code"]);
+    if (status == 429) {
+        QCOMPARE(text(again.json()["message"]), QStringLiteral("The invite code can only be regenerated once every 15 minutes."));
+        QCOMPARE(codeAfter, code);
+    } else {
+        QVERIFY(codeAfter != code);
+    }
+    QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1").arg(serverId)).status, 200);
 }
 
 void TestLocalServiceEndpoints::uploadPipelineAndQuota()

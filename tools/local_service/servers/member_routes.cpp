@@ -87,7 +87,8 @@ void addMemberRoutes(Router &router, ServiceContext &context)
         guard::requireAdmin(server, request.userId);
         const wire_time::Instant now = wire_time::now();
         if (server.inviteRegeneratedAt && now - *server.inviteRegeneratedAt < ctx.inviteCodeCooldown)
-            return ServiceReply::message(429, QStringLiteral("The invite code can only be regenerated once every 15 minutes."));
+            return ServiceReply::message(429, QStringLiteral("The invite code can only be regenerated once every %1 minutes.")
+                                                  .arg(std::chrono::duration_cast<std::chrono::minutes>(ctx.inviteCodeCooldown).count()));
         server.inviteCode = ctx.servers.freshInviteCode();
         server.inviteRegeneratedAt = now;
         server.inviteRegeneratedBy = request.userId;
