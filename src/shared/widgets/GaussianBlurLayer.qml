@@ -17,7 +17,8 @@ Item {
         id: scaledSource
         sourceItem: root.source
         hideSource: true
-        textureSize: root.layerSize
+        textureSize.width: root.layerSize.width
+        textureSize.height: root.layerSize.height
         visible: false
     }
 
@@ -37,7 +38,8 @@ Item {
         id: horizontalLayer
         sourceItem: horizontalPass
         hideSource: true
-        textureSize: root.layerSize
+        textureSize.width: root.layerSize.width
+        textureSize.height: root.layerSize.height
         visible: false
     }
 

@@ -33,7 +33,8 @@ Item {
             width: Math.max(picture.width, picture.height * ratio)
             height: width / ratio
             player: root.player
-            outputSize: videoSize
+            outputSize.width: videoSize.width
+            outputSize.height: videoSize.height
 
             Connections {
                 target: root.player

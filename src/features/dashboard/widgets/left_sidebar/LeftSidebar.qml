@@ -92,6 +92,8 @@ Rectangle {
                     id: banners
                     model: sidebar.servers
 
+                    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+                    // qmllint disable unqualified
                     ServerBanner {
                         required property var model
                         required property int index
@@ -107,6 +109,7 @@ Rectangle {
                         onTap: sidebar.serverTapped(model.serverId)
                         onSecondaryTapUp: (globalPosition) => sidebar.serverSecondaryTapped(model.serverId, globalPosition)
                     }
+                    // qmllint enable unqualified
                 }
             }
 

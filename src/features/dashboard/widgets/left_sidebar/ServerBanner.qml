@@ -49,6 +49,8 @@ Item {
         targetAnchor: Qt.point(0, 0)
         followerAnchor: Qt.point(0, 0)
         offset: Qt.point(10, 10)
+        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+        // qmllint disable unqualified
         content: Component {
             Bubble {
                 padding: 7.5
@@ -65,6 +67,7 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
 
         Item {
             id: card
@@ -105,6 +108,8 @@ Item {
                 id: face
                 anchors.fill: parent
                 layer.enabled: true
+                // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+                // qmllint disable unqualified
                 layer.effect: OpacityMask {
                     maskSource: Rectangle {
                         width: card.width
@@ -112,6 +117,7 @@ Item {
                         radius: 8
                     }
                 }
+                // qmllint enable unqualified
 
                 Rectangle {
                     anchors.fill: parent
@@ -122,6 +128,8 @@ Item {
                     id: imageLoader
                     anchors.fill: parent
                     active: banner.showsImage
+                    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+                    // qmllint disable unqualified
                     sourceComponent: Item {
                         ControlledGifImage {
                             id: image
@@ -148,6 +156,7 @@ Item {
                             visible: banner.selectionDrawn
                         }
                     }
+                    // qmllint enable unqualified
                 }
 
                 AppText {

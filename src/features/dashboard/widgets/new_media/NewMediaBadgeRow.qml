@@ -28,12 +28,15 @@ MouseArea {
         Repeater {
             model: 3
 
+            // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+            // qmllint disable unqualified
             NewMediaBadgeSlot {
                 required property int index
                 anchors.bottom: parent.bottom
                 tab: index
                 count: index < badges.newCounts.length ? badges.newCounts[index] : 0
             }
+            // qmllint enable unqualified
         }
     }
 }
