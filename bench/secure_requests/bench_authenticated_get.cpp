@@ -19,6 +19,7 @@
 #include "shared/services/api_client.h"
 #include "shared/services/api_request_service.h"
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 
 namespace {
@@ -43,28 +44,30 @@ QCoro::Task<int> run(LocalService &service, const QString &caFile, QTextStream &
 
     QNetworkAccessManager bare;
     QNetworkRequest bareRequest(QUrl(service.baseUrl() + path));
-    bareRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    // The same header as the client chain sends: the token as stored, no scheme word.
+    bareRequest.setRawHeader("Authorization", token.toUtf8());
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.addCaCertificates(caFile);
     bareRequest.setSslConfiguration(tls);
 
     ApiRequestService api;
     std::vector<double> clientTimes, bareTimes, ratios;
-    int failures = 0;
+    int clientFailures = 0;
+    int bareFailures = 0;
     // Both sides alternate so a change in the machine's load falls on both; round 0 warms up.
     for (int round = 0; round <= rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < requestsPerRound; ++i) {
             const auto response = co_await api.get<int>(path, &anyObject);
-            failures += response.statusCode == 200 ? 0 : 1;
+            clientFailures += response.statusCode == 200 ? 0 : 1;
         }
         const double client = double(timer.nsecsElapsed()) / 1000.0 / requestsPerRound;
         timer.restart();
         for (int i = 0; i < requestsPerRound; ++i) {
             QNetworkReply *reply = bare.get(bareRequest);
             co_await reply;
-            failures += reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 ? 0 : 1;
+            bareFailures += reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 ? 0 : 1;
             reply->deleteLater();
         }
         const double plain = double(timer.nsecsElapsed()) / 1000.0 / requestsPerRound;
@@ -74,12 +77,13 @@ QCoro::Task<int> run(LocalService &service, const QString &caFile, QTextStream &
             ratios.push_back(client / plain);
         }
     }
-    out << rounds << " rounds of " << requestsPerRound << " requests; " << failures << " failed\n";
+    out << rounds << " rounds of " << requestsPerRound << " requests; not 200: " << clientFailures << " client, "
+        << bareFailures << " bare\n";
     out << "client chain GET, median: " << QString::number(median(clientTimes), 'f', 1) << " us/request\n";
     out << "bare GET, median: " << QString::number(median(bareTimes), 'f', 1) << " us/request\n";
     out << "ratio: " << QString::number(median(ratios), 'f', 2) << "x (median of the rounds' ratios)\n";
     out.flush();
-    co_return failures == 0 ? 0 : 1;
+    co_return clientFailures + bareFailures == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -87,6 +91,7 @@ QCoro::Task<int> run(LocalService &service, const QString &caFile, QTextStream &
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    AppServices services;
     QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
     // A store and per-user folders of its own, as the tests have.
