@@ -111,6 +111,25 @@ public:
             m_cipher = co_await createCipher();
     }
 
+    // Read and decrypted at the first operation that gets this far, then kept: later reads do
+    // no file work. A file that fails to load is not kept, so the next operation tries again.
+    const Entries &entries()
+    {
+        if (!m_entries)
+            m_entries = load();
+        return *m_entries;
+    }
+
+    // The memory takes the change only once the file holds it.
+    void save(Entries entries)
+    {
+        const QByteArray sealed = m_cipher->seal(StoreContents::write(entries));
+        if (const auto error = AtomicFile::write(m_dataPath, sealed))
+            throw SecureStorageError(QStringLiteral("cannot write the secure storage: %1").arg(*error));
+        m_entries = std::move(entries);
+    }
+
+private:
     Entries load() const
     {
         QFile file(m_dataPath);
@@ -130,14 +149,6 @@ public:
         }
     }
 
-    void save(const Entries &entries) const
-    {
-        const QByteArray sealed = m_cipher->seal(StoreContents::write(entries));
-        if (const auto error = AtomicFile::write(m_dataPath, sealed))
-            throw SecureStorageError(QStringLiteral("cannot write the secure storage: %1").arg(*error));
-    }
-
-private:
     QCoro::Task<std::unique_ptr<SecureStorageCipher>> createCipher()
     {
 #ifdef Q_OS_WIN
@@ -171,6 +182,7 @@ private:
     QString m_dataPath;
     TurnQueue m_turns;
     std::unique_ptr<SecureStorageCipher> m_cipher;
+    std::optional<Entries> m_entries;
 };
 
 namespace {
@@ -199,7 +211,7 @@ QCoro::Task<std::optional<QString>> SecureStorage::read(QString key)
 {
     const auto turn = co_await m_impl->turn();
     co_await m_impl->prepare();
-    const Entries entries = m_impl->load();
+    const Entries &entries = m_impl->entries();
     const auto found = entries.find(key.toStdString());
     if (found == entries.end())
         co_return std::nullopt;
@@ -210,18 +222,18 @@ QCoro::Task<void> SecureStorage::write(QString key, QString value)
 {
     const auto turn = co_await m_impl->turn();
     co_await m_impl->prepare();
-    Entries entries = m_impl->load();
+    Entries entries = m_impl->entries();
     entries[key.toStdString()] = value.toStdString();
-    m_impl->save(entries);
+    m_impl->save(std::move(entries));
 }
 
 QCoro::Task<void> SecureStorage::remove(QString key)
 {
     const auto turn = co_await m_impl->turn();
     co_await m_impl->prepare();
-    Entries entries = m_impl->load();
+    Entries entries = m_impl->entries();
     if (entries.erase(key.toStdString()) > 0)
-        m_impl->save(entries);
+        m_impl->save(std::move(entries));
 }
 
 QCoro::Task<void> SecureStorage::prepareKey()
@@ -234,7 +246,7 @@ QCoro::Task<std::vector<std::pair<QString, QString>>> SecureStorage::readAll()
 {
     const auto turn = co_await m_impl->turn();
     co_await m_impl->prepare();
-    const Entries entries = m_impl->load();
+    const Entries &entries = m_impl->entries();
     std::vector<std::pair<QString, QString>> all;
     all.reserve(entries.size());
     for (const auto &item : entries.items())

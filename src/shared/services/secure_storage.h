@@ -9,9 +9,12 @@
 #include <vector>
 
 // The per-user encrypted key-value store: string keys and values kept in one file in the
-// application-support folder. Operations run one at a time in the order they are issued, each
-// a whole read-change-write of the file. A file that cannot be decrypted or parsed, or does not
-// hold a JSON object, is deleted and the operation fails with SecureStorageError.
+// application-support folder. Operations run one at a time in the order they are issued. The
+// first one reads and decrypts the file; the entries are then kept in memory, so later reads do no
+// file work, and every change rewrites the whole file before the memory takes it: a change that
+// fails leaves both as they were. A store is the only writer of its file while it lives. A file
+// that cannot be decrypted or parsed, or does not hold a JSON object, is deleted and the operation
+// fails with SecureStorageError; the next operation starts again from the file.
 // A store is used from the thread that made it and outlives the operations it runs. The file
 // format and where the key lives: docs/secure_storage_format.md.
 class SecureStorageError : public std::runtime_error

@@ -3,12 +3,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 
 #include "support/await_task.h"
+#include "shared/services/cookies/secure_cookie_storage.h"
 #include "shared/services/secure_storage.h"
 #include "store_file.h"
 
@@ -87,11 +89,17 @@ private slots:
     void damagedFileIsDeletedAndFails_data();
     void damagedFileIsDeletedAndFails();
     void overlappingOperationsApplyInOrder();
+    void readsAreServedFromMemory_data();
+    void readsAreServedFromMemory();
+    void failedChangeLeavesMemoryAndFile_data();
+    void failedChangeLeavesMemoryAndFile();
+    void cookieDeleteAllEmptiesMemoryAndFile();
 
 private:
     QString dataPath() const { return m_folder->filePath(QStringLiteral("secure_storage.dat")); }
     QString keyPath() const { return m_folder->filePath(QStringLiteral("secure_storage.key")); }
     QByteArray key() const { return StoreFile::readAll(keyPath()); }
+    QByteArray storedText() const { return StoreFile::open(key(), StoreFile::readAll(dataPath())).value_or("none"); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
 };
@@ -282,7 +290,7 @@ void TestSecureStorage::damagedFileIsDeletedAndFails()
 
 void TestSecureStorage::overlappingOperationsApplyInOrder()
 {
-    expectFallbackWarnings(1);
+    expectFallbackWarnings(3);
     SecureStorage storage(m_folder->path());
     Model model;
     std::mt19937 random(7);
@@ -322,7 +330,120 @@ void TestSecureStorage::overlappingOperationsApplyInOrder()
         for (auto &task : changes)
             awaitTask(std::move(task));
         QCOMPARE(awaitTask(std::move(entries)), model.entries());
+        // The file holds every change too, not only the memory.
+        SecureStorage fromFile(m_folder->path());
+        QCOMPARE(awaitTask(fromFile.readAll()), model.entries());
     }
+}
+
+void TestSecureStorage::readsAreServedFromMemory_data()
+{
+    using Change = std::function<void(const QString &path, const QByteArray &key)>;
+    QTest::addColumn<Change>("change");
+    QTest::newRow("removed") << Change([](const QString &path, const QByteArray &) { QFile::remove(path); });
+    QTest::newRow("garbage") << Change([](const QString &path, const QByteArray &) {
+        StoreFile::writeAll(path, "not a store");
+    });
+    QTest::newRow("other entries sealed with its key") << Change([](const QString &path, const QByteArray &key) {
+        StoreFile::writeAll(path, StoreFile::seal(key, R"({"a":"changed"})"));
+    });
+    QTest::newRow("a folder in its place") << Change([](const QString &path, const QByteArray &) {
+        QFile::remove(path);
+        QDir().mkdir(path);
+    });
+}
+
+void TestSecureStorage::readsAreServedFromMemory()
+{
+    using Change = std::function<void(const QString &path, const QByteArray &key)>;
+    QFETCH(Change, change);
+    expectFallbackWarnings(2);
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    {
+        SecureStorage writer(m_folder->path());
+        awaitTask(writer.write(a, QStringLiteral("1")));
+        awaitTask(writer.write(b, QStringLiteral("2")));
+    }
+    SecureStorage storage(m_folder->path());
+    QCOMPARE(awaitTask(storage.read(a)), QStringLiteral("1"));
+
+    change(dataPath(), key());
+    const bool leftThere = QFileInfo::exists(dataPath());
+    const QByteArray leftBytes = StoreFile::readAll(dataPath());
+    Entries served;
+    QVERIFY_THROWS_NO_EXCEPTION(served = awaitTask(storage.readAll()));
+    QCOMPARE(served, Entries({{a, QStringLiteral("1")}, {b, QStringLiteral("2")}}));
+    QCOMPARE(awaitTask(storage.read(b)), QStringLiteral("2"));
+    // Not opened, so not taken for damage and deleted either.
+    QCOMPARE(QFileInfo::exists(dataPath()), leftThere);
+    QCOMPARE(StoreFile::readAll(dataPath()), leftBytes);
+
+    // A change writes out what the memory holds.
+    QFile::remove(dataPath());
+    QDir().rmdir(dataPath());
+    awaitTask(storage.write(QStringLiteral("c"), QStringLiteral("3")));
+    QCOMPARE(storedText(), QByteArray(R"({"a":"1","b":"2","c":"3"})"));
+}
+
+void TestSecureStorage::failedChangeLeavesMemoryAndFile_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("overwrite") << "overwrite";
+    QTest::newRow("new key") << "new key";
+    QTest::newRow("remove") << "remove";
+}
+
+void TestSecureStorage::failedChangeLeavesMemoryAndFile()
+{
+    QFETCH(QString, operation);
+    expectFallbackWarnings(1);
+    SecureStorage storage(m_folder->path());
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    awaitTask(storage.write(a, QStringLiteral("1")));
+    awaitTask(storage.write(b, QStringLiteral("2")));
+    const Entries before{{a, QStringLiteral("1")}, {b, QStringLiteral("2")}};
+
+    // A folder where the temporary file goes makes the atomic write fail.
+    const QString blocker = dataPath() + QStringLiteral(".tmp");
+    QVERIFY(QDir().mkdir(blocker));
+    auto change = [&]() -> QCoro::Task<void> {
+        if (operation == QLatin1String("overwrite"))
+            co_await storage.write(a, QStringLiteral("changed"));
+        else if (operation == QLatin1String("new key"))
+            co_await storage.write(QStringLiteral("c"), QStringLiteral("3"));
+        else
+            co_await storage.remove(a);
+    };
+    QVERIFY_THROWS_EXCEPTION(SecureStorageError, awaitTask(change()));
+    QCOMPARE(awaitTask(storage.read(a)), QStringLiteral("1"));
+    QCOMPARE(awaitTask(storage.read(QStringLiteral("c"))), std::nullopt);
+    QCOMPARE(awaitTask(storage.readAll()), before);
+    QCOMPARE(storedText(), QByteArray(R"({"a":"1","b":"2"})"));
+
+    // Nor does the failed change come back with the next write.
+    QVERIFY(QDir().rmdir(blocker));
+    awaitTask(storage.write(QStringLiteral("d"), QStringLiteral("4")));
+    QCOMPARE(storedText(), QByteArray(R"({"a":"1","b":"2","d":"4"})"));
+}
+
+void TestSecureStorage::cookieDeleteAllEmptiesMemoryAndFile()
+{
+    expectFallbackWarnings(2);
+    SecureStorage storage(m_folder->path());
+    for (const char *name : {"window_x", "cookie_.index", "access_token", "cookie_api.example", "cookie_.domains"})
+        awaitTask(storage.write(QString::fromLatin1(name), QStringLiteral("v")));
+    SecureCookieStorage cookies(&storage);
+    QCOMPARE(awaitTask(cookies.read(QStringLiteral(".index"))), QStringLiteral("v"));
+
+    awaitTask(cookies.deleteAll());
+    QCOMPARE(awaitTask(cookies.read(QStringLiteral(".index"))), std::nullopt);
+    QCOMPARE(awaitTask(storage.read(QStringLiteral("cookie_api.example"))), std::nullopt);
+    const Entries kept{{QStringLiteral("window_x"), QStringLiteral("v")}, {QStringLiteral("access_token"), QStringLiteral("v")}};
+    QCOMPARE(awaitTask(storage.readAll()), kept);
+    SecureStorage fromFile(m_folder->path());
+    QCOMPARE(awaitTask(fromFile.readAll()), kept);
 }
 
 QTEST_GUILESS_MAIN(TestSecureStorage)
