@@ -51,9 +51,12 @@ QStringList warningsIn(const QString &log)
     return warnings;
 }
 
+// The client, another process, writes the file; a store keeps what it first read, so each look
+// gets a store of its own over the same folder.
 QString storedToken()
 {
-    return awaitTask(SecureStorage::instance().read(QStringLiteral("access_token"))).value_or(QString());
+    SecureStorage store(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 } // namespace
 
