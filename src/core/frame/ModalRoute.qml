@@ -37,6 +37,10 @@ FocusScope {
     anchors.fill: parent
     focus: true
 
+    // A route that a click outside closes also closes on Escape, once the early handlers (a
+    // confirmation inside the dialog) and the focused view have let it through.
+    Keys.onEscapePressed: (event) => { event.accepted = route.barrierDismissible; if (event.accepted) route.close(undefined) }
+
     QtObject {
         id: internal
         property bool closing: false

@@ -13,6 +13,7 @@ FocusScope {
     property real borderRadius: 0
     property int mouseCursor: Qt.PointingHandCursor
     property alias focusHighlightDuration: inkState.focusHighlightDuration
+    readonly property alias hovered: area.containsMouse
 
     activeFocusOnTab: true
 

@@ -12,6 +12,9 @@ public:
     static QColor emptyStateIcon();
     static QColor emptyStateText() { return QColor::fromRgba(0xFF53535D); }
     static QColor userAvatarHoverDim();
+    // Text and pill of the red action rows ("Log Out", "Leave Server", "Delete Server").
+    static QColor destructiveText() { return QColor::fromRgba(0xFFC66161); }
+    static QColor destructivePill() { return QColor::fromRgba(0xFF422424); }
     // The media-kind colours taken 75 % of the way from white towards them: the badge colours.
     static QColor cyanWhitened();
     static QColor magentaWhitened();

@@ -15,6 +15,7 @@ class DashboardTheme : public QObject
     Q_PROPERTY(QColor emptyStateIcon READ emptyStateIcon CONSTANT)
     Q_PROPERTY(QColor emptyStateText READ emptyStateText CONSTANT)
     Q_PROPERTY(QColor userAvatarHoverDim READ userAvatarHoverDim CONSTANT)
+    Q_PROPERTY(QColor destructiveText READ destructiveText CONSTANT)
     Q_PROPERTY(int serverBannerTooltipAnimationDuration READ serverBannerTooltipAnimationDuration CONSTANT)
 
 public:
@@ -23,5 +24,6 @@ public:
     static QColor emptyStateIcon() { return DashboardColours::emptyStateIcon(); }
     static QColor emptyStateText() { return DashboardColours::emptyStateText(); }
     static QColor userAvatarHoverDim() { return DashboardColours::userAvatarHoverDim(); }
+    static QColor destructiveText() { return DashboardColours::destructiveText(); }
     static int serverBannerTooltipAnimationDuration() { return DashboardDimensions::serverBannerTooltipAnimationDuration; }
 };
