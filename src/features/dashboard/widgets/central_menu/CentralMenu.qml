@@ -9,7 +9,7 @@ CentralMenuState {
     id: menu
 
     screenHeight: AppFrame.overlayHost ? AppFrame.overlayHost.height : menu.Window.height
-    naturalHeight: Math.max(leftColumn.implicitHeight, content.item ? content.item.implicitHeight : 0) + 40
+    naturalHeight: Math.max(leftColumn.implicitHeight, content.implicitHeight) + 40
     notificationOverlay: notificationLayer
 
     Rectangle {
@@ -83,6 +83,8 @@ CentralMenuState {
                     Repeater {
                         model: menu.tabs
 
+                        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+                        // qmllint disable unqualified
                         LeftSidebarTabButton {
                             required property CentralMenuTab modelData
                             required property int index
@@ -94,6 +96,7 @@ CentralMenuState {
                             isSelected: index === menu.selectedTabIndex
                             onTapped: menu.selectTab(index)
                         }
+                        // qmllint enable unqualified
                     }
 
                     Item {
@@ -105,6 +108,8 @@ CentralMenuState {
                     Repeater {
                         model: menu.tabButtons
 
+                        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+                        // qmllint disable unqualified
                         LeftSidebarTabButton {
                             id: actionRow
                             required property CentralMenuTabButton modelData
@@ -119,6 +124,7 @@ CentralMenuState {
                             onHoveredChanged: hovered ? menu.enterTabButton(actionRow.row) : menu.leaveTabButton(actionRow.row)
                             onTapped: menu.tapTabButton(actionRow.row)
                         }
+                        // qmllint enable unqualified
                     }
                 }
             }
