@@ -106,18 +106,6 @@ void CentralMenuState::setTitle(const QString &title)
     emit titleChanged();
 }
 
-QQmlListProperty<CentralMenuTab> CentralMenuState::tabs()
-{
-    return {this, nullptr, &CentralMenuState::appendTab, &CentralMenuState::tabCount,
-            &CentralMenuState::tabAt, &CentralMenuState::clearTabs};
-}
-
-QQmlListProperty<CentralMenuTabButton> CentralMenuState::tabButtons()
-{
-    return {this, nullptr, &CentralMenuState::appendTabButton, &CentralMenuState::tabButtonCount,
-            &CentralMenuState::tabButtonAt, &CentralMenuState::clearTabButtons};
-}
-
 void CentralMenuState::setFixedHeight(bool fixed)
 {
     if (m_fixedHeight == fixed)
@@ -340,64 +328,54 @@ void CentralMenuState::onRowsChanged()
     emit pillChanged();
 }
 
-void CentralMenuState::appendTab(QQmlListProperty<CentralMenuTab> *list, CentralMenuTab *tab)
+template<typename Row, QList<QPointer<Row>> CentralMenuState::*rows>
+struct CentralMenuState::RowList
 {
-    auto *self = static_cast<CentralMenuState *>(list->object);
-    self->m_tabs.append(tab);
-    if (tab)
-        connect(tab, &CentralMenuTab::changed, self, &CentralMenuState::selectionChanged);
-    self->onRowsChanged();
-}
+    static CentralMenuState *owner(QQmlListProperty<Row> *list) { return static_cast<CentralMenuState *>(list->object); }
 
-qsizetype CentralMenuState::tabCount(QQmlListProperty<CentralMenuTab> *list)
-{
-    return static_cast<CentralMenuState *>(list->object)->m_tabs.size();
-}
-
-CentralMenuTab *CentralMenuState::tabAt(QQmlListProperty<CentralMenuTab> *list, qsizetype index)
-{
-    return static_cast<CentralMenuState *>(list->object)->m_tabs.value(index).data();
-}
-
-void CentralMenuState::clearTabs(QQmlListProperty<CentralMenuTab> *list)
-{
-    auto *self = static_cast<CentralMenuState *>(list->object);
-    for (const QPointer<CentralMenuTab> &tab : std::as_const(self->m_tabs)) {
-        if (tab)
-            disconnect(tab, nullptr, self, nullptr);
+    static QQmlListProperty<Row> of(CentralMenuState *state)
+    {
+        return {state, nullptr, &append, &count, &at, &clear};
     }
-    self->m_tabs.clear();
-    self->onRowsChanged();
-}
 
-void CentralMenuState::appendTabButton(QQmlListProperty<CentralMenuTabButton> *list, CentralMenuTabButton *button)
-{
-    auto *self = static_cast<CentralMenuState *>(list->object);
-    self->m_tabButtons.append(button);
-    if (button)
-        connect(button, &CentralMenuTabButton::changed, self, &CentralMenuState::pillChanged);
-    self->onRowsChanged();
-}
-
-qsizetype CentralMenuState::tabButtonCount(QQmlListProperty<CentralMenuTabButton> *list)
-{
-    return static_cast<CentralMenuState *>(list->object)->m_tabButtons.size();
-}
-
-CentralMenuTabButton *CentralMenuState::tabButtonAt(QQmlListProperty<CentralMenuTabButton> *list, qsizetype index)
-{
-    return static_cast<CentralMenuState *>(list->object)->m_tabButtons.value(index).data();
-}
-
-void CentralMenuState::clearTabButtons(QQmlListProperty<CentralMenuTabButton> *list)
-{
-    auto *self = static_cast<CentralMenuState *>(list->object);
-    for (const QPointer<CentralMenuTabButton> &button : std::as_const(self->m_tabButtons)) {
-        if (button)
-            disconnect(button, nullptr, self, nullptr);
+    static void append(QQmlListProperty<Row> *list, Row *row)
+    {
+        CentralMenuState *self = owner(list);
+        (self->*rows).append(row);
+        if (row)
+            connect(row, &CentralMenuRow::changed, self, &CentralMenuState::onRowChanged);
+        self->onRowsChanged();
     }
-    self->m_tabButtons.clear();
-    self->onRowsChanged();
+
+    static qsizetype count(QQmlListProperty<Row> *list) { return (owner(list)->*rows).size(); }
+    static Row *at(QQmlListProperty<Row> *list, qsizetype index) { return (owner(list)->*rows).value(index).data(); }
+
+    static void clear(QQmlListProperty<Row> *list)
+    {
+        CentralMenuState *self = owner(list);
+        for (const QPointer<Row> &row : std::as_const(self->*rows)) {
+            if (row)
+                disconnect(row, nullptr, self, nullptr);
+        }
+        (self->*rows).clear();
+        self->onRowsChanged();
+    }
+};
+
+QQmlListProperty<CentralMenuTab> CentralMenuState::tabs()
+{
+    return RowList<CentralMenuTab, &CentralMenuState::m_tabs>::of(this);
+}
+
+QQmlListProperty<CentralMenuTabButton> CentralMenuState::tabButtons()
+{
+    return RowList<CentralMenuTabButton, &CentralMenuState::m_tabButtons>::of(this);
+}
+
+void CentralMenuState::onRowChanged()
+{
+    emit selectionChanged();
+    emit pillChanged();
 }
 
 #include "central_menu_state.moc"

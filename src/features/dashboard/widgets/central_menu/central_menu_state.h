@@ -147,14 +147,10 @@ private:
     void updateSize();
     void onRowsChanged();
 
-    static void appendTab(QQmlListProperty<CentralMenuTab> *list, CentralMenuTab *tab);
-    static qsizetype tabCount(QQmlListProperty<CentralMenuTab> *list);
-    static CentralMenuTab *tabAt(QQmlListProperty<CentralMenuTab> *list, qsizetype index);
-    static void clearTabs(QQmlListProperty<CentralMenuTab> *list);
-    static void appendTabButton(QQmlListProperty<CentralMenuTabButton> *list, CentralMenuTabButton *button);
-    static qsizetype tabButtonCount(QQmlListProperty<CentralMenuTabButton> *list);
-    static CentralMenuTabButton *tabButtonAt(QQmlListProperty<CentralMenuTabButton> *list, qsizetype index);
-    static void clearTabButtons(QQmlListProperty<CentralMenuTabButton> *list);
+    void onRowChanged();
+
+    template<typename Row, QList<QPointer<Row>> CentralMenuState::*rows>
+    struct RowList;
 
     QString m_title;
     QList<QPointer<CentralMenuTab>> m_tabs;
