@@ -166,9 +166,16 @@ void LocalService::onRequest(const QHttpServerRequest &request, QHttpServerRespo
     const FaultOutcome fault = m_faults.take(serviceRequest->method, serviceRequest->path);
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
     QPointer<QTcpSocket> socket = held->socket();
-    auto finish = [this, serviceRequest, held, socket, answer = fault.answer]() {
+    std::optional<ServiceReply> early;
+    if (fault.answerOnArrival && !fault.answer)
+        early = answer(*serviceRequest);
+    auto finish = [this, serviceRequest, held, socket, answer = fault.answer, early]() {
         if (!socket)
             return;
+        if (early) {
+            send(*held, *early);
+            return;
+        }
         if (answer && answer->action == FaultRule::Action::Drop) {
             socket->abort();
             return;

@@ -22,6 +22,13 @@ struct ServiceContext
     QHash<QString, BlobStore::Blob> files;  // download host and other fixed paths
     QString host;  // "localhost:PORT"
     std::chrono::seconds signedCookieLifetime{60 * 60 * 2};
+    // Signed cookies left out of the replies (a CDN that fails to issue one).
+    QStringList omittedSignedCookies;
+    // Banner URLs in replies are signed for this long.
+    std::chrono::seconds signedUrlLifetime{60 * 60};
+    // A fresh image or video upload shows its thumbnail key only from this many item requests on,
+    // as if the thumbnail were still being made.
+    int thumbnailAfterRequests = 2;
     std::chrono::seconds inviteCodeCooldown{60 * 15};
     std::chrono::seconds profileChangeCooldown{60 * 60 * 24 * 7};
 

@@ -45,7 +45,7 @@ ServiceReply serveCdnObject(const ServiceContext &context, const ServiceRequest 
 {
     if (request.method != "GET")
         return ServiceReply::message(405, QStringLiteral("Method not allowed."));
-    if (!context.signer.allows(request.cookies(), request.path))
+    if (!context.signer.allows(request.cookies(), request.path) && !context.signer.allowsSignedUrl(request.path, request.query))
         return ServiceReply::message(403, QStringLiteral("Access denied: missing or invalid signed cookies."));
     const auto blob = context.blobs.get(request.path.mid(1));
     if (!blob)

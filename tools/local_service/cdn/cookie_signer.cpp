@@ -53,6 +53,25 @@ CookieSigner::Issued CookieSigner::issue(const QString &cookiePath, const QStrin
             expires};
 }
 
+QString CookieSigner::signUrl(const QString &url, const QString &path, wire_time::Instant expires) const
+{
+    const qint64 epoch = std::chrono::duration_cast<std::chrono::seconds>(expires.time_since_epoch()).count();
+    const QByteArray signature = cookieSafe(sign(path.toUtf8() + '\n' + QByteArray::number(epoch)).toBase64());
+    return url + QStringLiteral("?Expires=") + QString::number(epoch) + QStringLiteral("&Signature=") + QString::fromLatin1(signature)
+        + QStringLiteral("&Key-Pair-Id=") + m_keyPairId;
+}
+
+bool CookieSigner::allowsSignedUrl(const QString &path, const QMap<QString, QString> &query) const
+{
+    bool ok = false;
+    const qint64 epoch = query.value(QStringLiteral("Expires")).toLongLong(&ok);
+    if (!ok || query.value(QStringLiteral("Key-Pair-Id")) != m_keyPairId)
+        return false;
+    const qint64 now = std::chrono::duration_cast<std::chrono::seconds>(wire_time::now().time_since_epoch()).count();
+    return now < epoch
+        && fromCookieSafe(query.value(QStringLiteral("Signature"))) == sign(path.toUtf8() + '\n' + QByteArray::number(epoch));
+}
+
 bool CookieSigner::allows(const QMap<QString, QString> &cookies, const QString &path) const
 {
     const QString encodedPolicy = cookies.value(QStringLiteral("CloudFront-Policy"));

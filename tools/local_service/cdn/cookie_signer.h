@@ -25,6 +25,11 @@ public:
     // True when the request's cookies hold a valid, unexpired policy that grants this path.
     bool allows(const QMap<QString, QString> &cookies, const QString &path) const;
 
+    // A signed URL of one object ("?Expires=...&Signature=...&Key-Pair-Id=..."), as banners get.
+    QString signUrl(const QString &url, const QString &path, wire_time::Instant expires) const;
+    // True when the query holds an unexpired signature of exactly this path.
+    bool allowsSignedUrl(const QString &path, const QMap<QString, QString> &query) const;
+
     QString keyPairId() const { return m_keyPairId; }
 
 private:

@@ -5,12 +5,14 @@
 
 namespace {
 
-ServiceReply cookieReply(const CookieSigner::Issued &issued)
+ServiceReply cookieReply(const ServiceContext &context, const CookieSigner::Issued &issued)
 {
     ServiceReply reply = ServiceReply::json(
         200, Json{{"message", "Signed cookies issued."}, {"exp", wire_time::iso(issued.expires).toStdString()}});
-    for (const QByteArray &cookie : issued.setCookieHeaders)
-        reply.addHeader("set-cookie", cookie);
+    for (const QByteArray &cookie : issued.setCookieHeaders) {
+        if (!context.omittedSignedCookies.contains(QString::fromLatin1(cookie.left(cookie.indexOf('=')))))
+            reply.addHeader("set-cookie", cookie);
+    }
     return reply;
 }
 
@@ -20,7 +22,7 @@ void addSignedCookieRoutes(Router &router, ServiceContext &context)
 {
     router.add("GET", QStringLiteral("/secure/assets/cloudfront-signed-cookie"), [&context](const ServiceRequest &, const QStringList &) {
         // Profile pictures and banners are shown across servers, so the assets policy covers them.
-        return cookieReply(context.signer.issue(QStringLiteral("/assets/"),
+        return cookieReply(context, context.signer.issue(QStringLiteral("/assets/"),
                                                 {QStringLiteral("/assets/"), QStringLiteral("/media/users/"),
                                                  QStringLiteral("/media/banners/")},
                                                 context.signedCookieLifetime));
@@ -33,6 +35,6 @@ void addSignedCookieRoutes(Router &router, ServiceContext &context)
                    if (!server->isMember(request.userId))
                        return ServiceReply::message(403, QStringLiteral("You are not a member of this server."));
                    const QString path = QStringLiteral("/media/server/") + server->id + QLatin1Char('/');
-                   return cookieReply(context.signer.issue(path, {path}, context.signedCookieLifetime));
+                   return cookieReply(context, context.signer.issue(path, {path}, context.signedCookieLifetime));
                });
 }

@@ -50,12 +50,14 @@ FaultOutcome FaultControls::take(QByteArrayView method, const QString &path)
             ++it;
             continue;
         }
-        if (it->action == FaultRule::Action::Delay)
+        if (it->action == FaultRule::Action::Delay) {
             outcome.delay += it->delay;
-        else if (it->action == FaultRule::Action::Hold)
+            outcome.answerOnArrival = outcome.answerOnArrival || it->answerOnArrival;
+        } else if (it->action == FaultRule::Action::Hold) {
             outcome.held = true;
-        else
+        } else {
             outcome.answer = *it;
+        }
         if (it->times > 0 && --it->times == 0)
             it = m_rules.erase(it);
         else

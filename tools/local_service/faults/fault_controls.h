@@ -23,6 +23,9 @@ struct FaultRule
     int status = 500;
     QByteArray body;            // sent as JSON when it is not empty
     int times = -1;             // -1: until cleared
+    // Delay only: the reply is made when the request arrives and sent after the delay, so it
+    // shows the state of that moment (a slow network rather than a slow server).
+    bool answerOnArrival = false;
 };
 
 // What to do with one request: wait first (a time, or until released), then answer as usual,
@@ -32,6 +35,7 @@ struct FaultOutcome
     std::chrono::milliseconds delay{0};
     bool held = false;
     std::optional<FaultRule> answer;  // Status or Drop
+    bool answerOnArrival = false;
 };
 
 class FaultControls

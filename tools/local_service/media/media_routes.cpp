@@ -122,6 +122,8 @@ void addMediaRoutes(Router &router, ServiceContext &context)
         }
         if (ctx.processor)
             ctx.processor->process(media);
+        if (media.mediaContext == QLatin1String("server-video") || media.mediaContext == QLatin1String("server-image"))
+            media.thumbnailHiddenFor = ctx.thumbnailAfterRequests;
         return ServiceReply::json(200, Json{{"message", "Upload verified successfully."}, {"media", verifiedMedia(media)}});
     });
 
@@ -135,8 +137,14 @@ void addMediaRoutes(Router &router, ServiceContext &context)
 
     router.add("GET", QStringLiteral("/secure/servers/{}/media/{}"), [&ctx](const ServiceRequest &request, const QStringList &args) {
         const ServerRecord &server = guard::memberServer(ctx, args[0], request.userId);
-        const MediaRecord &media = guard::serverMedia(ctx, server, args[1]);
-        return ServiceReply::json(200, Json{{"message", "Media retrieved successfully."}, {"media", media_json::item(media, true)}});
+        MediaRecord &media = guard::serverMedia(ctx, server, args[1]);
+        const bool hidden = media.thumbnailHiddenFor > 0;
+        if (hidden)
+            --media.thumbnailHiddenFor;
+        Json item = media_json::item(media, true);
+        if (hidden)
+            item["thumbnail_s3_key"] = nullptr;
+        return ServiceReply::json(200, Json{{"message", "Media retrieved successfully."}, {"media", item}});
     });
 
     router.add("DELETE", QStringLiteral("/secure/servers/{}/media/{}"), [&ctx](const ServiceRequest &request, const QStringList &args) {

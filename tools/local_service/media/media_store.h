@@ -45,6 +45,8 @@ struct MediaRecord
     QStringList likedBy;
     QList<Comment> comments;
     Status status = Status::Pending;
+    // Item requests left that answer without the thumbnail key.
+    int thumbnailHiddenFor = 0;
 };
 
 // Every uploaded or reserved item: server media, banners and profile pictures.

@@ -66,8 +66,12 @@ void addMemberRoutes(Router &router, ServiceContext &context)
             return ServiceReply::message(400, QStringLiteral("Unknown media tab."));
         Json media = Json::array();
         const QList<MediaRecord *> items = ctx.media.forServer(server.id, tab);
-        for (auto it = items.crbegin(); it != items.crend(); ++it)
-            media.push_back(media_json::item(**it, false));
+        for (auto it = items.crbegin(); it != items.crend(); ++it) {
+            Json item = media_json::item(**it, false);
+            if ((*it)->thumbnailHiddenFor > 0)
+                item["thumbnail_s3_key"] = nullptr;
+            media.push_back(item);
+        }
         return ServiceReply::json(200, Json{{"message", "Dashboard retrieved successfully."},
                                             {"banner_url", server_json::bannerUrl(ctx, server)},
                                             {"media_data", {{"media", media}, {"count", qint64(items.size())}, {"media_context", text(tab)}}},

@@ -31,7 +31,8 @@ Json bannerUrl(ServiceContext &context, const ServerRecord &server)
     const MediaRecord *banner = context.media.byId(*server.bannerMediaId);
     if (!banner || banner->status != MediaRecord::Status::Ready)
         return nullptr;
-    return text(context.cdnUrl(banner->s3Key));
+    return text(context.signer.signUrl(context.cdnUrl(banner->s3Key), u'/' + banner->s3Key,
+                                       wire_time::now() + context.signedUrlLifetime));
 }
 
 Json server(ServiceContext &context, const ServerRecord &server)
