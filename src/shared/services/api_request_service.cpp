@@ -3,12 +3,17 @@
 #include "shared/services/api_client.h"
 #include "shared/services/http/http_date.h"
 
+#include <stdexcept>
+
 ApiRequestService::ApiRequestService() : m_client(ApiClient::httpClient()) {}
 
 ApiRequestService::ApiRequestService(HttpClient *client) : m_client(client) {}
 
 QCoro::Task<HttpResponse> ApiRequestService::send(QByteArray method, QString path, Body body)
 {
+    // A screen built before start-up made the client (a frame test) fails its calls instead.
+    if (!m_client)
+        throw std::logic_error("no HTTP client");
     HttpRequest request;
     request.method = std::move(method);
     request.path = std::move(path);
