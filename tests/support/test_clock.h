@@ -35,6 +35,16 @@ public:
     void add(ClockTimer *timer) override { m_timers.append(timer); }
     void remove(ClockTimer *timer) override { m_timers.removeOne(timer); }
 
+    // Timers waiting to fall due, and the time to the first of them (-1 when none waits).
+    int pendingCount() const { return int(m_timers.size()); }
+    qint64 msUntilNext() const
+    {
+        const auto due = std::min_element(m_timers.cbegin(), m_timers.cend(), [](ClockTimer *a, ClockTimer *b) {
+            return a->deadline() < b->deadline();
+        });
+        return due == m_timers.cend() ? -1 : ((*due)->deadline() - m_now).count();
+    }
+
     void advance(std::chrono::milliseconds by)
     {
         const std::chrono::milliseconds end = m_now + by;

@@ -3,12 +3,20 @@
 namespace {
 
 TimerSource *g_source = nullptr;
+QDateTime g_utcAtSourceZero;
 
 } // namespace
 
 void TimerSource::install(TimerSource *source)
 {
     g_source = source;
+    if (source)
+        g_utcAtSourceZero = QDateTime::currentDateTimeUtc().addMSecs(-source->now().count());
+}
+
+QDateTime TimerSource::utcNow()
+{
+    return g_source ? g_utcAtSourceZero.addMSecs(g_source->now().count()) : QDateTime::currentDateTimeUtc();
 }
 
 TimerSource *TimerSource::installed()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -24,6 +25,9 @@ public:
     // One at a time, on the thread that runs the timers; nullptr goes back to QTimer.
     static void install(TimerSource *source);
     static TimerSource *installed();
+    // The time of day in UTC: the system's, or while a source is installed, the system's at its
+    // install moved on by the source's time, so expiry dates follow a test's steps.
+    static QDateTime utcNow();
 };
 
 // A QTimer (single-shot or repeating, same calls) that follows the installed TimerSource when
