@@ -26,9 +26,9 @@ struct ServiceContext
     QStringList omittedSignedCookies;
     // Banner URLs in replies are signed for this long.
     std::chrono::seconds signedUrlLifetime{60 * 60};
-    // A fresh image or video upload shows its thumbnail key only from this many item requests on,
-    // as if the thumbnail were still being made.
-    int thumbnailAfterRequests = 2;
+    // A fresh image or video upload leaves out its thumbnail key for this many item requests (and
+    // in dashboards until then), as if the thumbnail were still being made. The demo data sets 2.
+    int thumbnailAfterRequests = 0;
     std::chrono::seconds inviteCodeCooldown{60 * 15};
     std::chrono::seconds profileChangeCooldown{60 * 60 * 24 * 7};
 
