@@ -57,6 +57,16 @@ void DashboardScreenState::scheduleAssetsRenewal(std::chrono::milliseconds delay
     });
 }
 
+void DashboardScreenState::scheduleServerCookieRenewal(const QString &serverId, std::chrono::milliseconds delay)
+{
+    m_serverCookieTimer.reset();
+    QPointer<DashboardScreenState> self(this);
+    m_serverCookieTimer = callAfter(delay, [self, serverId] {
+        if (self && self->m_selectedId == serverId)
+            UnhandledTask::start(self->fetchAndScheduleCloudfrontCookie(serverId));
+    });
+}
+
 QCoro::Task<void> DashboardScreenState::manageAssetsCloudfrontCookieLifecycle()
 {
     QPointer<DashboardScreenState> self(this);
@@ -137,11 +147,7 @@ QCoro::Task<void> DashboardScreenState::manageCloudfrontCookieLifecycle(QString 
         co_return;
     m_serverCookieHeader = header;
     rebuild();
-    m_serverCookieTimer.reset();
-    m_serverCookieTimer = callAfter(renewalDelay(remaining(*expiry, at)), [self, serverId] {
-        if (self && self->m_selectedId == serverId)
-            UnhandledTask::start(self->fetchAndScheduleCloudfrontCookie(serverId));
-    });
+    scheduleServerCookieRenewal(serverId, renewalDelay(remaining(*expiry, at)));
 }
 
 QCoro::Task<void> DashboardScreenState::fetchAndScheduleCloudfrontCookie(QString serverId)
@@ -159,11 +165,7 @@ QCoro::Task<void> DashboardScreenState::fetchAndScheduleCloudfrontCookie(QString
             co_return;
         m_serverCookieHeader = header;
         rebuild();
-        m_serverCookieTimer.reset();
-        m_serverCookieTimer = callAfter(serverCookieRenewal, [self, serverId] {
-            if (self && self->m_selectedId == serverId)
-                UnhandledTask::start(self->fetchAndScheduleCloudfrontCookie(serverId));
-        });
+        scheduleServerCookieRenewal(serverId, serverCookieRenewal);
     } catch (...) {
         qCDebug(lcDashboard).noquote() << QStringLiteral("Failed to fetch cloudfront signed cookie: ")
                 + UnhandledTask::describe(std::current_exception());

@@ -634,34 +634,25 @@ void DashboardScreenState::showNotification(const QString &message, Notification
 
 QCoro::Task<void> DashboardScreenState::leaveServer(QString serverId)
 {
-    QPointer<DashboardScreenState> self(this);
     const auto requests = m_requests;
-    std::exception_ptr error;
-    try {
-        co_await requests->leaveServerService.request(serverId);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (error) {
-        showNotification(failureMessage(error), NotificationType::Error);
-        std::rethrow_exception(error);
-    }
-    showNotification(QStringLiteral("Left server successfully."), NotificationType::Success);
-    m_selectedId.reset();
-    m_members.clear();
-    rebuild();
-    UnhandledTask::start(getServers());
+    co_await endMembership([requests, serverId]() -> QCoro::Task<void> { co_await requests->leaveServerService.request(serverId); },
+                           QStringLiteral("Left server successfully."), true);
 }
 
 QCoro::Task<void> DashboardScreenState::deleteServer(QString serverId)
 {
-    QPointer<DashboardScreenState> self(this);
     const auto requests = m_requests;
+    co_await endMembership([requests, serverId]() -> QCoro::Task<void> { co_await requests->deleteServerService.request(serverId); },
+                           QStringLiteral("Server deleted successfully."), false);
+}
+
+QCoro::Task<void> DashboardScreenState::endMembership(std::function<QCoro::Task<void>()> request, QString success,
+                                                      bool raiseFailure)
+{
+    QPointer<DashboardScreenState> self(this);
     std::exception_ptr error;
     try {
-        co_await requests->deleteServerService.request(serverId);
+        co_await request();
     } catch (...) {
         error = std::current_exception();
     }
@@ -669,9 +660,11 @@ QCoro::Task<void> DashboardScreenState::deleteServer(QString serverId)
         co_return;
     if (error) {
         showNotification(failureMessage(error), NotificationType::Error);
+        if (raiseFailure)
+            std::rethrow_exception(error);
         co_return;
     }
-    showNotification(QStringLiteral("Server deleted successfully."), NotificationType::Success);
+    showNotification(success, NotificationType::Success);
     m_selectedId.reset();
     m_members.clear();
     rebuild();

@@ -177,12 +177,15 @@ private:
     bool isStaleDashboardRequest(quint64 counter, const QString &serverId) const;
     QCoro::Task<void> pollMediaThumbnail(QString serverId, ServerMediaTab tab, QString mediaId);
     void showNotification(const QString &message, NotificationType::Value type);
+    // Leaving and deleting: the request, then the notification, deselection and a list reload.
+    QCoro::Task<void> endMembership(std::function<QCoro::Task<void>()> request, QString success, bool raiseFailure);
 
     QCoro::Task<void> manageAssetsCloudfrontCookieLifecycle();
     QCoro::Task<void> fetchAndScheduleAssetsCloudfrontCookie();
     QCoro::Task<void> manageCloudfrontCookieLifecycle(QString serverId);
     QCoro::Task<void> fetchAndScheduleCloudfrontCookie(QString serverId);
     void scheduleAssetsRenewal(std::chrono::milliseconds delay);
+    void scheduleServerCookieRenewal(const QString &serverId, std::chrono::milliseconds delay);
 
     // Redraws everything the views read from the held data.
     void rebuild();
