@@ -635,15 +635,21 @@ void DashboardScreenState::showNotification(const QString &message, Notification
 QCoro::Task<void> DashboardScreenState::leaveServer(QString serverId)
 {
     const auto requests = m_requests;
-    co_await endMembership([requests, serverId]() -> QCoro::Task<void> { co_await requests->leaveServerService.request(serverId); },
-                           QStringLiteral("Left server successfully."), true);
+    // Named, not a temporary: g++ 12 destroys a lambda temporary converted to a coroutine's
+    // parameter inside co_await twice, freeing its captures twice.
+    std::function<QCoro::Task<void>()> request = [requests, serverId]() -> QCoro::Task<void> {
+        co_await requests->leaveServerService.request(serverId);
+    };
+    co_await endMembership(std::move(request), QStringLiteral("Left server successfully."), true);
 }
 
 QCoro::Task<void> DashboardScreenState::deleteServer(QString serverId)
 {
     const auto requests = m_requests;
-    co_await endMembership([requests, serverId]() -> QCoro::Task<void> { co_await requests->deleteServerService.request(serverId); },
-                           QStringLiteral("Server deleted successfully."), false);
+    std::function<QCoro::Task<void>()> request = [requests, serverId]() -> QCoro::Task<void> {
+        co_await requests->deleteServerService.request(serverId);
+    };
+    co_await endMembership(std::move(request), QStringLiteral("Server deleted successfully."), false);
 }
 
 QCoro::Task<void> DashboardScreenState::endMembership(std::function<QCoro::Task<void>()> request, QString success,
