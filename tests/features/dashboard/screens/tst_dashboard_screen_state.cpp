@@ -520,12 +520,16 @@ void TestDashboardScreenState::assetsCookieWithoutKeyPairIdIsNotStored()
 void TestDashboardScreenState::unreadableStoreStillLoadsTheList()
 {
     QTemporaryDir dir;
-    SecureStorage damaged(dir.path());
-    awaitTask(damaged.write(kHeaderKey, QStringLiteral("CloudFront-Policy=p")));
+    {
+        SecureStorage writer(dir.path());
+        awaitTask(writer.write(kHeaderKey, QStringLiteral("CloudFront-Policy=p")));
+    }
     QFile file(dir.filePath(QStringLiteral("secure_storage.dat")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(64, 'x'));
     file.close();
+    // A store that first meets the file damaged; one that had read it would answer from memory.
+    SecureStorage damaged(dir.path());
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Failed to read stored assets cloudfront cookie: ")));
     DashboardScreenState &state = startState(&damaged);
     QTRY_VERIFY(!state.serversLoading());
