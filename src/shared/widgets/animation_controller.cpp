@@ -1,5 +1,6 @@
 #include "shared/widgets/animation_controller.h"
 
+#include <QSignalBlocker>
 #include <cmath>
 
 #include "core/frame/curves.h"
@@ -94,9 +95,14 @@ void AnimationController::runTo(qreal target, Status running)
         return;
     }
     setStatus(running);
-    m_animation.setStartValue(m_value);
-    m_animation.setEndValue(target);
-    m_animation.setDuration(ms);
+    {
+        // A stopped animation reports its value at its old time for every new key value: after
+        // a finished run, turning back would jump to the target for an instant.
+        const QSignalBlocker quiet(&m_animation);
+        m_animation.setStartValue(m_value);
+        m_animation.setEndValue(target);
+        m_animation.setDuration(ms);
+    }
     m_animation.start();
 }
 

@@ -3,6 +3,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <algorithm>
 #include <QTest>
 #include <QtMath>
 #include <QtQml/qqmlextensionplugin.h>
@@ -53,6 +54,7 @@ private slots:
     void formFieldValidity_data();
     void formFieldValidity();
     void formFieldReportsEveryChangeAndKeepsShownPassword();
+    void animationControllerTurnsBackFromRest();
     void fireIconPop();
     void confirmationOverlayFreezesLoadingWhileHidden();
     void confirmationQuestionIsEscaped();
@@ -577,6 +579,26 @@ void TestWidgetStates::formFieldReportsEveryChangeAndKeepsShownPassword()
     QVERIFY(!field->showsEye());
     controller.setText("ignored!");
     QCOMPARE(reports.count(), 2);
+}
+
+void TestWidgetStates::animationControllerTurnsBackFromRest()
+{
+    AnimationController controller;
+    controller.setDuration(50);
+    QSignalSpy completed(&controller, &AnimationController::completed);
+    controller.forward();
+    QVERIFY(completed.wait());
+    QCOMPARE(controller.value(), 1.0);
+    // Every value of the run back lies between where it starts and where it ends, in order.
+    QList<qreal> seen;
+    connect(&controller, &AnimationController::valueChanged, this, [&] { seen.append(controller.value()); });
+    controller.reverse();
+    QVERIFY(controller.value() > 0.5);
+    QSignalSpy dismissed(&controller, &AnimationController::dismissed);
+    QVERIFY(dismissed.wait());
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.last(), 0.0);
+    QVERIFY(std::is_sorted(seen.crbegin(), seen.crend()));
 }
 
 void TestWidgetStates::fireIconPop()
