@@ -21,6 +21,7 @@
 #include "shared/utils/app_colours.h"
 #include "shared/utils/profile_picture_urls.h"
 #include "shared/utils/unhandled_task.h"
+#include "shared/widgets/global_confirmation_dialog.h"
 
 Q_LOGGING_CATEGORY(lcDashboard, "corvalen.dashboard")
 
@@ -74,7 +75,7 @@ DashboardScreenState::DashboardScreenState(SecureStorage &store, QQuickItem *par
       m_tracker(new NewMediaTracker(std::make_shared<FileSeenMediaStorage>()), [](NewMediaTracker *tracker) { tracker->deleteLater(); }),
       m_serverModel(new ServerListModel(this)), m_mediaModel(new MediaListModel(this)),
       m_newServerName(new TextController(this)), m_inviteCode(new TextController(this)),
-      m_serverName(new TextController(this))
+      m_serverName(new TextController(this)), m_serverTitleKey(new ServerTitleKey(this))
 {
 }
 
@@ -442,6 +443,63 @@ void DashboardScreenState::makeDefaultTab(int index)
         return;
     m_tracker->setDefaultTab(*m_selectedId, *tab);
     emit changed();
+}
+
+QStringList DashboardScreenState::serverBannerMenuActions(const QString &serverId) const
+{
+    const auto server = std::find_if(m_servers.cbegin(), m_servers.cend(), [&](const Server &s) { return s.id == serverId; });
+    if (server == m_servers.cend())
+        return {};
+    const bool creator = m_user && server->creator == m_user->id;
+    const bool admin = creator || (m_user && server->admins.contains(m_user->id));
+    QStringList actions;
+    if (admin)
+        actions.append(QStringLiteral("settings"));
+    actions.append(creator ? QStringLiteral("delete") : QStringLiteral("leave"));
+    return actions;
+}
+
+void DashboardScreenState::runServerBannerMenuAction(const QString &serverId, const QString &action)
+{
+    const auto server = std::find_if(m_servers.cbegin(), m_servers.cend(), [&](const Server &s) { return s.id == serverId; });
+    if (server == m_servers.cend())
+        return;
+    const QPointer<DashboardScreenState> self(this);
+    if (action == QLatin1String("settings")) {
+        if (m_selectedId == serverId) {
+            openServerSettings();
+            return;
+        }
+        setSelectedServer(serverId);
+        // The title of the newly selected server exists after the next frame.
+        if (QQuickWindow *shown = window())
+            connect(shown, &QQuickWindow::frameSwapped, this, &DashboardScreenState::openServerSettings, Qt::SingleShotConnection);
+        else
+            openServerSettings();
+    } else if (action == QLatin1String("delete")) {
+        showGlobalConfirmationDialog(
+            this,
+            [self, serverId]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->deleteServer(serverId);
+            },
+            QStringLiteral("Are you sure you want to delete "), QStringLiteral("This action cannot be undone."), server->serverName,
+            QStringLiteral("?"));
+    } else if (action == QLatin1String("leave")) {
+        showGlobalConfirmationDialog(
+            this,
+            [self, serverId]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->leaveServer(serverId);
+            },
+            QStringLiteral("Are you sure you want to leave "), std::nullopt, server->serverName, QStringLiteral("?"));
+    }
+}
+
+void DashboardScreenState::openServerSettings()
+{
+    if (ServerTitleState *title = m_serverTitleKey->currentState())
+        title->openServerSettings(this);
 }
 
 // --- the selected server's data ---

@@ -17,6 +17,7 @@
 #include "features/dashboard/services/dashboard/server_dashboard_records.h"
 #include "features/dashboard/services/members/server_member.h"
 #include "features/dashboard/services/users/user_info.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
 #include "shared/utils/clock_timer.h"
 #include "shared/widgets/notification_type.h"
 #include "shared/widgets/text_controller.h"
@@ -70,6 +71,7 @@ class DashboardScreenState : public QQuickItem
     Q_PROPERTY(TextController *newServerNameController READ newServerNameController CONSTANT)
     Q_PROPERTY(TextController *inviteCodeController READ inviteCodeController CONSTANT)
     Q_PROPERTY(TextController *serverNameController READ serverNameController CONSTANT)
+    Q_PROPERTY(ServerTitleKey *serverTitleKey READ serverTitleKey CONSTANT)
 
 public:
     explicit DashboardScreenState(QQuickItem *parent = nullptr);
@@ -104,6 +106,7 @@ public:
     TextController *newServerNameController() const { return m_newServerName; }
     TextController *inviteCodeController() const { return m_inviteCode; }
     TextController *serverNameController() const { return m_serverName; }
+    ServerTitleKey *serverTitleKey() const { return m_serverTitleKey; }
 
     // New items per tab of a server, in tab order (videos, images, audio).
     Q_INVOKABLE QList<int> newMediaCounts(const QString &serverId) const;
@@ -121,6 +124,11 @@ public:
     Q_INVOKABLE QVariantList defaultTabMenuRows(int tab) const;
     // The enabled row's action.
     Q_INVOKABLE void makeDefaultTab(int tab);
+    // A server banner's context menu for the signed-in user, in menu order: "settings" for an
+    // admin, then "delete" for the server's creator or "leave" for anyone else.
+    Q_INVOKABLE QStringList serverBannerMenuActions(const QString &serverId) const;
+    // One of those rows tapped, its menu already closed.
+    Q_INVOKABLE void runServerBannerMenuAction(const QString &serverId, const QString &action);
     Q_INVOKABLE void refreshSelectedServerData();
     // The content area's report of a finished upload and of a storage change.
     Q_INVOKABLE void mediaUploaded(const QString &serverId, const QString &mediaContext, const QString &mediaId);
@@ -177,6 +185,7 @@ private:
     bool isStaleDashboardRequest(quint64 counter, const QString &serverId) const;
     QCoro::Task<void> pollMediaThumbnail(QString serverId, ServerMediaTab tab, QString mediaId);
     void showNotification(const QString &message, NotificationType::Value type);
+    void openServerSettings();
     // Leaving and deleting: the request, then the notification, deselection and a list reload.
     QCoro::Task<void> endMembership(std::function<QCoro::Task<void>()> request, QString success, bool raiseFailure);
 
@@ -202,6 +211,7 @@ private:
     TextController *m_newServerName;
     TextController *m_inviteCode;
     TextController *m_serverName;
+    ServerTitleKey *m_serverTitleKey;
     QMetaObject::Connection m_firstFrame;
     QMetaObject::Connection m_windowFocus;
     bool m_started = false;
