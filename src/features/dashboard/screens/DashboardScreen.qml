@@ -1,8 +1,166 @@
 import QtQuick
 import Corvalen
 
-// The dashboard's place; its content comes with the dashboard work. Its state already drives
-// the frame: visible after its first frame, hidden when it goes away.
+// The dashboard: the left sidebar with the servers and the user tab's place, and the content
+// area of the selected server, all drawn from the state, which owns everything they show.
 DashboardScreenState {
+    id: dashboard
     objectName: "dashboardScreen"
+
+    // The frame's page stack and overlay layer (an OverlayHost).
+    readonly property var overlays: AppFrame.overlayHost
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.window
+    }
+
+    SelectedServer {
+        id: selected
+        model: dashboard.servers
+        serverId: dashboard.selectedServerId
+    }
+
+    LeftSidebar {
+        id: sidebar
+        objectName: "leftSidebar"
+        height: parent.height
+        serversLoading: dashboard.serversLoading
+        servers: dashboard.servers
+        selectedServerId: dashboard.selectedServerId
+        selectedIndex: selected.index
+        selectedAccentColour: selected.accentColour
+        assetsCookieHeader: dashboard.assetsCookieHeader
+        onServerTapped: (serverId) => dashboard.tapServer(serverId)
+        onServerSecondaryTapped: (serverId, globalPosition) => dashboard.overlays.insert(bannerMenu, {serverId: serverId, at: dashboard.overlays.mapFromGlobal(globalPosition.x, globalPosition.y)})
+    }
+
+    // A banner's context menu: its rows by the user's role in that server. Qt 6.4's linter flags
+    // this file's ids inside a component; they resolve in this file's context.
+    // qmllint disable unqualified
+    Component {
+        id: bannerMenu
+
+        Item {
+            id: entry
+
+            property string serverId
+            property point at
+            readonly property var actions: dashboard.serverBannerMenuActions(entry.serverId)
+            readonly property var rows: [settingsRow, deleteRow, leaveRow]
+
+            function run(action) { dashboard.overlays.remove(entry); dashboard.runServerBannerMenuAction(entry.serverId, action) }
+
+            anchors.fill: parent
+
+            ContextMenuBarrier {
+                anchors.fill: parent
+                dismissOnEscape: true
+                onDismiss: dashboard.overlays.remove(entry)
+            }
+
+            OnClickMenu {
+                objectName: "serverBannerMenu"
+                x: entry.at.x
+                y: entry.at.y
+                inset: 3
+                tabs: entry.rows.filter((row) => entry.actions.includes(row.action))
+            }
+
+            OnClickMenuTab {
+                id: settingsRow
+                readonly property string action: "settings"
+                label: "Server Settings"
+                iconPath: "assets/icons/settings.svg"
+                onTap: entry.run(settingsRow.action)
+            }
+            OnClickMenuTab {
+                id: deleteRow
+                readonly property string action: "delete"
+                label: "Delete Server"
+                iconPath: "assets/icons/delete.svg"
+                textColour: "#C66161"
+                hoverColour: "#422424"
+                onTap: entry.run(deleteRow.action)
+            }
+            OnClickMenuTab {
+                id: leaveRow
+                readonly property string action: "leave"
+                label: "Leave Server"
+                iconPath: "assets/icons/leave.svg"
+                textColour: "#C66161"
+                hoverColour: "#422424"
+                onTap: entry.run(leaveRow.action)
+            }
+        }
+    }
+    // qmllint enable unqualified
+
+    // The selected server's frame fills what the sidebar leaves.
+    Item {
+        id: content
+        objectName: "contentArea"
+        anchors.left: sidebar.right
+        anchors.right: parent.right
+        height: parent.height
+
+        ServerContent {
+            objectName: "serverContent"
+            anchors.fill: parent
+            serverTitleKey: dashboard.serverTitleKey
+            serverSelected: dashboard.hasSelectedServer
+            rightSidebarWidth: sidebar.width
+            headerHeight: 55
+            spacing: 10
+            serverName: selected.serverName
+            serverId: dashboard.selectedServerId
+            creatorId: selected.creator
+            bannerUrl: selected.bannerUrl
+            members: dashboard.members
+            currentUser: dashboard.user
+            ownAvatarUrl: dashboard.avatarSource
+            storage: dashboard.storage
+            tabMedia: dashboard.hasTabMedia ? dashboard.media : null
+            loading: dashboard.mediaLoading
+            sidebarLoading: dashboard.mediaLoading && dashboard.members.length === 0 && !dashboard.hasStorage
+            mediaCookieHeader: dashboard.serverCookieHeader
+            assetsCookieHeader: dashboard.assetsCookieHeader
+            selectedTab: dashboard.selectedTab
+            accentColour: selected.accentColourText
+            serverNameController: dashboard.serverNameController
+            dashboard: dashboard
+            onTabChangeRequested: (tab) => dashboard.changeTab(tab)
+            onDismissNewRequested: (mediaId) => dashboard.dismissNew(mediaId)
+            onRefreshRequested: dashboard.refreshSelectedServerData()
+            onStorageRefreshRequested: (serverId) => dashboard.storageChanged(serverId)
+            onMediaUploaded: (serverId, mediaContext, mediaId) => dashboard.mediaUploaded(serverId, mediaContext, mediaId)
+        }
+
+        // The dashboard's own notifications (leaving and deleting a server), over the content.
+        BannerNotificationState {
+            id: notifications
+        }
+
+        Connections {
+            target: dashboard
+            function onChanged() { if (dashboard.notificationMessage === "") notifications.clear(); else notifications.show(dashboard.notificationMessage, dashboard.notificationType) }
+        }
+
+        // The card rises out of the media area's top edge over the main column; its lower half,
+        // meant to sit behind a panel, is cut off there.
+        Item {
+            x: 20 + (content.width - sidebar.width - 40 - width) / 2
+            width: 617
+            height: 20 + 38.25 + 20
+            z: 1
+            clip: true
+
+            NotificationBannerSlot {
+                objectName: "dashboardNotificationSlot"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: parent.height
+                notifications: notifications
+            }
+        }
+    }
 }

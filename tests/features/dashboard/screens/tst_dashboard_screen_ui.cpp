@@ -1,0 +1,510 @@
+#include <QFile>
+#include <QQuickItem>
+#include <QJSValue>
+#include <QQuickView>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "features/auth/services/account_services.h"
+#include "features/dashboard/screens/dashboard_models.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/services/seen_media/file_seen_media_storage.h"
+#include "features/dashboard/utils/new_media/new_media_tracker.h"
+#include "image_fixtures.h"
+#include "shared/services/images/image_loader.h"
+#include "shared/services/secure_storage.h"
+#include "support/qml_view.h"
+#include "support/service_fixture.h"
+#include "support/visual_tree.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+namespace {
+
+const QString kServersPath = QStringLiteral("/secure/servers");
+const QString kAssetsCookiePath = QStringLiteral("/secure/assets/cloudfront-signed-cookie");
+
+// The screen with the upload dialog's opening caught: the test answers in the dialog's place.
+const char *const kScreen = R"(WindowContentScaleScope {
+    id: scope
+    width: 1280; height: 720
+    factor: 1
+    property string uploadServerId
+    property var uploaded
+    property var storageChanged
+    DashboardScreen { id: screen; anchors.fill: parent }
+    OverlayHost {
+        id: overlays
+        objectName: "overlayHost"
+        anchors.fill: parent
+        backdrop: screen
+        Component.onCompleted: AppFrame.overlayHost = overlays
+    }
+    Connections {
+        target: ServerMediaUploadMenu
+        function onOpened(place, serverId, uploaded, storageChanged) { scope.uploadServerId = serverId; scope.uploaded = uploaded; scope.storageChanged = storageChanged }
+    }
+})";
+
+} // namespace
+
+// The dashboard screen in a real window, drawing its own state as it loads from the local
+// service: the sidebar's loading, empty and listed states, selection by banner clicks, the user
+// tab's place and a signed banner that waits for the assets cookie.
+class TestDashboardScreenUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sidebarWidthFollowsZoom_data();
+    void sidebarWidthFollowsZoom();
+    void shimmerUntilTheListArrives();
+    void emptyListShowsTheMessage();
+    void indicatorFollowsBannerClicks();
+    void failedUserLeavesTheTabSlotEmpty();
+    void signedBannerWaitsForTheAssetsCookie();
+    void contentFrameFollowsTheSelection();
+    void uploadReportsTheServerItStartedFor();
+    void leaveAndFailedDeleteShowTheirNotification();
+    void bannerMenuByRole_data();
+    void bannerMenuByRole();
+    void leaveThroughTheBannerMenu();
+
+private:
+    void show();
+    QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
+    DashboardScreenState *state() const { return qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen"))); }
+    int row(const QString &serverId) const;
+    QQuickItem *banner(const QString &serverId) const;
+    void click(QQuickItem *item);
+    void selectByClick(const QString &serverId);
+    QString notificationShown() const;
+    QStringList openBannerMenu(const QString &serverId);
+
+    ServiceFixture m_fixture;
+    std::unique_ptr<QQuickView> m_view;
+    QString m_userId;
+    QString m_otherUserId;
+    QStringList m_servers;
+    QString m_bannerPath;
+};
+
+void TestDashboardScreenUi::initTestCase()
+{
+    m_fixture.start();
+    LocalService &service = m_fixture.service();
+    m_otherUserId = service.addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
+    m_userId = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+    LogInService logIn;
+    const auto response = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
+    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+
+    ServiceContext &context = service.state();
+    ServerRecord &a = context.servers.create(QStringLiteral("Alder Hall"), m_userId);
+    a.accentColour = QStringLiteral("#3FA34D");
+    m_servers.append(a.id);
+    for (const auto &[name, accent] : {std::pair{QStringLiteral("Birch Room"), QStringLiteral("#C0392B")},
+                                       std::pair{QStringLiteral("Cedar Loft"), QStringLiteral("#2E86DE")}}) {
+        ServerRecord &server = context.servers.create(name, m_otherUserId);
+        server.accentColour = accent;
+        server.members.append({m_userId, wire_time::now()});
+        m_servers.append(server.id);
+    }
+    // An admin of the third who did not create it.
+    context.servers.byId(m_servers.at(2))->admins.append(m_userId);
+
+    // A's banner: a signed CDN URL of a real image.
+    MediaRecord media;
+    media.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    media.serverId = a.id;
+    media.createdBy = m_userId;
+    media.contentType = QStringLiteral("image/png");
+    media.mediaContext = QStringLiteral("server-banner");
+    media.originalFilename = QStringLiteral("banner.png");
+    media.fileSizeBytes = 1000;
+    media.uploadDate = wire_time::now();
+    media.status = MediaRecord::Status::Ready;
+    media.s3Key = QStringLiteral("media/server/") + a.id + u'/' + media.id + QStringLiteral("/banner.png");
+    m_bannerPath = u'/' + media.s3Key;
+    context.blobs.put(media.s3Key, ImageFixtures::png(90, 40, Qt::darkCyan), "image/png");
+    a.bannerMediaId = context.media.add(std::move(media)).id;
+}
+
+void TestDashboardScreenUi::init()
+{
+    ImageLoader::clear();
+    awaitTask(SecureStorage::instance().remove(QStringLiteral("assets_cloudfront_signed_cookie_header")));
+    awaitTask(SecureStorage::instance().remove(QStringLiteral("assets_cloudfront_signed_cookie_expiration")));
+    QFile::remove(FileSeenMediaStorage::filePath(m_userId));
+    m_fixture.service().faults().clear();
+    m_fixture.service().requestLog().clear();
+}
+
+void TestDashboardScreenUi::cleanup()
+{
+    m_fixture.service().releaseHeldAnswers();
+    // Saved here, so no write of this test's marks lands after the next test has begun.
+    if (m_view && state())
+        awaitTask(state()->newMediaTracker().flush());
+    m_view.reset();
+}
+
+void TestDashboardScreenUi::show()
+{
+    m_view = createQmlView(kScreen);
+    QVERIFY(m_view);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(state());
+}
+
+int TestDashboardScreenUi::row(const QString &serverId) const
+{
+    ServerListModel *servers = state()->servers();
+    const int role = servers->roleNames().key("serverId");
+    for (int i = 0; i < servers->rowCount(); ++i) {
+        if (servers->index(i, 0).data(role).toString() == serverId)
+            return i;
+    }
+    return -1;
+}
+
+QQuickItem *TestDashboardScreenUi::banner(const QString &serverId) const
+{
+    const int i = row(serverId);
+    QQuickItem *item = i < 0 ? nullptr : find(QStringLiteral("serverBanner") + QString::number(i));
+    // Only once the column has placed it.
+    return item && qFuzzyCompare(1 + item->y(), 1 + i * (item->height() + 10)) ? item : nullptr;
+}
+
+void TestDashboardScreenUi::click(QQuickItem *item)
+{
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+void TestDashboardScreenUi::sidebarWidthFollowsZoom_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("width");
+    QTest::newRow("1") << 1.0 << 240.0;
+    QTest::newRow("1.25") << 1.25 << 240.0;
+    QTest::newRow("1.5") << 1.5 << 200.0;
+}
+
+void TestDashboardScreenUi::sidebarWidthFollowsZoom()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, width);
+    show();
+    m_view->rootObject()->setProperty("factor", zoom);
+    QQuickItem *sidebar = find(QStringLiteral("leftSidebar"));
+    QCOMPARE(sidebar->width(), width);
+    QTRY_VERIFY(banner(m_servers.last()));
+    // Banners fill the width inside the padding and the right border, at 2.25 : 1.
+    QCOMPARE(banner(m_servers.last())->height(), (width - 1 - 20) / 2.25);
+    QQuickItem *content = find(QStringLiteral("contentArea"));
+    QCOMPARE(content->x(), width);
+    QCOMPARE(content->width(), 1280 - width);
+}
+
+void TestDashboardScreenUi::shimmerUntilTheListArrives()
+{
+    m_fixture.service().faults().hold(kServersPath, 1);
+    show();
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    QQuickItem *shimmer = find(QStringLiteral("serversShimmer"));
+    QVERIFY(shimmer->property("item").value<QQuickItem *>());
+    QCOMPARE(shimmer->height(), find(QStringLiteral("leftSidebar"))->property("bannerHeight").toReal());
+    QVERIFY(!find(QStringLiteral("serverList"))->isVisible());
+    QVERIFY(!find(QStringLiteral("noServers"))->isVisible());
+
+    m_fixture.service().releaseHeldAnswers();
+    QTRY_VERIFY(find(QStringLiteral("serverList"))->isVisible());
+    QVERIFY(!shimmer->property("item").value<QQuickItem *>());
+    // One banner per server in the list's order, each with its name while no image shows.
+    ServerListModel *servers = state()->servers();
+    QCOMPARE(servers->rowCount(), m_servers.size());
+    for (const QString &id : std::as_const(m_servers)) {
+        QQuickItem *item = banner(id);
+        QVERIFY(item);
+        QCOMPARE(item->property("serverName").toString(),
+                 m_fixture.service().state().servers.byId(id)->name);
+    }
+}
+
+void TestDashboardScreenUi::emptyListShowsTheMessage()
+{
+    m_fixture.service().faults().failWith(kServersPath, 200, R"({"message":"Servers fetched.","data":[]})", 1);
+    show();
+    QTRY_VERIFY(!state()->serversLoading());
+    QTRY_VERIFY(find(QStringLiteral("noServers"))->isVisible());
+    QCOMPARE(find(QStringLiteral("emptyStateText"))->property("text").toString(), QStringLiteral("You are not in any servers."));
+    QVERIFY(!find(QStringLiteral("serversShimmer"))->property("item").value<QQuickItem *>());
+    QVERIFY(!find(QStringLiteral("serverList"))->isVisible());
+}
+
+void TestDashboardScreenUi::indicatorFollowsBannerClicks()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    QQuickItem *indicator = find(QStringLiteral("selectionIndicator"));
+    QCOMPARE(indicator->opacity(), 0.0);
+    const qreal h = find(QStringLiteral("leftSidebar"))->property("bannerHeight").toReal();
+    const QString third = m_servers.at(2);
+    QCOMPARE(row(third), 2);
+
+    click(banner(third));
+    QCOMPARE(state()->selectedServerIdText(), third);
+    QVERIFY(banner(third)->property("isSelected").toBool());
+    const qreal top = 10 + 2 * (h + 10) + 0.3 * h;
+    QTRY_VERIFY2(qAbs(indicator->y() - top) <= 0.5, qPrintable(QString::number(indicator->y())));
+    QTRY_COMPARE(indicator->opacity(), 1.0);
+    QCOMPARE(indicator->height(), 0.4 * h);
+    QCOMPARE(find(QStringLiteral("indicatorFace"))->property("color").value<QColor>(), QColor(QStringLiteral("#2E86DE")));
+
+    // A click on the selected banner deselects it: the indicator fades where it is.
+    click(banner(third));
+    QCOMPARE(state()->selectedServerIdText(), QString());
+    QVERIFY(!banner(third)->property("isSelected").toBool());
+    QTRY_COMPARE(indicator->opacity(), 0.0);
+}
+
+void TestDashboardScreenUi::failedUserLeavesTheTabSlotEmpty()
+{
+    m_fixture.service().faults().failWith(QStringLiteral("/secure/users/me"), 500, {}, 1);
+    show();
+    QTRY_VERIFY(!state()->userLoading());
+    QVERIFY(!state()->hasUser());
+    QQuickItem *sidebar = find(QStringLiteral("leftSidebar"));
+    QQuickItem *slot = find(QStringLiteral("userTabSlot"));
+    QCOMPARE(slot->height(), 55.0);
+    QCOMPARE(slot->y() + slot->height(), sidebar->height());
+    QVERIFY(slot->childItems().isEmpty());
+    QTRY_VERIFY(find(QStringLiteral("serverList"))->isVisible());
+    QCOMPARE(find(QStringLiteral("serverList"))->height(), sidebar->height() - 55);
+}
+
+void TestDashboardScreenUi::signedBannerWaitsForTheAssetsCookie()
+{
+    // Without an assets cookie the signed banner shows its name and is not fetched.
+    m_fixture.service().faults().failWith(kAssetsCookiePath, 500, {}, 1);
+    show();
+    QTRY_VERIFY(banner(m_servers.first()));
+    QVERIFY(state()->assetsCookieHeader().isEmpty());
+    QQuickItem *card = banner(m_servers.first());
+    QVERIFY(findItemBelow(card, QStringLiteral("bannerName"))->isVisible());
+    QVERIFY(!findItemBelow(card, QStringLiteral("bannerImage")));
+    QCOMPARE(m_fixture.service().requestLog().count("GET", m_bannerPath), 0);
+    awaitTask(state()->newMediaTracker().flush());
+    m_view.reset();
+
+    // With it, the image is fetched with the three signed cookies and no token.
+    show();
+    QTRY_VERIFY(banner(m_servers.first()));
+    card = banner(m_servers.first());
+    QTRY_VERIFY(findItemBelow(card, QStringLiteral("bannerImage")));
+    QTRY_COMPARE_WITH_TIMEOUT(findItemBelow(card, QStringLiteral("bannerImage"))->property("status").toInt(), 1, 10000);  // Ready
+    QVERIFY(!findItemBelow(card, QStringLiteral("bannerName"))->isVisible());
+    const QList<LoggedRequest> gets = m_fixture.service().requestLog().matching("GET", m_bannerPath);
+    QCOMPARE(gets.size(), 1);
+    const QByteArray cookie = gets.first().header("Cookie");
+    for (const char *name : {"CloudFront-Policy=", "CloudFront-Signature=", "CloudFront-Key-Pair-Id="})
+        QVERIFY2(cookie.contains(name), cookie.constData());
+    QVERIFY(!gets.first().hasHeader("Authorization"));
+    // The servers without a banner keep their names.
+    QVERIFY(findItemBelow(banner(m_servers.at(1)), QStringLiteral("bannerName"))->isVisible());
+}
+
+void TestDashboardScreenUi::selectByClick(const QString &serverId)
+{
+    const QString path = kServersPath + u'/' + serverId + QStringLiteral("/dashboard");
+    const qsizetype before = m_fixture.service().requestLog().count("GET", path);
+    QTRY_VERIFY(banner(serverId));
+    click(banner(serverId));
+    QCOMPARE(state()->selectedServerIdText(), serverId);
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", path), before + 1);
+    QTRY_VERIFY(!state()->mediaLoading());
+}
+
+QString TestDashboardScreenUi::notificationShown() const
+{
+    QQuickItem *slot = find(QStringLiteral("dashboardNotificationSlot"));
+    const QList<QQuickItem *> cards = slot->childItems();
+    return cards.isEmpty() ? QString() : cards.last()->property("message").toString();
+}
+
+void TestDashboardScreenUi::contentFrameFollowsTheSelection()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    QVERIFY(find(QStringLiteral("emptyMainContent")));
+    QVERIFY(!find(QStringLiteral("mainContent")));
+    QVERIFY(!find(QStringLiteral("rightSidebar")));
+    QQuickItem *frame = find(QStringLiteral("serverContent"));
+    const qreal inPlace = frame->width() - 240;
+
+    selectByClick(m_servers.at(1));
+    QTRY_VERIFY(find(QStringLiteral("rightSidebar")));
+    QTRY_COMPARE(find(QStringLiteral("rightSidebar"))->mapToItem(frame, QPointF()).x(), inPlace);
+    QTRY_VERIFY(!find(QStringLiteral("emptyMainContent")));
+    QQuickItem *bar = find(QStringLiteral("navigationBar"));
+    QCOMPARE(bar->position(), QPointF(20, 20));
+    QCOMPARE(bar->size(), QSizeF(frame->width() - 240 - 40, 38.25));
+    QCOMPARE(find(QStringLiteral("mediaArea"))->y(), 20 + 38.25 + 20);
+    QTRY_COMPARE(find(QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("Birch Room"));
+
+    // Another server: the sidebar stays where it is and shows the new one.
+    QPointer<QQuickItem> sidebar = find(QStringLiteral("rightSidebar"));
+    selectByClick(m_servers.at(2));
+    QCOMPARE(find(QStringLiteral("rightSidebar")), sidebar);
+    QCOMPARE(sidebar->mapToItem(frame, QPointF()).x(), inPlace);
+    QTRY_COMPARE(find(QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("Cedar Loft"));
+
+    // Deselected: the sidebar slides out still showing that server, the media area fades out,
+    // and then neither is in the tree.
+    click(banner(m_servers.at(2)));
+    QCOMPARE(state()->selectedServerIdText(), QString());
+    QTRY_VERIFY(sidebar && sidebar->mapToItem(frame, QPointF()).x() > inPlace);
+    QVERIFY(find(QStringLiteral("rightSidebar")));
+    QCOMPARE(find(QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("Cedar Loft"));
+    QVERIFY(find(QStringLiteral("emptyMainContent")));
+    QTRY_VERIFY(!find(QStringLiteral("rightSidebar")));
+    QTRY_VERIFY(!find(QStringLiteral("mainContent")));
+}
+
+void TestDashboardScreenUi::uploadReportsTheServerItStartedFor()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    QObject *frame = find(QStringLiteral("serverContent"));
+    QSignalSpy uploaded(frame, SIGNAL(mediaUploaded(QString,QString,QString)));
+    QSignalSpy storage(frame, SIGNAL(storageRefreshRequested(QString)));
+    selectByClick(m_servers.at(1));
+    QTRY_VERIFY(find(QStringLiteral("uploadButton")));
+    click(find(QStringLiteral("uploadButton")));
+    QObject *root = m_view->rootObject();
+    QCOMPARE(root->property("uploadServerId").toString(), m_servers.at(1));
+
+    // Finished after another server was selected: it still names the server it began on, and
+    // the dashboard asks nothing for it.
+    selectByClick(m_servers.at(2));
+    m_fixture.service().requestLog().clear();
+    const QString mediaId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    root->property("storageChanged").value<QJSValue>().call();
+    root->property("uploaded").value<QJSValue>().call({QStringLiteral("server-image"), mediaId});
+    QCOMPARE(storage.size(), 1);
+    QCOMPARE(storage.first().first().toString(), m_servers.at(1));
+    QCOMPARE(uploaded.size(), 1);
+    QCOMPARE(uploaded.first(), QVariantList({m_servers.at(1), QStringLiteral("server-image"), mediaId}));
+    QCOMPARE(state()->selectedTab(), ServerMediaTab::videos);
+    QCOMPARE(m_fixture.service().requestLog().count("GET", kServersPath + u'/' + m_servers.at(1) + QStringLiteral("/dashboard")), 0);
+
+    // On the selected server an image switches to its tab; a context that names no tab does nothing.
+    click(find(QStringLiteral("uploadButton")));
+    root->property("uploaded").value<QJSValue>().call({QStringLiteral("server-banner"), mediaId});
+    QCOMPARE(state()->selectedTab(), ServerMediaTab::videos);
+    root->property("uploaded").value<QJSValue>().call({QStringLiteral("server-image"), mediaId});
+    QCOMPARE(state()->selectedTab(), ServerMediaTab::images);
+    QTRY_COMPARE(find(QStringLiteral("navigationBar"))->property("selectedTab").toInt(), 1);
+}
+
+void TestDashboardScreenUi::leaveAndFailedDeleteShowTheirNotification()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    selectByClick(m_servers.at(1));
+    awaitTask(state()->leaveServer(m_servers.at(1)));
+    m_fixture.service().state().servers.byId(m_servers.at(1))->members.append({m_userId, wire_time::now()});
+    QCOMPARE(state()->selectedServerIdText(), QString());
+    QTRY_COMPARE(notificationShown(), QStringLiteral("Left server successfully."));
+
+    // A refused delete reports nothing to its caller; its message is on the dashboard.
+    const QString a = m_servers.first();
+    m_fixture.service().faults().failWith(kServersPath + u'/' + a, 403, R"({"message":"Only the creator can delete a server."})", 1);
+    awaitTask(state()->deleteServer(a));
+    QTRY_COMPARE(notificationShown(), QStringLiteral("Only the creator can delete a server."));
+    QQuickItem *card = find(QStringLiteral("dashboardNotificationSlot"))->childItems().last();
+    QVERIFY(card->isVisible());
+    const QRectF onScreen = card->mapRectToScene(QRectF(0, 0, card->width(), card->height() / 2));
+    QVERIFY2(QRectF(0, 0, 1280, 720).contains(onScreen), qPrintable(QStringLiteral("%1 %2").arg(onScreen.y()).arg(onScreen.height())));
+    QVERIFY(m_fixture.service().state().servers.byId(a));
+    // Gone once the dashboard has cleared it.
+    QTRY_COMPARE_WITH_TIMEOUT(state()->notificationMessage(), QString(), 10000);
+    QTRY_VERIFY(find(QStringLiteral("dashboardNotificationSlot"))->childItems().isEmpty());
+}
+
+QStringList TestDashboardScreenUi::openBannerMenu(const QString &serverId)
+{
+    QQuickItem *card = banner(serverId);
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    QStringList labels;
+    if (!find(QStringLiteral("serverBannerMenu")))
+        return labels;
+    for (int i = 0; QQuickItem *row = find(QStringLiteral("menuRow") + QString::number(i)); ++i)
+        labels.append(findItemBelow(row, QStringLiteral("label"))->property("text").toString());
+    return labels;
+}
+
+void TestDashboardScreenUi::bannerMenuByRole_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("creator") << 0 << QStringList{QStringLiteral("Server Settings"), QStringLiteral("Delete Server")};
+    QTest::newRow("member") << 1 << QStringList{QStringLiteral("Leave Server")};
+    QTest::newRow("admin") << 2 << QStringList{QStringLiteral("Server Settings"), QStringLiteral("Leave Server")};
+}
+
+void TestDashboardScreenUi::bannerMenuByRole()
+{
+    QFETCH(int, server);
+    QFETCH(QStringList, rows);
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->hasUser());
+    QCOMPARE(openBannerMenu(m_servers.at(server)), rows);
+    // Placed at the click, inside the window.
+    QQuickItem *card = banner(m_servers.at(server));
+    const QPointF click = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+    QCOMPARE(find(QStringLiteral("serverBannerMenu"))->mapToScene(QPointF()), QPointF(click.toPoint()));
+}
+
+void TestDashboardScreenUi::leaveThroughTheBannerMenu()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->hasUser());
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    const QString member = m_servers.at(1);
+    // Another server is selected; leaving this one still ends with nothing selected.
+    selectByClick(m_servers.at(2));
+    QCOMPARE(openBannerMenu(member), QStringList{QStringLiteral("Leave Server")});
+    click(find(QStringLiteral("menuRow0")));
+    QTRY_VERIFY(!find(QStringLiteral("serverBannerMenu")));
+    QTRY_VERIFY(find(QStringLiteral("confirmButton")));
+    QCOMPARE(find(QStringLiteral("question"))->property("text").toString().contains(QStringLiteral("Birch Room")), true);
+    m_fixture.service().requestLog().clear();
+    QTRY_VERIFY(find(QStringLiteral("confirmButton"))->isVisible());
+    click(find(QStringLiteral("confirmButton")));
+    QTRY_COMPARE(m_fixture.service().requestLog().count("DELETE", kServersPath + u'/' + member + QStringLiteral("/members/me")), 1);
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", kServersPath), 1);
+    QTRY_COMPARE(state()->servers()->rowCount(), 2);
+    QCOMPARE(state()->selectedServerIdText(), QString());
+    QTRY_COMPARE(notificationShown(), QStringLiteral("Left server successfully."));
+    QTRY_VERIFY(!find(QStringLiteral("confirmationDialogPage")));
+    m_fixture.service().state().servers.byId(member)->members.append({m_userId, wire_time::now()});
+}
+
+QTEST_MAIN(TestDashboardScreenUi)
+#include "tst_dashboard_screen_ui.moc"
