@@ -77,6 +77,7 @@ private slots:
     void bannerMenuByRole_data();
     void bannerMenuByRole();
     void leaveThroughTheBannerMenu();
+    void serverSettingsOpensThroughTheTitleKey();
 
 private:
     void show();
@@ -504,6 +505,33 @@ void TestDashboardScreenUi::leaveThroughTheBannerMenu()
     QTRY_COMPARE(notificationShown(), QStringLiteral("Left server successfully."));
     QTRY_VERIFY(!find(QStringLiteral("confirmationDialogPage")));
     m_fixture.service().state().servers.byId(member)->members.append({m_userId, wire_time::now()});
+}
+
+void TestDashboardScreenUi::serverSettingsOpensThroughTheTitleKey()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->hasUser());
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    const QString created = m_servers.first();
+
+    // Not selected: the row selects the server, whose title is built at once, and opens the
+    // dialog through it after the next frame.
+    QCOMPARE(openBannerMenu(created).value(0), QStringLiteral("Server Settings"));
+    QVERIFY(!state()->serverTitleKey()->currentState());
+    click(find(QStringLiteral("menuRow0")));
+    QCOMPARE(state()->selectedServerIdText(), created);
+    QVERIFY(state()->serverTitleKey()->currentState());
+    QSignalSpy opened(state()->serverTitleKey()->currentState(), &ServerTitleState::serverSettingsRequested);
+    QVERIFY(opened.isEmpty());
+    QTRY_COMPARE(opened.size(), 1);
+
+    // Selected: at once, through the same key.
+    QTRY_VERIFY(!find(QStringLiteral("serverBannerMenu")));
+    QCOMPARE(openBannerMenu(created).value(0), QStringLiteral("Server Settings"));
+    click(find(QStringLiteral("menuRow0")));
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(state()->selectedServerIdText(), created);
 }
 
 QTEST_MAIN(TestDashboardScreenUi)
