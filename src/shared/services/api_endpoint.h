@@ -27,6 +27,11 @@ protected:
     {
         return sendPost<T>(m_api, std::move(path), std::move(body));
     }
+    // With a parser of the endpoint's own instead of T::fromJson.
+    template <typename T> QCoro::Task<ApiResponse<T>> post(QString path, ApiRequestService::Parser<T> parser, Body body) const
+    {
+        return sendPostWith<T>(m_api, std::move(path), std::move(parser), std::move(body));
+    }
     template <typename T> QCoro::Task<ApiResponse<T>> put(QString path, Body body = {}) const
     {
         return sendPut<T>(m_api, std::move(path), std::move(body));
@@ -45,6 +50,11 @@ private:
     template <typename T> static QCoro::Task<ApiResponse<T>> sendPost(ApiRequestService api, QString path, Body body)
     {
         co_return co_await api.post<T>(std::move(path), &T::fromJson, std::move(body));
+    }
+    template <typename T>
+    static QCoro::Task<ApiResponse<T>> sendPostWith(ApiRequestService api, QString path, ApiRequestService::Parser<T> parser, Body body)
+    {
+        co_return co_await api.post<T>(std::move(path), std::move(parser), std::move(body));
     }
     template <typename T> static QCoro::Task<ApiResponse<T>> sendPut(ApiRequestService api, QString path, Body body)
     {

@@ -99,6 +99,23 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     throw *failure;
 }
 
+HttpResponse HttpClient::responseOf(QNetworkReply &reply)
+{
+    HttpResponse response;
+    response.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.headers = replyHeaders(reply);
+    response.body = readBody(reply);
+    response.url = reply.url();
+    if (isJsonContentType(response.header("content-type")) && !response.body.isEmpty()) {
+        try {
+            response.json = JsonDocument::parse(response.body);
+        } catch (const JsonError &) {
+            // Undecodable JSON stays text; parsers then reject it.
+        }
+    }
+    return response;
+}
+
 QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest &request)
 {
     QNetworkRequest networkRequest(request.resolvedUrl(m_options.baseUrl));
@@ -122,18 +139,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest &request)
         throw HttpError(transportErrorKind(reply->error()), request, std::nullopt, reply->errorString());
     }
 
-    HttpResponse response;
-    response.statusCode = status.toInt();
-    response.headers = replyHeaders(*reply);
-    response.body = readBody(*reply);
-    response.url = reply->url();
-    if (isJsonContentType(response.header("content-type")) && !response.body.isEmpty()) {
-        try {
-            response.json = JsonDocument::parse(response.body);
-        } catch (const JsonError &) {
-            // Undecodable JSON stays text; parsers then reject it.
-        }
-    }
+    HttpResponse response = responseOf(*reply);
     if (response.statusCode < 200 || response.statusCode > 299)
         throw HttpError(HttpError::Kind::BadResponse, request, std::move(response));
     co_return response;

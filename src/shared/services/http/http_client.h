@@ -10,6 +10,7 @@
 #include "shared/services/http/http_interceptor.h"
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // A small HTTP client over QNetworkAccessManager with an interceptor chain. Qt's own cookie
 // handling is off: cookies are the interceptors' business.
@@ -34,6 +35,9 @@ public:
     // Sends the request through the whole chain. Fails with HttpError for a status outside
     // 200-299, a transport failure or a time-out.
     QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // A finished reply that carried a status, read as this client reads its own replies.
+    static HttpResponse responseOf(QNetworkReply &reply);
 
 private:
     QCoro::Task<HttpResponse> transfer(const HttpRequest &request);

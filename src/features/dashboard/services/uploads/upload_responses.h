@@ -23,6 +23,19 @@ struct UploadServerMediaResponse
     static UploadServerMediaResponse fromJson(const JsonObject &json);
 };
 
+// A 2xx upload reply that failed to parse but names the media id it reserved, so that the
+// reservation can still be withdrawn.
+class UnreadableUploadReply : public JsonError
+{
+public:
+    UnreadableUploadReply(const JsonError &error, QString mediaId)
+        : JsonError(QString::fromUtf8(error.what())), m_mediaId(std::move(mediaId)) {}
+    const QString &mediaId() const { return m_mediaId; }
+
+private:
+    QString m_mediaId;
+};
+
 struct UploadUserProfilePictureResponse
 {
     QString mediaId;

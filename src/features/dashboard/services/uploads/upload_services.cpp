@@ -21,7 +21,18 @@ UploadServerMediaService::request(const QString &contentType, qint64 fileSize, c
     body["content_type"] = contentType.toStdString();
     body["original_filename"] = fileName.toStdString();
     body["file_size"] = static_cast<std::int64_t>(fileSize);
-    return post<UploadServerMediaResponse>(serverPath(serverId) + QStringLiteral("/media"), std::move(body));
+    ApiRequestService::Parser<UploadServerMediaResponse> parser = [](const JsonObject &json) {
+        try {
+            return UploadServerMediaResponse::fromJson(json);
+        } catch (const JsonError &error) {
+            const std::optional<JsonValue> id = json.value("media_id");
+            const std::optional<QString> text = id ? id->toString() : std::nullopt;
+            if (text && !text->isEmpty())
+                throw UnreadableUploadReply(error, *text);
+            throw;
+        }
+    };
+    return post<UploadServerMediaResponse>(serverPath(serverId) + QStringLiteral("/media"), std::move(parser), std::move(body));
 }
 
 QCoro::Task<ApiResponse<VerifyServerMediaUploadResponse>>
