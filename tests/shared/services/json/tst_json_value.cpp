@@ -165,7 +165,9 @@ void TestJsonValue::inPlaceOnlyWithRoomAfterTheEnd_data()
     QTest::newRow("room only before the text") << atTheEnd(0) << false;
     QTest::newRow("room before, too little after") << atTheEnd(JsonDocument::padding - 1) << false;
     QTest::newRow("room before and enough after") << atTheEnd(JsonDocument::padding) << true;
-    QTest::newRow("raw data") << QByteArray::fromRawData(json.constData(), json.size()) << false;
+    // Raw data must outlive this function, as the rows hold it.
+    static const char rawJson[] = "[1,2]";
+    QTest::newRow("raw data") << QByteArray::fromRawData(rawJson, qsizetype(sizeof(rawJson) - 1)) << false;
 }
 
 void TestJsonValue::inPlaceOnlyWithRoomAfterTheEnd()

@@ -14,7 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include <qcorosignal.h>
+#include <qcorotimer.h>
 
 #include "core/frame/app_frame.h"
 #include "core/frame/services/early_key_dispatcher.h"
@@ -317,7 +317,8 @@ void TestCentralMenu::failedConfirmClosesAndReachesItsAwaiter()
                                  []() -> QCoro::Task<void> {
                                      QTimer tick;
                                      tick.start(10);
-                                     co_await qCoro(&tick, &QTimer::timeout);
+                                     // The timer's own awaiter: a signal awaiter would bind QTimer's private tag.
+                                     co_await tick;
                                      throw std::runtime_error("gone wrong");
                                  });
     } else {
