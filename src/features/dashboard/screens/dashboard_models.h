@@ -91,6 +91,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(QList<Row> rows);
+    const QList<Row> &rows() const { return m_rows; }
 
 private:
     QList<Row> m_rows;

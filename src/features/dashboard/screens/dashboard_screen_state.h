@@ -157,6 +157,8 @@ public:
     const std::optional<GetServerStorageData> &storageData() const { return m_storage; }
     const QList<ServerMember> &memberList() const { return m_members; }
     const DashboardRequests &requests() const;
+    // For tasks that may outlive this state; null before start().
+    std::shared_ptr<const DashboardRequests> sharedRequests() const { return m_requests; }
     NewMediaTracker &newMediaTracker() const { return *m_tracker; }
 
     // Keep a held source unless the incoming one is a new path or the held one is about to
