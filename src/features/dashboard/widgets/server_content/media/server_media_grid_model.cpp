@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "features/dashboard/screens/dashboard_requests.h"
+#include "features/dashboard/utils/new_media/new_media_labels.h"
 #include "features/dashboard/widgets/server_content/media/maximized/show_maximized_media_view.h"
 #include "features/dashboard/widgets/server_content/media/utils/media_grid_layout.h"
+#include "shared/utils/app_formatters.h"
 #include "shared/utils/profile_picture_urls.h"
 #include "shared/utils/unhandled_task.h"
 #include "shared/widgets/global_confirmation_dialog.h"
@@ -59,8 +61,8 @@ QVariant ServerMediaGridModel::data(const QModelIndex &index, int role) const
             .value_or(QString());
     }
     case FooterRole: return formatViewsFooter(countsOf(item).views, item.uploadDate.toQDateTime());
-    case CommentsRole: return item.comments.count;
-    case LikesRole: return countsOf(item).likes;
+    case CommentsTextRole: return AppFormatters::formatCount(item.comments.count);
+    case LikesTextRole: return AppFormatters::formatCount(countsOf(item).likes);
     case LikedRole: {
         const std::optional<QString> user = currentUserId();
         return user && countsOf(item).likesFrom.contains(*user);
@@ -80,8 +82,8 @@ QHash<int, QByteArray> ServerMediaGridModel::roleNames() const
             {UploaderNameRole, "uploaderName"},
             {UploaderAvatarUrlRole, "uploaderAvatarUrl"},
             {FooterRole, "footer"},
-            {CommentsRole, "comments"},
-            {LikesRole, "likes"},
+            {CommentsTextRole, "commentsText"},
+            {LikesTextRole, "likesText"},
             {LikedRole, "liked"},
             {LikeBusyRole, "likeBusy"},
             {ThumbnailUrlRole, "thumbnailUrl"},
@@ -181,6 +183,28 @@ void ServerMediaGridModel::setMediaTab(int tab)
         return;
     m_tab = *value;
     emit inputsChanged();
+}
+
+QColor ServerMediaGridModel::newColour() const { return newMediaColour(m_tab); }
+
+QString ServerMediaGridModel::emptyMediaMessage() const
+{
+    switch (m_tab.value()) {
+    case ServerMediaTab::videos: return QStringLiteral("There are no videos in this server.");
+    case ServerMediaTab::images: return QStringLiteral("There are no images in this server.");
+    case ServerMediaTab::audio: break;
+    }
+    return QStringLiteral("There are no audio files in this server.");
+}
+
+QString ServerMediaGridModel::emptyMediaIcon() const
+{
+    switch (m_tab.value()) {
+    case ServerMediaTab::videos: return QStringLiteral("assets/icons/video.svg");
+    case ServerMediaTab::images: return QStringLiteral("assets/icons/image.svg");
+    case ServerMediaTab::audio: break;
+    }
+    return QStringLiteral("assets/icons/audio.svg");
 }
 
 // --- rows ---

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QCoroTask>
 #include <QHash>
 #include <QLoggingCategory>
@@ -40,6 +41,9 @@ class ServerMediaGridModel : public QAbstractListModel
     Q_PROPERTY(QString assetsCookieHeader READ assetsCookieHeader WRITE setAssetsCookieHeader NOTIFY inputsChanged)
     Q_PROPERTY(int mediaTab READ mediaTab WRITE setMediaTab NOTIFY inputsChanged)
 
+    Q_PROPERTY(QColor newColour READ newColour NOTIFY inputsChanged)
+    Q_PROPERTY(QString emptyMediaMessage READ emptyMediaMessage NOTIFY inputsChanged)
+    Q_PROPERTY(QString emptyMediaIcon READ emptyMediaIcon NOTIFY inputsChanged)
     Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY countChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -51,8 +55,8 @@ public:
         UploaderNameRole,
         UploaderAvatarUrlRole,
         FooterRole,
-        CommentsRole,
-        LikesRole,
+        CommentsTextRole,
+        LikesTextRole,
         LikedRole,
         LikeBusyRole,
         ThumbnailUrlRole,
@@ -93,6 +97,9 @@ public:
     int mediaTab() const { return m_tab.index(); }
     void setMediaTab(int tab);
 
+    QColor newColour() const;
+    QString emptyMediaMessage() const;
+    QString emptyMediaIcon() const;
     bool hasMedia() const { return m_source != nullptr; }
     int count() const { return int(m_items.size()); }
 
