@@ -105,16 +105,14 @@ Item {
                 height: frame.height - y
                 serverId: frame.shown.serverId
                 currentUser: frame.shown.currentUser
-                ownAvatarUrl: frame.shown.ownAvatarUrl
-                tabMedia: frame.shown.tabMedia
-                loading: frame.shown.loading
+                currentUserAvatar: frame.shown.ownAvatarUrl
+                mediaData: frame.shown.tabMedia
+                isLoading: frame.shown.loading
                 members: frame.shown.members
                 mediaCookieHeader: frame.shown.mediaCookieHeader
                 assetsCookieHeader: frame.shown.assetsCookieHeader
-                selectedTab: frame.shown.selectedTab
+                mediaTab: frame.shown.selectedTab
                 dashboard: frame.dashboard
-                onDismissNew: (mediaId) => frame.dismissNewRequested(mediaId)
-                onReloadRequested: frame.refreshRequested()
             }
         }
         // qmllint enable unqualified

@@ -1,32 +1,186 @@
 import QtQuick
 import Corvalen
 
-// The media grid of the selected tab. This form shows the spinner while the tab loads; the
-// grid itself comes with the media browser, from these inputs.
+// The selected tab's media as a grid of cards, newest first: a spinner while the dashboard
+// loads, the tab's empty message for an empty record, nothing for no record. The grid is a
+// GridView, so only the rows in sight have delegates; what cards change lives in `grid.model`.
 Item {
-    id: media
+    id: root
 
+    // The owner of the request objects (like, unlike, record-view, single item, delete), the
+    // dismissal of New marks and the refresh.
+    property DashboardScreenState dashboard: null
     property string serverId
-    // The signed-in user's record ({} when none) and the own avatar's URL or file path.
     property var currentUser: ({})
-    property string ownAvatarUrl
-    // The tab's media; null while not loaded.
-    property MediaListModel tabMedia: null
-    property bool loading: false
+    property string currentUserAvatar
+    // The tab's media record (its rows carry the New marks); null while none has arrived.
+    property MediaListModel mediaData: null
+    property bool isLoading: false
     property var members: []
     property string mediaCookieHeader
     property string assetsCookieHeader
-    // 0 videos, 1 images, 2 audio.
-    property int selectedTab: 0
-    // The dashboard: its request objects and the tab's New marks (isNewMedia).
-    property DashboardScreenState dashboard: null
+    property int mediaTab: 0
 
-    signal dismissNew(string mediaId)
-    // The dashboard's reload of the selected server's data, keeping what is shown.
-    signal reloadRequested()
+    readonly property alias model: mediaModel
+    readonly property int columns: MediaGridLayout.columnCount(root.width)
 
-    LoadingSpinner {
-        anchors.centerIn: parent
-        visible: media.loading
+    ServerMediaGridModel {
+        id: mediaModel
+        dashboard: root.dashboard
+        mediaData: root.mediaData
+        serverId: root.serverId
+        currentUser: root.currentUser
+        currentUserAvatar: root.currentUserAvatar
+        members: root.members
+        mediaCookieHeader: root.mediaCookieHeader
+        assetsCookieHeader: root.assetsCookieHeader
+        mediaTab: root.mediaTab
     }
+
+    Item {
+        objectName: "stateBox"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width
+        height: 261.8
+        visible: root.isLoading || (mediaModel.hasMedia && mediaModel.count === 0)
+
+        LoadingSpinner {
+            objectName: "loadingSpinner"
+            anchors.centerIn: parent
+            size: 24
+            visible: root.isLoading
+        }
+        EmptyStateMessage {
+            objectName: "emptyState"
+            anchors.centerIn: parent
+            visible: !root.isLoading
+            iconPath: mediaModel.emptyMediaIcon
+            message: mediaModel.emptyMediaMessage
+            iconSize: 24
+            gap: 5
+        }
+    }
+
+    ScrollFadeContainer {
+        anchors.fill: parent
+        visible: !root.isLoading
+        fadeFraction: 0.05
+
+        GridView {
+            id: grid
+            objectName: "mediaGrid"
+            x: (root.width - MediaGridLayout.rowWidth(root.columns)) / 2
+            width: root.columns * (357 + 10)
+            height: root.height
+            model: root.isLoading ? null : mediaModel
+            cellWidth: 357 + 10
+            cellHeight: 200.8125 + 2 * 8.5 + 40.8 + 10
+            bottomMargin: 10
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            reuseItems: false
+
+            // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+            // qmllint disable unqualified
+            delegate: ServerMediaCard {
+                id: card
+                required property string thumbnailUrl
+                required property string durationText
+
+                newColour: mediaModel.newColour
+                avatarCookieHeader: root.assetsCookieHeader
+                preview: root.mediaTab === 0 ? videoPreview : root.mediaTab === 1 ? imagePreview : audioPreview
+
+                onTapped: mediaModel.open(card.mediaId, root)
+                onLikeTapped: {
+                    const wasLiked = card.liked
+                    if (mediaModel.toggleLike(card.mediaId))
+                        card.likeStarted(wasLiked)
+                }
+                onSecondaryTapped: position => {
+                    if (mediaModel.canDeleteMedia(card.mediaId))
+                        root.openDeleteMenu(card.mediaId, position)
+                }
+
+                Component {
+                    id: videoPreview
+                    ServerMediaVideoCard {
+                        thumbnailUrl: card.thumbnailUrl
+                        durationText: card.durationText
+                        cookieHeader: root.mediaCookieHeader
+                    }
+                }
+                Component {
+                    id: imagePreview
+                    ServerMediaImageCard {
+                        thumbnailUrl: card.thumbnailUrl
+                        cookieHeader: root.mediaCookieHeader
+                    }
+                }
+                Component {
+                    id: audioPreview
+                    Rectangle {
+                        color: "#0E0E10"
+                        radius: 8
+                        border.width: AppTheme.borderOutlineWidth
+                        border.color: AppTheme.borderOutlineColour
+                    }
+                }
+            }
+            // qmllint enable unqualified
+        }
+    }
+
+    function openDeleteMenu(mediaId: string, position: point) {
+        const host = AppFrame.overlayHost as OverlayHost
+        if (!host)
+            return
+        host.insert(deleteMenu, { mediaId: mediaId, at: host.mapFromItem(null, position.x, position.y) })
+    }
+
+    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+    // qmllint disable unqualified
+    Component {
+        id: deleteMenu
+        Item {
+            id: entry
+            property string mediaId
+            property point at
+            anchors.fill: parent
+
+            ContextMenuBarrier {
+                anchors.fill: parent
+                dismissOnEscape: true
+                // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
+                onDismiss: (AppFrame.overlayHost as OverlayHost).remove(entry)
+            }
+            OnClickMenu {
+                objectName: "mediaDeleteMenu"
+                x: entry.at.x
+                y: entry.at.y
+                inset: 3
+                tabs: [
+                    OnClickMenuTab {
+                        label: "Delete"
+                        iconPath: "assets/icons/delete.svg"
+                        iconSize: 10
+                        fontSize: 11
+                        height: 22
+                        textColour: "#C66161"
+                        iconColour: "#C66161"
+                        hoverColour: "#422424"
+                        enabled: true
+                        onTap: {
+                            const id = entry.mediaId
+                            const host = AppFrame.overlayHost as OverlayHost
+                            host.remove(entry)
+                            mediaModel.confirmDelete(id, root)
+                        }
+                    }
+                ]
+            }
+        }
+    }
+    // qmllint enable unqualified
 }

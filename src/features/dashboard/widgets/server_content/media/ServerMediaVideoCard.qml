@@ -1,0 +1,57 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Corvalen
+
+// A video item's preview: its thumbnail filling the panel, with the play length at the corner.
+Rectangle {
+    id: root
+
+    property string thumbnailUrl
+    property string durationText: "0:00"
+    property string cookieHeader
+
+    implicitWidth: 357
+    implicitHeight: 200.8125
+    color: "#0E0E10"
+    radius: 8
+    border.width: AppTheme.borderOutlineWidth
+    border.color: AppTheme.borderOutlineColour
+
+    Item {
+        id: content
+        anchors.fill: parent
+        layer.enabled: true
+        // qmllint disable unqualified
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: content.width; height: content.height; radius: 8 }
+        }
+        // qmllint enable unqualified
+
+        SmartFitImage {
+            anchors.fill: parent
+            source: root.thumbnailUrl.length > 0 ? root.thumbnailUrl : "assets/images/thumbnail_video.png"
+            cookieHeader: root.cookieHeader
+        }
+    }
+
+    Rectangle {
+        objectName: "durationBadge"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 12.75
+        anchors.bottomMargin: 12.75
+        width: badgeText.implicitWidth + 2 * 12.75
+        height: badgeText.implicitHeight + 2 * 6.375
+        radius: height / 2
+        color: Qt.rgba(0x13 / 255, 0x13 / 255, 0x15 / 255, 0.8)
+
+        AppText {
+            id: badgeText
+            objectName: "durationText"
+            anchors.centerIn: parent
+            text: root.durationText
+            font.pixelSize: 10
+            font.weight: 325
+        }
+    }
+}

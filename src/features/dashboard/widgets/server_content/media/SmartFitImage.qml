@@ -1,0 +1,84 @@
+import QtQuick
+import Corvalen
+
+// One picture, an application asset or a CDN image fetched with the signed Cookie header,
+// fitted by itself unless told: cover when close to 16:9, contain otherwise. Nothing is
+// fetched while the cookie header is missing ("").
+Item {
+    id: root
+
+    property string source
+    property string cookieHeader
+    // Below 0: the automatic fit; else a ControlledGifImage.Fit.
+    property int fit: -1
+    property bool keepAnimating: false
+    property GifFrameNotifier frameNotifier: null
+    property var hovered: undefined
+    property bool fullResolution: false
+    // The picture's pixel size; -1 × -1 until known.
+    property size pictureSize: Qt.size(-1, -1)
+
+    // The picture's width and height in pixels.
+    signal imageSize(size size)
+
+    readonly property bool isAsset: root.source.startsWith("assets/")
+    readonly property bool isWaitingForCookie: root.cookieHeader.length === 0
+    readonly property int chosenFit: MediaGridLayout.smartFit(root.fit, root.pictureSize.width, root.pictureSize.height,
+                                                              root.width, root.height)
+
+    onSourceChanged: root.pictureSize = Qt.size(-1, -1)
+
+    function sizeArrived(size: size) {
+        root.imageSize(size)
+        if (size !== root.pictureSize)
+            root.pictureSize = size
+    }
+
+    Image {
+        id: asset
+        objectName: "assetImage"
+        anchors.fill: parent
+        visible: root.isAsset
+        source: root.isAsset ? "qrc:/" + root.source : ""
+        asynchronous: true
+        fillMode: root.chosenFit === ControlledGifImage.Cover ? Image.PreserveAspectCrop
+                  : root.chosenFit === ControlledGifImage.Fill ? Image.Stretch : Image.PreserveAspectFit
+        onStatusChanged: if (status === Image.Ready) root.sizeArrived(Qt.size(implicitWidth, implicitHeight))
+    }
+
+    LoadingSpinner {
+        objectName: "cookieSpinner"
+        anchors.centerIn: parent
+        size: 28
+        visible: !root.isAsset && root.isWaitingForCookie
+    }
+
+    Loader {
+        id: network
+        objectName: "networkImage"
+        anchors.fill: parent
+        active: !root.isAsset && !root.isWaitingForCookie && root.source.length > 0
+        // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+        // qmllint disable unqualified
+        sourceComponent: ControlledGifImage {
+            source: root.source
+            cookieHeader: root.cookieHeader
+            fit: root.chosenFit
+            hovered: root.hovered
+            ignoreIntroBudget: root.keepAnimating
+            frameNotifier: root.frameNotifier
+            decodeFullSize: root.fullResolution
+            onImageSize: size => root.sizeArrived(size)
+            // The one retry: a plain load of the same picture with the same Cookie.
+            errorView: Component {
+                ControlledGifImage {
+                    objectName: "fallbackImage"
+                    source: root.source
+                    cookieHeader: root.cookieHeader
+                    fit: root.chosenFit
+                }
+            }
+        }
+        // qmllint enable unqualified
+    }
+}

@@ -1,0 +1,458 @@
+#include <QBuffer>
+#include <QImage>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QQuickView>
+#include <QTest>
+#include <QUuid>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "features/auth/services/account_services.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/utils/new_media/new_media_tracker.h"
+#include "features/dashboard/widgets/server_content/media/server_media_grid_model.h"
+#include "shared/services/images/image_loader.h"
+#include "shared/services/secure_storage.h"
+#include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
+#include "support/qml_view.h"
+#include "support/service_fixture.h"
+#include "support/visual_tree.h"
+
+using namespace std::chrono_literals;
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+namespace {
+
+// The grid under the real dashboard state, with the frame's overlay host for its menu. The
+// media cookie comes from `cookie`, so a test can hold it back.
+const char *const kScene = R"(Item {
+    width: 1100; height: 700
+    property string cookie: dashboard.serverCookieHeader
+    property alias dashboard: dashboard
+    property alias content: content
+    DashboardScreenState {
+        id: dashboard
+        anchors.fill: parent
+        ServerMediaContent {
+            id: content
+            objectName: "content"
+            anchors.fill: parent
+            dashboard: dashboard
+            serverId: dashboard.selectedServerId
+            currentUser: dashboard.user
+            currentUserAvatar: dashboard.avatarSource
+            mediaData: dashboard.hasTabMedia ? dashboard.media : null
+            isLoading: dashboard.mediaLoading
+            members: dashboard.members
+            mediaCookieHeader: parent.parent.cookie
+            assetsCookieHeader: dashboard.assetsCookieHeader
+            mediaTab: dashboard.selectedTab
+        }
+    }
+    OverlayHost {
+        id: overlays
+        anchors.fill: parent
+        Component.onCompleted: AppFrame.overlayHost = overlays
+    }
+})";
+
+const QString kServers = QStringLiteral("/secure/servers/");
+
+QByteArray jpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+} // namespace
+
+// The media grid in a window against the local service: order, empty state, the delete
+// menu and deletion, likes with their rollback, and the thumbnails' CDN requests.
+class TestServerMediaContent : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newestFirst();
+    void emptyAudioTab();
+    void deleteMenuFollowsRights_data();
+    void deleteMenuFollowsRights();
+    void deleteRefreshesOnlyAfter200_data();
+    void deleteRefreshesOnlyAfter200();
+    void quickSecondLikeTapIsIgnored();
+    void failedLikeRevertsAndFreesTheButton();
+    void likeFailingAfterItsCardScrolledAwayIsRolledBack();
+    void tapOnLikeDoesNotOpenAndTapOnCardDoes();
+    void thumbnailsWaitForTheCookieThenLoadOnce();
+    void missingThumbnailFallsBackOnceThenShowsTheError();
+
+private:
+    QString addMedia(const QString &serverId, const QString &creator, const QString &context, qint64 ageMinutes,
+                     bool thumbnail = true);
+    void showServer(const QString &serverId, int tab = 0);
+    ServerMediaGridModel *model() const;
+    QQuickItem *card(const QString &mediaId) const;
+    QQuickItem *child(QQuickItem *item, const char *name) const;
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
+    QString text(QQuickItem *item, const char *name) const { return child(item, name)->property("text").toString(); }
+    qsizetype requests(QByteArrayView method, const QString &path) { return m_fixture.service().requestLog().count(method, path); }
+    static QString mediaPath(const QString &server, const QString &media) { return kServers + server + QStringLiteral("/media/") + media; }
+    static QString likePath(const QString &server, const QString &media) { return mediaPath(server, media) + QStringLiteral("/likes"); }
+
+    ServiceFixture m_fixture;
+    std::unique_ptr<QQuickView> m_view;
+    QString m_me;
+    QString m_other;
+    // Mine (so I am its admin), a member's where I am a plain member, and one of many items.
+    QString m_own;
+    QString m_joined;
+    QString m_many;
+    QStringList m_ownMedia;
+    QString m_joinedByOther;
+    QString m_joinedByMe;
+};
+
+void TestServerMediaContent::initTestCase()
+{
+    m_fixture.start();
+    LocalService &service = m_fixture.service();
+    m_other = service.addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
+    m_me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+    LogInService logIn;
+    const auto response = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
+    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+
+    ServiceContext &context = service.state();
+    m_own = context.servers.create(QStringLiteral("Alder Hall"), m_me).id;
+    context.servers.byId(m_own)->members.append({m_other, wire_time::now()});
+    ServerRecord &joined = context.servers.create(QStringLiteral("Birch Room"), m_other);
+    joined.members.append({m_me, wire_time::now()});
+    m_joined = joined.id;
+    ServerRecord &many = context.servers.create(QStringLiteral("Cedar Lane"), m_other);
+    many.members.append({m_me, wire_time::now()});
+    m_many = many.id;
+
+    // Dated 10:00, 12:00 and 11:00 of the same day, by minutes of age.
+    m_ownMedia = {addMedia(m_own, m_other, QStringLiteral("server-video"), 240), addMedia(m_own, m_other, QStringLiteral("server-video"), 120),
+                  addMedia(m_own, m_other, QStringLiteral("server-video"), 180)};
+    m_joinedByOther = addMedia(m_joined, m_other, QStringLiteral("server-image"), 30);
+    m_joinedByMe = addMedia(m_joined, m_me, QStringLiteral("server-image"), 20);
+    for (int i = 0; i < 40; ++i)
+        addMedia(m_many, m_other, QStringLiteral("server-image"), 10 + i);
+}
+
+void TestServerMediaContent::init()
+{
+    ImageLoader::clear();
+    m_fixture.service().faults().clear();
+    m_fixture.service().requestLog().clear();
+    m_view = createQmlView(kScene);
+    QVERIFY(m_view);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
+    QTRY_VERIFY(!dashboard->serversLoading());
+    QTRY_VERIFY(dashboard->hasUser());
+}
+
+void TestServerMediaContent::cleanup()
+{
+    m_fixture.service().releaseHeldAnswers();
+    if (m_view) {
+        auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
+        awaitTask(dashboard->newMediaTracker().flush());
+    }
+    m_view.reset();
+}
+
+QString TestServerMediaContent::addMedia(const QString &serverId, const QString &creator, const QString &mediaContext,
+                                         qint64 ageMinutes, bool thumbnail)
+{
+    ServiceContext &context = m_fixture.service().state();
+    MediaRecord media;
+    media.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    media.serverId = serverId;
+    media.createdBy = creator;
+    media.title = QStringLiteral("Item %1").arg(ageMinutes);
+    media.contentType = mediaContext == QLatin1String("server-video") ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg");
+    media.mediaContext = mediaContext;
+    media.originalFilename = QStringLiteral("sample.bin");
+    media.fileSizeBytes = 1000;
+    const QDateTime noon(QDate::currentDate(), QTime(14, 0), Qt::UTC);
+    media.uploadDate = wire_time::fromDateTime(noon.addSecs(-60 * ageMinutes));
+    media.status = MediaRecord::Status::Ready;
+    media.s3Key = QStringLiteral("media/server/") + serverId + u'/' + media.id + QStringLiteral("/sample.bin");
+    media.thumbnailS3Key = QStringLiteral("media/server/") + serverId + u'/' + media.id + QStringLiteral("/thumbnail.jpg");
+    if (thumbnail)
+        context.blobs.put(*media.thumbnailS3Key, jpeg(320, 180), "image/jpeg");
+    return context.media.add(std::move(media)).id;
+}
+
+void TestServerMediaContent::showServer(const QString &serverId, int tab)
+{
+    auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
+    dashboard->selectServer(serverId);
+    QTRY_VERIFY(dashboard->hasTabMedia() && !dashboard->mediaLoading());
+    if (tab != dashboard->selectedTabIndex()) {
+        dashboard->changeTab(tab);
+        QTRY_VERIFY(dashboard->selectedTabIndex() == tab && dashboard->hasTabMedia() && !dashboard->mediaLoading());
+    }
+    QTRY_VERIFY(!dashboard->serverCookieHeader().isEmpty());
+}
+
+ServerMediaGridModel *TestServerMediaContent::model() const
+{
+    return m_view->rootObject()->property("content").value<QQuickItem *>()->property("model").value<ServerMediaGridModel *>();
+}
+
+QQuickItem *TestServerMediaContent::card(const QString &mediaId) const
+{
+    auto *grid = findItemBelow(m_view->rootObject(), QStringLiteral("mediaGrid"));
+    if (!grid)
+        return nullptr;
+    const QList<QQuickItem *> cards = grid->property("contentItem").value<QQuickItem *>()->childItems();
+    for (QQuickItem *item : cards) {
+        if (item->property("mediaId").toString() == mediaId)
+            return item;
+    }
+    return nullptr;
+}
+
+QQuickItem *TestServerMediaContent::child(QQuickItem *item, const char *name) const
+{
+    QQuickItem *found = findItemBelow(item, QString::fromLatin1(name));
+    if (!found)
+        qWarning("no %s", name);
+    return found;
+}
+
+void TestServerMediaContent::click(QQuickItem *item, Qt::MouseButton button)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_view.get(), button, {}, centre.toPoint());
+}
+
+void TestServerMediaContent::newestFirst()
+{
+    showServer(m_own);
+    QTRY_COMPARE(model()->rowCount(), 3);
+    QStringList order;
+    for (int row = 0; row < 3; ++row)
+        order.append(model()->index(row).data(ServerMediaGridModel::MediaIdRole).toString());
+    QCOMPARE(order, (QStringList{m_ownMedia[1], m_ownMedia[2], m_ownMedia[0]}));
+}
+
+void TestServerMediaContent::emptyAudioTab()
+{
+    showServer(m_own, 2);
+    QQuickItem *empty = findItemBelow(m_view->rootObject(), QStringLiteral("emptyState"));
+    QVERIFY(empty);
+    QTRY_VERIFY(empty->isVisible());
+    QCOMPARE(empty->property("message").toString(), QStringLiteral("There are no audio files in this server."));
+    QCOMPARE(empty->property("iconPath").toString(), QStringLiteral("assets/icons/audio.svg"));
+    QVERIFY(!findItemBelow(m_view->rootObject(), QStringLiteral("loadingSpinner"))->isVisible());
+}
+
+void TestServerMediaContent::deleteMenuFollowsRights_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("plain member, another's card") << 0 << false;
+    QTest::newRow("plain member, own card") << 1 << true;
+    QTest::newRow("admin, another's card") << 2 << true;
+}
+
+void TestServerMediaContent::deleteMenuFollowsRights()
+{
+    QFETCH(int, which);
+    QFETCH(bool, menu);
+    const QString server = which == 2 ? m_own : m_joined;
+    const QString media = which == 0 ? m_joinedByOther : which == 1 ? m_joinedByMe : m_ownMedia[0];
+    showServer(server, which == 2 ? 0 : 1);
+    QTRY_VERIFY(card(media));
+    click(child(card(media), "cardArea"), Qt::RightButton);
+    QQuickItem *overlay = findItemBelow(m_view->rootObject(), QStringLiteral("mediaDeleteMenu"));
+    QCOMPARE(overlay != nullptr, menu);
+}
+
+void TestServerMediaContent::deleteRefreshesOnlyAfter200_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("refreshed");
+    QTest::newRow("200 refreshes") << 200 << true;
+    QTest::newRow("204 does not") << 204 << false;
+    QTest::newRow("500 keeps the card") << 500 << false;
+}
+
+void TestServerMediaContent::deleteRefreshesOnlyAfter200()
+{
+    QFETCH(int, status);
+    QFETCH(bool, refreshed);
+    const QString media = addMedia(m_own, m_other, QStringLiteral("server-video"), 1);
+    showServer(m_own);
+    QTRY_VERIFY(card(media));
+    const QString dashboardPath = kServers + m_own + QStringLiteral("/dashboard");
+    const qsizetype before = requests("GET", dashboardPath);
+    if (status != 200)
+        m_fixture.service().faults().failWith(mediaPath(m_own, media), status, R"({"message":"Not this time."})");
+    if (status >= 300)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Failed to delete media: .*500")));
+    awaitTask(model()->deleteMedia(media));
+    QCOMPARE(requests("DELETE", mediaPath(m_own, media)), 1);
+    if (refreshed) {
+        QTRY_COMPARE(requests("GET", dashboardPath), before + 1);
+        QTRY_VERIFY(!card(media));
+        return;
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(requests("GET", dashboardPath), before);
+    QVERIFY(card(media));
+    m_fixture.service().state().media.remove(media);
+}
+
+void TestServerMediaContent::quickSecondLikeTapIsIgnored()
+{
+    showServer(m_many, 1);
+    const QString media = model()->index(0).data(ServerMediaGridModel::MediaIdRole).toString();
+    QTRY_VERIFY(card(media));
+    m_fixture.service().faults().hold(likePath(m_many, media), 1);
+    QQuickItem *like = child(card(media), "likeButton");
+    click(like);
+    QCOMPARE(text(card(media), "likesText"), QStringLiteral("1"));
+    QVERIFY(card(media)->property("liked").toBool());
+    click(like);
+    QCOMPARE(text(card(media), "likesText"), QStringLiteral("1"));
+    QTRY_COMPARE(requests("POST", likePath(m_many, media)), 1);
+    m_fixture.service().releaseHeldAnswers();
+    QTRY_VERIFY(!model()->index(0).data(ServerMediaGridModel::LikeBusyRole).toBool());
+    QCOMPARE(requests("POST", likePath(m_many, media)), 1);
+    QCOMPARE(requests("DELETE", likePath(m_many, media)), 0);
+    QCOMPARE(text(card(media), "likesText"), QStringLiteral("1"));
+}
+
+void TestServerMediaContent::failedLikeRevertsAndFreesTheButton()
+{
+    showServer(m_many, 1);
+    const QString media = model()->index(1).data(ServerMediaGridModel::MediaIdRole).toString();
+    QTRY_VERIFY(card(media));
+    m_fixture.service().faults().failWith(likePath(m_many, media), 500, {}, 1);
+    click(child(card(media), "likeButton"));
+    QCOMPARE(text(card(media), "likesText"), QStringLiteral("1"));
+    QTRY_COMPARE(text(card(media), "likesText"), QStringLiteral("0"));
+    QVERIFY(!card(media)->property("liked").toBool());
+    QTRY_VERIFY(!model()->index(1).data(ServerMediaGridModel::LikeBusyRole).toBool());
+    click(child(card(media), "likeButton"));
+    QTRY_COMPARE(requests("POST", likePath(m_many, media)), 2);
+    QTRY_VERIFY(!model()->index(1).data(ServerMediaGridModel::LikeBusyRole).toBool());
+    QCOMPARE(text(card(media), "likesText"), QStringLiteral("1"));
+}
+
+void TestServerMediaContent::likeFailingAfterItsCardScrolledAwayIsRolledBack()
+{
+    showServer(m_many, 1);
+    const QString media = model()->index(2).data(ServerMediaGridModel::MediaIdRole).toString();
+    QTRY_VERIFY(card(media));
+    m_fixture.service().faults().hold(likePath(m_many, media), 1);
+    m_fixture.service().faults().failWith(likePath(m_many, media), 500, {}, 1);
+    click(child(card(media), "likeButton"));
+    QTRY_COMPARE(requests("POST", likePath(m_many, media)), 1);
+    QCOMPARE(model()->overrideOf(media)->likes, 1);
+
+    QQuickItem *grid = findItemBelow(m_view->rootObject(), QStringLiteral("mediaGrid"));
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    QTRY_VERIFY(!card(media));
+    m_fixture.service().releaseHeldAnswers();
+    QTRY_VERIFY(!model()->index(2).data(ServerMediaGridModel::LikeBusyRole).toBool());
+    QCOMPARE(model()->overrideOf(media)->likes, 0);
+
+    QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
+    QTRY_VERIFY(card(media));
+    QCOMPARE(text(card(media), "likesText"), QStringLiteral("0"));
+    QVERIFY(!card(media)->property("liked").toBool());
+}
+
+void TestServerMediaContent::tapOnLikeDoesNotOpenAndTapOnCardDoes()
+{
+    showServer(m_many, 1);
+    const QString media = model()->index(3).data(ServerMediaGridModel::MediaIdRole).toString();
+    QTRY_VERIFY(card(media));
+    QSignalSpy opened(model(), &ServerMediaGridModel::mediaOpened);
+    click(child(card(media), "likeButton"));
+    QTRY_VERIFY(!model()->index(3).data(ServerMediaGridModel::LikeBusyRole).toBool());
+    QCOMPARE(opened.count(), 0);
+    click(child(card(media), "titleText"));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.first().first().toString(), media);
+}
+
+void TestServerMediaContent::thumbnailsWaitForTheCookieThenLoadOnce()
+{
+    QQuickItem *root = m_view->rootObject();
+    root->setProperty("cookie", QString());
+    showServer(m_many, 1);
+    QTRY_VERIFY(findItemBelow(root, QStringLiteral("cookieSpinner")));
+    const auto thumbnailGets = [this] {
+        QList<LoggedRequest> gets;
+        for (const LoggedRequest &request : m_fixture.service().requestLog().entries()) {
+            if (request.method == "GET" && request.path.endsWith(QLatin1String("/thumbnail.jpg")))
+                gets.append(request);
+        }
+        return gets;
+    };
+    QCoreApplication::processEvents();
+    QCOMPARE(thumbnailGets().size(), 0);
+
+    auto *dashboard = root->property("dashboard").value<DashboardScreenState *>();
+    root->setProperty("cookie", dashboard->serverCookieHeader());
+    // Every card the grid has built (in sight or in its cache band) asks once; no other does.
+    const auto builtPaths = [this] {
+        QStringList paths;
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row);
+            if (card(index.data(ServerMediaGridModel::MediaIdRole).toString()))
+                paths.append(QUrl(index.data(ServerMediaGridModel::ThumbnailUrlRole).toString()).path());
+        }
+        return paths;
+    };
+    QTRY_VERIFY(!builtPaths().isEmpty() && thumbnailGets().size() == builtPaths().size());
+    QVERIFY(builtPaths().size() < model()->rowCount());
+    QStringList asked;
+    for (const LoggedRequest &request : thumbnailGets()) {
+        asked.append(request.path);
+        QVERIFY(request.header("cookie").contains("CloudFront-Policy="));
+        QVERIFY(!request.hasHeader("authorization"));
+    }
+    asked.sort();
+    QStringList built = builtPaths();
+    built.sort();
+    QCOMPARE(asked, built);
+}
+
+void TestServerMediaContent::missingThumbnailFallsBackOnceThenShowsTheError()
+{
+    const QString media = addMedia(m_joined, m_other, QStringLiteral("server-image"), 1, false);
+    showServer(m_joined, 1);
+    QTRY_VERIFY(card(media));
+    const QString path = QUrl(model()->index(0).data(ServerMediaGridModel::ThumbnailUrlRole).toString()).path();
+    QTRY_COMPARE(requests("GET", path), 2);
+    QQuickItem *fallback = nullptr;
+    QTRY_VERIFY((fallback = findItemBelow(card(media), QStringLiteral("fallbackImage"))));
+    QTRY_COMPARE(qobject_cast<ControlledGifImage *>(fallback)->status(), ControlledGifImage::Status::Error);
+    QCOMPARE(requests("GET", path), 2);
+    m_fixture.service().state().media.remove(media);
+}
+
+QTEST_MAIN(TestServerMediaContent)
+#include "tst_server_media_content.moc"
