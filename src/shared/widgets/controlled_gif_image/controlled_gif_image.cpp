@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPainterPath>
 #include <QQmlContext>
 #include <QQuickWindow>
 
@@ -343,9 +344,28 @@ void ControlledGifImage::clearError()
     delete m_errorItem;
 }
 
+void ControlledGifImage::setCornerRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius, m_cornerRadius))
+        return;
+    m_cornerRadius = radius;
+    emit cornerRadiusChanged();
+    update();
+}
+
 void ControlledGifImage::paint(QPainter *painter)
 {
     paintFitted(painter, boundingRect(), drawnFrame(), m_fit);
+    if (m_cornerRadius <= 0)
+        return;
+    // Clearing the corners afterwards keeps their edge smooth; a clip path would not.
+    QPainterPath box;
+    box.addRect(boundingRect());
+    QPainterPath rounded;
+    rounded.addRoundedRect(boundingRect(), m_cornerRadius, m_cornerRadius);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setCompositionMode(QPainter::CompositionMode_Clear);
+    painter->fillPath(box.subtracted(rounded), Qt::black);
 }
 
 void ControlledGifImage::paintFitted(QPainter *painter, const QRectF &box, const QImage &frame, Fit fit)

@@ -35,6 +35,8 @@ class ControlledGifImage : public QQuickPaintedItem
     Q_PROPERTY(bool decodeFullSize READ decodeFullSize WRITE setDecodeFullSize NOTIFY decodeFullSizeChanged)
     // The application zoom; the decode factor is device pixel ratio times zoom, at least 1.
     Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    // Rounds the drawn picture's box, so a host needs no mask layer of its own.
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
 
     Q_PROPERTY(Status status READ status NOTIFY viewChanged)
     Q_PROPERTY(QString errorString READ errorString NOTIFY viewChanged)
@@ -72,6 +74,8 @@ public:
     void setDecodeFullSize(bool fullSize);
     qreal zoom() const { return m_zoom; }
     void setZoom(qreal zoom);
+    qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
 
     Status status() const;
     QString errorString() const { return m_error; }
@@ -95,6 +99,7 @@ signals:
     void frameNotifierChanged();
     void decodeFullSizeChanged();
     void zoomChanged();
+    void cornerRadiusChanged();
     void viewChanged();
     // The image's encoded size, once per image: when a load succeeds while nothing was shown.
     void imageSize(QSize size);
@@ -147,6 +152,7 @@ private:
     bool m_publishScheduled = false;
     bool m_decodeFullSize = false;
     qreal m_zoom = 1;
+    qreal m_cornerRadius = 0;
 
     std::shared_ptr<DecodeHandle> m_handle;
     std::optional<DecodedImage> m_image;

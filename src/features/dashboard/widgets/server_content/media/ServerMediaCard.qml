@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // One cell of the media grid: the preview, then the uploader's avatar, the title with its New
@@ -83,22 +82,12 @@ Item {
         }
     }
 
-    Item {
-        id: content
-        anchors.fill: parent
-        layer.enabled: true
-        // qmllint disable unqualified
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: content.width; height: content.height; radius: 8 }
-        }
-        // qmllint enable unqualified
-
-        Loader {
-            id: previewSlot
-            width: parent.width
-            height: 200.8125
-            sourceComponent: card.preview
-        }
+    // The previews draw their own rounded box, so the card needs no mask layer over them.
+    Loader {
+        id: previewSlot
+        width: parent.width
+        height: 200.8125
+        sourceComponent: card.preview
     }
 
     Item {

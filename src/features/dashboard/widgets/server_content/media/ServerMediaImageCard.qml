@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // An image item's preview: its thumbnail inset in a dark panel, or the stock picture.
@@ -16,22 +15,12 @@ Rectangle {
     border.width: AppTheme.borderOutlineWidth
     border.color: AppTheme.borderOutlineColour
 
-    Item {
-        id: picture
+    SmartFitImage {
         anchors.fill: parent
         anchors.margins: root.thumbnailUrl.length > 0 ? 8.5 : 0
-        layer.enabled: true
-        // qmllint disable unqualified
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: picture.width; height: picture.height; radius: 5 }
-        }
-        // qmllint enable unqualified
-
-        SmartFitImage {
-            anchors.fill: parent
-            source: root.thumbnailUrl.length > 0 ? root.thumbnailUrl : "assets/images/thumbnail_image.png"
-            cookieHeader: root.cookieHeader
-            fit: root.thumbnailUrl.length > 0 ? -1 : ControlledGifImage.Cover
-        }
+        source: root.thumbnailUrl.length > 0 ? root.thumbnailUrl : "assets/images/thumbnail_image.png"
+        cookieHeader: root.cookieHeader
+        fit: root.thumbnailUrl.length > 0 ? -1 : ControlledGifImage.Cover
+        cornerRadius: 5
     }
 }

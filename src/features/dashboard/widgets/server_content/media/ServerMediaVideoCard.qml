@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // A video item's preview: its thumbnail filling the panel, with the play length at the corner.
@@ -17,21 +16,11 @@ Rectangle {
     border.width: AppTheme.borderOutlineWidth
     border.color: AppTheme.borderOutlineColour
 
-    Item {
-        id: content
+    SmartFitImage {
         anchors.fill: parent
-        layer.enabled: true
-        // qmllint disable unqualified
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: content.width; height: content.height; radius: 8 }
-        }
-        // qmllint enable unqualified
-
-        SmartFitImage {
-            anchors.fill: parent
-            source: root.thumbnailUrl.length > 0 ? root.thumbnailUrl : "assets/images/thumbnail_video.png"
-            cookieHeader: root.cookieHeader
-        }
+        source: root.thumbnailUrl.length > 0 ? root.thumbnailUrl : "assets/images/thumbnail_video.png"
+        cookieHeader: root.cookieHeader
+        cornerRadius: 8
     }
 
     Rectangle {

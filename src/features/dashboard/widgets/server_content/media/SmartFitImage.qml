@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // One picture, an application asset or a CDN image fetched with the signed Cookie header,
@@ -15,6 +16,8 @@ Item {
     property GifFrameNotifier frameNotifier: null
     property var hovered: undefined
     property bool fullResolution: false
+    // Rounds the picture's box.
+    property real cornerRadius: 0
     // The picture's pixel size; -1 × -1 until known.
     property size pictureSize: Qt.size(-1, -1)
 
@@ -44,6 +47,12 @@ Item {
         fillMode: root.chosenFit === ControlledGifImage.Cover ? Image.PreserveAspectCrop
                   : root.chosenFit === ControlledGifImage.Fill ? Image.Stretch : Image.PreserveAspectFit
         onStatusChanged: if (status === Image.Ready) root.sizeArrived(Qt.size(implicitWidth, implicitHeight))
+        layer.enabled: root.isAsset && root.cornerRadius > 0
+        // qmllint disable unqualified
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: asset.width; height: asset.height; radius: root.cornerRadius }
+        }
+        // qmllint enable unqualified
     }
 
     LoadingSpinner {
@@ -68,6 +77,7 @@ Item {
             ignoreIntroBudget: root.keepAnimating
             frameNotifier: root.frameNotifier
             decodeFullSize: root.fullResolution
+            cornerRadius: root.cornerRadius
             onImageSize: size => root.sizeArrived(size)
             // The one retry: a plain load of the same picture with the same Cookie.
             errorView: Component {
@@ -76,6 +86,7 @@ Item {
                     source: root.source
                     cookieHeader: root.cookieHeader
                     fit: root.chosenFit
+                    cornerRadius: root.cornerRadius
                 }
             }
         }

@@ -399,14 +399,20 @@ void TestServerMediaContent::tapOnLikeDoesNotOpenAndTapOnCardDoes()
 
 void TestServerMediaContent::thumbnailsWaitForTheCookieThenLoadOnce()
 {
+    // A server of its own, so no late request of an earlier test's cards counts here.
+    ServerRecord &fresh = m_fixture.service().state().servers.create(QStringLiteral("Dogwood"), m_other);
+    fresh.members.append({m_me, wire_time::now()});
+    for (int i = 0; i < 30; ++i)
+        addMedia(fresh.id, m_other, QStringLiteral("server-image"), 10 + i);
     QQuickItem *root = m_view->rootObject();
     root->setProperty("cookie", QString());
-    showServer(m_many, 1);
+    showServer(fresh.id, 1);
     QTRY_VERIFY(findItemBelow(root, QStringLiteral("cookieSpinner")));
-    const auto thumbnailGets = [this] {
+    const QString folder = QStringLiteral("/media/server/") + fresh.id + u'/';
+    const auto thumbnailGets = [this, folder] {
         QList<LoggedRequest> gets;
         for (const LoggedRequest &request : m_fixture.service().requestLog().entries()) {
-            if (request.method == "GET" && request.path.endsWith(QLatin1String("/thumbnail.jpg")))
+            if (request.method == "GET" && request.path.startsWith(folder))
                 gets.append(request);
         }
         return gets;
