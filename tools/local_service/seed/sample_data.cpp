@@ -1,6 +1,7 @@
 #include "seed/sample_data.h"
 
 #include "media/media_processing.h"
+#include "seed/sample_archive.h"
 #include "seed/sample_images.h"
 #include "seed/sample_media_cache.h"
 #include "service_context.h"
@@ -254,6 +255,13 @@ void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
     addItem(context, pixel, generatedItem(cache, {tomas, QStringLiteral("server-video"), QStringLiteral("Test card"), QString(),
         QStringLiteral("test-card.mp4"), "video/mp4", {}, 24h * 7},
         lavfi(QStringLiteral("testsrc=size=640x480:rate=25")) + QStringList{QStringLiteral("-t"), QStringLiteral("4")} + h264));
+
+    // Enough to scroll: a thousand items, each with its own thumbnail.
+    const auto blobOf = [&context](const MediaRecord *media) {
+        const auto blob = media ? context.blobs.get(media->s3Key) : std::nullopt;
+        return blob ? blob->bytes : QByteArray();
+    };
+    addArchiveServer(context, QStringLiteral("Archive"), mira, {demo, tomas}, 1000, blobOf(pattern), blobOf(rain));
 
     addUpdateManifest(context);
 }

@@ -1,0 +1,254 @@
+// The media grid of a server with 1,000 images, thumbnails served by the local service,
+// scrolled from top to bottom and back at a steady speed, against a plain GridView of 1,000
+// coloured rectangles of the card's size scrolled the same way in the same run. Prints the
+// 95th-percentile frame times and their ratio, the resident memory the scroll added, and the
+// CDN requests made for thumbnails against the distinct thumbnails shown. Run under a display
+// (xvfb-run) with the OpenGL scene graph.
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/startup/app_fonts.h"
+#include "features/auth/services/account_services.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "local_service.h"
+#include "seed/sample_archive.h"
+#include "service_context.h"
+#include "shared/services/api_client.h"
+#include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
+#include "shared/services/secure_storage.h"
+#include "support/await_task.h"
+#include "support/qml_view.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+namespace {
+
+constexpr int kItems = 1000;
+// Pixels per frame: about 2,400 px/s at 60 frames a second, a brisk wheel scroll.
+constexpr double kStep = 40;
+
+const char *const kGridScene = R"(Item {
+    width: 1100; height: 800
+    property alias dashboard: dashboard
+    DashboardScreenState {
+        id: dashboard
+        anchors.fill: parent
+        ServerMediaContent {
+            anchors.fill: parent
+            dashboard: dashboard
+            serverId: dashboard.selectedServerId
+            currentUser: dashboard.user
+            currentUserAvatar: dashboard.avatarSource
+            mediaData: dashboard.hasTabMedia ? dashboard.media : null
+            isLoading: dashboard.mediaLoading
+            members: dashboard.members
+            mediaCookieHeader: dashboard.serverCookieHeader
+            assetsCookieHeader: dashboard.assetsCookieHeader
+            mediaTab: dashboard.selectedTab
+        }
+    }
+})";
+
+const char *const kBaselineScene = R"(Item {
+    width: 1100; height: 800
+    GridView {
+        objectName: "mediaGrid"
+        x: (parent.width - 1091) / 2
+        width: 3 * 367
+        height: parent.height
+        model: 1000
+        cellWidth: 367
+        cellHeight: 200.8125 + 2 * 8.5 + 40.8 + 10
+        bottomMargin: 10
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        delegate: Rectangle {
+            required property int index
+            width: 357
+            height: 200.8125 + 2 * 8.5 + 40.8
+            radius: 8
+            color: Qt.hsla((index * 47 % 360) / 360, 0.5, 0.4, 1)
+        }
+    }
+})";
+
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+QQuickItem *findGrid(QQuickItem *root)
+{
+    if (root->objectName() == QLatin1String("mediaGrid"))
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findGrid(child))
+            return found;
+    }
+    return nullptr;
+}
+
+void waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Scrolls the grid down to the end and back, one step per frame, and returns every frame's
+// time from the step to the frame on screen, in milliseconds.
+QList<double> scrollThrough(QQuickView &view)
+{
+    QQuickItem *grid = findGrid(view.rootObject());
+    const double end = grid->property("contentHeight").toDouble() - grid->height();
+    QList<double> frames;
+    QElapsedTimer clock;
+    double target = 0;
+    bool down = true;
+    bool done = false;
+    const auto step = [&] {
+        target = down ? std::min(end, target + kStep) : std::max(0.0, target - kStep);
+        if (down && target >= end)
+            down = false;
+        else if (!down && target <= 0)
+            done = true;
+        grid->setProperty("contentY", target);
+        clock.restart();
+        view.update();
+    };
+    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        frames.append(clock.nsecsElapsed() / 1e6);
+        if (!done)
+            step();
+    });
+    step();
+    waitFor([&] { return done; }, 600000);
+    QObject::disconnect(connection);
+    return frames;
+}
+
+double percentile95(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[qsizetype((values.size() - 1) * 0.95)];
+}
+
+std::unique_ptr<QQuickView> show(const QByteArray &qml)
+{
+    std::unique_ptr<QQuickView> view = createQmlView(qml);
+    if (!view)
+        return nullptr;
+    QSurfaceFormat format = view->format();
+    format.setSwapInterval(0);
+    view->setFormat(format);
+    view->show();
+    waitFor([&] { return view->isExposed(); });
+    return view;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication app(argc, argv);
+    AppServices services;
+    QTemporaryDir home;
+    QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(dir);
+        qputenv(name, dir.toLocal8Bit());
+    }
+    AppFonts::load();
+
+    LocalService service;
+    if (!service.start()) {
+        std::fprintf(stderr, "local service: %s\n", qPrintable(service.errorString()));
+        return 1;
+    }
+    const QString caFile = home.filePath(QStringLiteral("ca.pem"));
+    service.writeCaCertificate(caFile);
+    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
+        qputenv(name, service.hostAndPort().toLatin1());
+    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
+    AppHosts::reloadForTests();
+    AppHosts::installExtraCa();
+    awaitTask(ApiClient::init());
+
+    const QString me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+    const QString other = service.addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
+    const QString serverId = addArchiveServer(service.state(), QStringLiteral("Archive"), other, {me}, kItems, {}, {},
+                                              QStringLiteral("server-image")).id;
+    LogInService logIn;
+    const auto signedIn = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
+    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), signedIn.data.data->accessToken));
+
+    std::unique_ptr<QQuickView> baseline = show(kBaselineScene);
+    const QList<double> baselineFrames = scrollThrough(*baseline);
+    baseline.reset();
+
+    std::unique_ptr<QQuickView> view = show(kGridScene);
+    auto *dashboard = view->rootObject()->property("dashboard").value<DashboardScreenState *>();
+    waitFor([&] { return !dashboard->serversLoading() && dashboard->hasUser(); });
+    dashboard->selectServer(serverId);
+    waitFor([&] { return dashboard->hasTabMedia() && !dashboard->mediaLoading(); });
+    dashboard->changeTab(1);
+    waitFor([&] { return dashboard->selectedTabIndex() == 1 && dashboard->hasTabMedia() && !dashboard->mediaLoading()
+                         && !dashboard->serverCookieHeader().isEmpty(); });
+    // The first screen's thumbnails in, so the scroll starts from a settled grid.
+    const auto thumbnailGets = [&service] {
+        QSet<QString> distinct;
+        qsizetype total = 0;
+        for (const LoggedRequest &request : service.requestLog().entries()) {
+            if (request.method == "GET" && request.path.contains(QLatin1String("/thumbnail."))) {
+                ++total;
+                distinct.insert(request.path);
+            }
+        }
+        return std::pair{total, qsizetype(distinct.size())};
+    };
+    waitFor([&] { return thumbnailGets().first >= 9; });
+    QElapsedTimer settle;
+    settle.start();
+    waitFor([&] { return settle.elapsed() > 1000; });
+
+    const qint64 before = residentBytes();
+    const QList<double> gridFrames = scrollThrough(*view);
+    waitFor([&] { return false; }, 1000);
+    const qint64 after = residentBytes();
+    const auto [total, distinct] = thumbnailGets();
+
+    const double gridP95 = percentile95(gridFrames);
+    const double baseP95 = percentile95(baselineFrames);
+    std::printf("frames: grid %lld, baseline %lld\n", qint64(gridFrames.size()), qint64(baselineFrames.size()));
+    std::printf("p95 frame time: grid %.2f ms, plain GridView %.2f ms, ratio %.2f (goal <= 2)\n", gridP95, baseP95,
+                baseP95 > 0 ? gridP95 / baseP95 : 0.0);
+    std::printf("resident memory after minus before the scroll: %.1f MiB (goal <= 48)\n", (after - before) / 1048576.0);
+    std::printf("thumbnail CDN requests: %lld for %lld distinct thumbnails (goal: at most one each while cached)\n",
+                qint64(total), qint64(distinct));
+    return 0;
+}
