@@ -31,6 +31,7 @@
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
+#include "support/media_grid_scene.h"
 #include "support/qml_view.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -40,28 +41,6 @@ namespace {
 constexpr int kItems = 1000;
 // Pixels per frame: about 2,400 px/s at 60 frames a second, a brisk wheel scroll.
 constexpr double kStep = 40;
-
-const char *const kGridScene = R"(Item {
-    width: 1100; height: 800
-    property alias dashboard: dashboard
-    DashboardScreenState {
-        id: dashboard
-        anchors.fill: parent
-        ServerMediaContent {
-            anchors.fill: parent
-            dashboard: dashboard
-            serverId: dashboard.selectedServerId
-            currentUser: dashboard.user
-            currentUserAvatar: dashboard.avatarSource
-            mediaData: dashboard.hasTabMedia ? dashboard.media : null
-            isLoading: dashboard.mediaLoading
-            members: dashboard.members
-            mediaCookieHeader: dashboard.serverCookieHeader
-            assetsCookieHeader: dashboard.assetsCookieHeader
-            mediaTab: dashboard.selectedTab
-        }
-    }
-})";
 
 const char *const kBaselineScene = R"(Item {
     width: 1100; height: 800
@@ -211,7 +190,7 @@ int main(int argc, char **argv)
     const QList<double> baselineFrames = scrollThrough(*baseline);
     baseline.reset();
 
-    std::unique_ptr<QQuickView> view = show(kGridScene);
+    std::unique_ptr<QQuickView> view = show(mediaGridScene(1100, 800));
     auto *dashboard = view->rootObject()->property("dashboard").value<DashboardScreenState *>();
     waitFor([&] { return !dashboard->serversLoading() && dashboard->hasUser(); });
     dashboard->selectServer(serverId);

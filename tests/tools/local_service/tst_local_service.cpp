@@ -392,11 +392,15 @@ void TestLocalService::sampleDataStartsWithoutFfmpeg()
     QCOMPARE(login.status, 200);
     const QByteArray token = QByteArray::fromStdString(login.json()["data"]["access_token"].get<std::string>());
     const Json servers = client.call("GET", seeded.baseUrl() + QStringLiteral("/secure/servers"), {}, {{"Authorization", token}}).json()["data"];
-    QCOMPARE(servers.size(), size_t(3));
+    QCOMPARE(servers.size(), size_t(4));
     // Drawn pictures are there; ffmpeg-made videos and audio are left out.
     QVERIFY(!servers[0]["media_ids"]["server-image"].empty());
     QVERIFY(servers[0]["media_ids"]["server-video"].empty());
     QVERIFY(servers[0]["banner_url"].is_string());
+    // The server to scroll keeps its thousand items, all pictures then.
+    QVERIFY(servers[3]["server_name"] == "Archive");
+    QCOMPARE(servers[3]["media_ids"]["server-image"].size(), size_t(1000));
+    QVERIFY(servers[3]["media_ids"]["server-video"].empty());
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)

@@ -93,7 +93,7 @@ void TestLocalServiceRecords::everyReplyParses()
     const QByteArray mira = logIn(QStringLiteral("mira@corvalen.test"));
     try {
         const auto servers = parsed<GetServersResponse>(as(demo, "GET", QStringLiteral("/secure/servers")));
-        QVERIFY(servers.data && servers.data->size() == 3);
+        QVERIFY(servers.data && servers.data->size() == 4);
         QVERIFY(servers.mediaIds.has_value());
         const Server film = servers.data->at(0);
         const Server pixel = servers.data->at(2);
@@ -162,7 +162,7 @@ void TestLocalServiceRecords::everyReplyParses()
 
         // Server life cycle and member actions on a fresh server.
         const auto created = parsed<CreateServerResponse>(as(demo, "POST", QStringLiteral("/secure/servers"), R"({"server_name":"Fresh One"})"), 201);
-        const QString fresh = text(as(demo, "GET", QStringLiteral("/secure/servers")).json()["data"][3]["id"]);
+        const QString fresh = text(as(demo, "GET", QStringLiteral("/secure/servers")).json()["data"][4]["id"]);
         const QString f = QStringLiteral("/secure/servers/") + fresh;
         parsed<UpdateServerNameResponse>(as(demo, "PUT", f, R"({"server_name":"Fresh Two"})"));
         QVERIFY(!parsed<UpdateServerAccentColourResponse>(as(demo, "PUT", f + QStringLiteral("/accent"), R"({"accent_colour":"#112233"})")).message.isEmpty());

@@ -38,6 +38,10 @@ ServerRecord &addArchiveServer(ServiceContext &context, const QString &name, con
         media.serverId = server.id;
         media.createdBy = uploaders[i % uploaders.size()];
         media.mediaContext = mediaContext.isEmpty() ? contextOf(i) : mediaContext;
+        // Without a file of that kind (no ffmpeg), the item is a picture.
+        if ((media.mediaContext == QLatin1String("server-video") && videoBytes.isEmpty())
+            || (media.mediaContext == QLatin1String("server-audio") && audioBytes.isEmpty()))
+            media.mediaContext = QStringLiteral("server-image");
         media.uploadDate = wire_time::now() - 1h * (i + 1);
         media.status = MediaRecord::Status::Ready;
         media.viewedBy = uploaders.mid(0, i % (uploaders.size() + 1));

@@ -17,6 +17,7 @@
 #include "shared/services/images/image_loader.h"
 #include "shared/services/secure_storage.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
+#include "support/media_grid_scene.h"
 #include "support/qml_view.h"
 #include "support/service_fixture.h"
 #include "support/visual_tree.h"
@@ -26,39 +27,6 @@ using namespace std::chrono_literals;
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 namespace {
-
-// The grid under the real dashboard state, with the frame's overlay host for its menu. The
-// media cookie comes from `cookie`, so a test can hold it back.
-const char *const kScene = R"(Item {
-    width: 1100; height: 700
-    property string cookie: dashboard.serverCookieHeader
-    property alias dashboard: dashboard
-    property alias content: content
-    DashboardScreenState {
-        id: dashboard
-        anchors.fill: parent
-        ServerMediaContent {
-            id: content
-            objectName: "content"
-            anchors.fill: parent
-            dashboard: dashboard
-            serverId: dashboard.selectedServerId
-            currentUser: dashboard.user
-            currentUserAvatar: dashboard.avatarSource
-            mediaData: dashboard.hasTabMedia ? dashboard.media : null
-            isLoading: dashboard.mediaLoading
-            members: dashboard.members
-            mediaCookieHeader: parent.parent.cookie
-            assetsCookieHeader: dashboard.assetsCookieHeader
-            mediaTab: dashboard.selectedTab
-        }
-    }
-    OverlayHost {
-        id: overlays
-        anchors.fill: parent
-        Component.onCompleted: AppFrame.overlayHost = overlays
-    }
-})";
 
 const QString kServers = QStringLiteral("/secure/servers/");
 
@@ -158,7 +126,7 @@ void TestServerMediaContent::init()
     ImageLoader::clear();
     m_fixture.service().faults().clear();
     m_fixture.service().requestLog().clear();
-    m_view = createQmlView(kScene);
+    m_view = createQmlView(mediaGridScene(1100, 700));
     QVERIFY(m_view);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+
+// The media grid under the real dashboard state, wired as the server frame wires it, in a
+// window of the given size, with the frame's overlay host for its menu. The media cookie
+// comes through the root's `cookie`, so a test can hold it back.
+inline QByteArray mediaGridScene(int width, int height)
+{
+    return "Item {\n    width: " + QByteArray::number(width) + "; height: " + QByteArray::number(height) + R"(
+    property string cookie: dashboard.serverCookieHeader
+    property alias dashboard: dashboard
+    property alias content: content
+    DashboardScreenState {
+        id: dashboard
+        anchors.fill: parent
+        ServerMediaContent {
+            id: content
+            objectName: "content"
+            anchors.fill: parent
+            dashboard: dashboard
+            serverId: dashboard.selectedServerId
+            currentUser: dashboard.user
+            currentUserAvatar: dashboard.avatarSource
+            mediaData: dashboard.hasTabMedia ? dashboard.media : null
+            isLoading: dashboard.mediaLoading
+            members: dashboard.members
+            mediaCookieHeader: parent.parent.cookie
+            assetsCookieHeader: dashboard.assetsCookieHeader
+            mediaTab: dashboard.selectedTab
+        }
+    }
+    OverlayHost {
+        id: overlays
+        anchors.fill: parent
+        Component.onCompleted: AppFrame.overlayHost = overlays
+    }
+})";
+}
