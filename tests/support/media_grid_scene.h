@@ -3,12 +3,12 @@
 #include <QByteArray>
 
 // The media grid under the real dashboard state, wired as the server frame wires it, in a
-// window of the given size, with the frame's overlay host for its menu. The media cookie
-// comes through the root's `cookie`, so a test can hold it back.
+// window of the given size, with the frame's overlay host for its menu. While the root's
+// `holdCookie` is set, the grid gets no media cookie.
 inline QByteArray mediaGridScene(int width, int height)
 {
     return "Item {\n    width: " + QByteArray::number(width) + "; height: " + QByteArray::number(height) + R"(
-    property string cookie: dashboard.serverCookieHeader
+    property bool holdCookie: false
     property alias dashboard: dashboard
     property alias content: content
     DashboardScreenState {
@@ -25,7 +25,7 @@ inline QByteArray mediaGridScene(int width, int height)
             mediaData: dashboard.hasTabMedia ? dashboard.media : null
             isLoading: dashboard.mediaLoading
             members: dashboard.members
-            mediaCookieHeader: parent.parent.cookie
+            mediaCookieHeader: parent.parent.holdCookie ? "" : dashboard.serverCookieHeader
             assetsCookieHeader: dashboard.assetsCookieHeader
             mediaTab: dashboard.selectedTab
         }

@@ -373,7 +373,7 @@ void TestServerMediaContent::thumbnailsWaitForTheCookieThenLoadOnce()
     for (int i = 0; i < 30; ++i)
         addMedia(fresh.id, m_other, QStringLiteral("server-image"), 10 + i);
     QQuickItem *root = m_view->rootObject();
-    root->setProperty("cookie", QString());
+    root->setProperty("holdCookie", true);
     showServer(fresh.id, 1);
     QTRY_VERIFY(findItemBelow(root, QStringLiteral("cookieSpinner")));
     const QString folder = QStringLiteral("/media/server/") + fresh.id + u'/';
@@ -388,8 +388,7 @@ void TestServerMediaContent::thumbnailsWaitForTheCookieThenLoadOnce()
     QCoreApplication::processEvents();
     QCOMPARE(thumbnailGets().size(), 0);
 
-    auto *dashboard = root->property("dashboard").value<DashboardScreenState *>();
-    root->setProperty("cookie", dashboard->serverCookieHeader());
+    root->setProperty("holdCookie", false);
     // Every card the grid has built (in sight or in its cache band) asks once; no other does.
     const auto builtPaths = [this] {
         QStringList paths;
