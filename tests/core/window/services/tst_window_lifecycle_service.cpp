@@ -6,8 +6,12 @@
 #include "core/window/services/window_manager.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
+#include "support/test_clock.h"
 
-// Runs on a real display with a window manager: moves, maximize and close go through it.
+using namespace std::chrono_literals;
+
+// Runs on a real display with a window manager: moves, maximize and close go through it. The
+// save delay runs on a test clock; the window manager's answers are waited for.
 class TestWindowLifecycleService : public QObject
 {
     Q_OBJECT
@@ -24,7 +28,9 @@ private slots:
         manager.setPosition(QPointF(40, 30));
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTest::qWait(200);
+        // Placed where asked before the service watches it.
+        QTRY_COMPARE(m_window->position(), QPoint(40, 30));
+        m_clock = std::make_unique<TestClock>();
         m_flushes.clear();
         WindowLifecycleService &service = WindowLifecycleService::instance();
         service.init(manager, *m_store);
@@ -39,21 +45,22 @@ private slots:
     {
         WindowManager::instance().attach(nullptr);
         m_window.reset();
+        m_clock.reset();
     }
 
     void burstOfMovesSavesOnceAfterTheLast()
     {
-        QElapsedTimer clock;
-        clock.start();
+        WindowLifecycleService &service = WindowLifecycleService::instance();
         for (int x : {100, 150, 200}) {
-            m_window->setPosition(x, 60);
-            QTest::qWait(180);
+            moveTo(x, 60);
+            m_clock->advance(180ms);
         }
-        QTRY_COMPARE(m_window->x(), 200);
-        // 500 ms after the first move nothing is stored yet: the timer restarted.
-        QVERIFY(clock.elapsed() < 800);
-        QTest::qWait(250);
-        QCOMPARE(read("window_x"), std::nullopt);
+        // 540 ms after the first move nothing is stored yet: the timer restarted.
+        QVERIFY(service.isSavePending());
+        m_clock->advance(319ms);
+        QVERIFY(service.isSavePending());
+        m_clock->advance(1ms);
+        QVERIFY(!service.isSavePending());
         QTRY_COMPARE(read("window_x"), std::optional<QString>("200.0"));
         QCOMPARE(read("window_y"), std::optional<QString>("60.0"));
         QCOMPARE(read("window_w"), std::optional<QString>("1280.0"));
@@ -63,25 +70,30 @@ private slots:
 
     void maximizeKeepsRestoredBounds()
     {
-        m_window->setPosition(120, 80);
+        moveTo(120, 80);
+        m_clock->advance(500ms);
         QTRY_COMPARE(read("window_x"), std::optional<QString>("120.0"));
 
+        // The maximized window's moves and resizes come in several events: each restarts the
+        // delay, and every save of the maximized window stores only that flag.
         WindowManager::instance().maximize();
-        QTRY_COMPARE(read("window_maximized"), std::optional<QString>("true"));
-        QTest::qWait(600);
+        QTRY_COMPARE((m_clock->advance(500ms), read("window_maximized")), std::optional<QString>("true"));
+        m_clock->advance(500ms);
         QCOMPARE(read("window_x"), std::optional<QString>("120.0"));
         QCOMPARE(read("window_w"), std::optional<QString>("1280.0"));
 
+        // The window manager may still be moving and resizing the restored window after the first
+        // save of it; each of its events restarts the delay, so the stored bounds catch up.
         WindowManager::instance().unmaximize();
-        QTRY_COMPARE(read("window_maximized"), std::optional<QString>("false"));
-        QCOMPARE(read("window_x"), std::optional<QString>(QString::number(m_window->x()) + ".0"));
-        QCOMPARE(read("window_w"), std::optional<QString>("1280.0"));
+        QTRY_COMPARE((m_clock->advance(500ms), read("window_maximized")), std::optional<QString>("false"));
+        QTRY_COMPARE(m_window->width(), 1280);
+        QTRY_COMPARE((m_clock->advance(500ms), read("window_w")), std::optional<QString>("1280.0"));
+        QTRY_COMPARE((m_clock->advance(500ms), read("window_x")), std::optional<QString>(QString::number(m_window->x()) + ".0"));
     }
 
     void closeSoonAfterMoveSavesWhileHiddenThenFlushesThenDestroys()
     {
-        m_window->setPosition(300, 90);
-        QTest::qWait(200);
+        moveTo(300, 90);
         QVERIFY(WindowLifecycleService::instance().isSavePending());
         m_window->close();
         QTRY_COMPARE(m_destroyed->count(), 1);
@@ -93,7 +105,6 @@ private slots:
 
     void closeWithoutPendingSaveWritesNoWindowKey()
     {
-        QTest::qWait(600);
         QCoro::waitFor(m_store->remove(QStringLiteral("window_maximized")));
         m_window->close();
         QTRY_COMPARE(m_destroyed->count(), 1);
@@ -112,6 +123,15 @@ private slots:
     }
 
 private:
+    // Moves the window and waits until the window manager has moved it.
+    void moveTo(int x, int y)
+    {
+        QSignalSpy moved(&WindowManager::instance(), &WindowManager::moved);
+        m_window->setPosition(x, y);
+        QTRY_VERIFY(!moved.isEmpty());
+        QTRY_COMPARE(m_window->position(), QPoint(x, y));
+    }
+
     std::optional<QString> read(const char *key) { return QCoro::waitFor(m_store->read(QString::fromLatin1(key))); }
 
     AppServices m_services;
@@ -119,6 +139,7 @@ private:
     std::unique_ptr<SecureStorage> m_store;
     std::unique_ptr<QRasterWindow> m_window;
     std::unique_ptr<QSignalSpy> m_destroyed;
+    std::unique_ptr<TestClock> m_clock;
     QList<std::pair<bool, std::optional<QString>>> m_flushes;
 };
 
