@@ -1,6 +1,8 @@
 #include "core/frame/app_frame.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include "core/window/services/window_lifecycle_service.h"
 #include "features/dashboard/screens/dashboard_screen.h"
@@ -39,4 +41,29 @@ bool AppFrame::dashboardVisible() const
 bool AppFrame::fullScreen() const
 {
     return WindowLifecycleService::isFullScreenNotifier().value();
+}
+
+QObject *AppFrame::pushRecordPage(const QObject *context, const QUrl &page, QObject *record, QString *error)
+{
+    QQuickItem *host = m_overlayHost;
+    QQmlEngine *engine = host ? qmlEngine(host) : nullptr;
+    const auto *item = qobject_cast<const QQuickItem *>(context);
+    if (!engine || (item && item->window() && item->window() != host->window()))
+        return nullptr;
+    QQmlEngine::setObjectOwnership(record, QQmlEngine::CppOwnership);
+    auto *component = new QQmlComponent(engine, page, record);
+    const QVariantMap properties{{QStringLiteral("dialog"), QVariant::fromValue(record)}};
+    const QVariantMap options{{QStringLiteral("barrierDismissible"), false}};
+    QVariant route;
+    QMetaObject::invokeMethod(host, "push", Q_RETURN_ARG(QVariant, route), Q_ARG(QVariant, QVariant::fromValue(component)),
+                              Q_ARG(QVariant, properties), Q_ARG(QVariant, options));
+    auto *routeObject = route.value<QObject *>();
+    if (!routeObject) {
+        if (error)
+            *error = component->errorString();
+        delete component;
+        return nullptr;
+    }
+    record->setParent(routeObject);
+    return routeObject;
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -27,6 +28,12 @@ public:
     void setOverlayHost(QQuickItem *host);
     bool dashboardVisible() const;
     bool fullScreen() const;
+
+    // Pushes the page component at `page` on the page stack, with `record` as its "dialog"
+    // property and a barrier that clicks do not dismiss; the record then belongs to the route.
+    // Null, with the record left to the caller, when no page stack shows in the window of
+    // `context` (`error` stays empty) or the route did not open (`error` says why).
+    QObject *pushRecordPage(const QObject *context, const QUrl &page, QObject *record, QString *error);
 
 signals:
     void overlayHostChanged();

@@ -34,6 +34,7 @@ Item {
         pattern: root.pattern
         validator: root.validator === undefined ? null : root.validator
         obscureText: root.obscureText
+        maxLength: root.maxLength
         onValidityChanged: (valid) => root.validityChanged(valid)
     }
 
@@ -49,7 +50,8 @@ Item {
         rightPadding: 12 + suffix.width
         leftPadding: 12
         verticalAlignment: TextInput.AlignVCenter
-        maximumLength: root.maxLength
+        // With formatters the cap comes after them, so a pasted text loses what they drop first.
+        maximumLength: fieldState.hasFormatters ? 32767 : root.maxLength
         echoMode: fieldState.obscured ? TextInput.Password : TextInput.Normal
         font: root.style
         color: root.textColour

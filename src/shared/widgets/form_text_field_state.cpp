@@ -57,7 +57,31 @@ void FormTextFieldState::setObscureText(bool obscure)
 
 QQmlListProperty<TextInputFormatter> FormTextFieldState::inputFormatters()
 {
-    return QQmlListProperty<TextInputFormatter>(this, &m_formatters);
+    const auto append = [](QQmlListProperty<TextInputFormatter> *list, TextInputFormatter *formatter) {
+        auto *self = static_cast<FormTextFieldState *>(list->object);
+        self->m_formatters.append(formatter);
+        emit self->formattersChanged();
+    };
+    const auto count = [](QQmlListProperty<TextInputFormatter> *list) {
+        return static_cast<FormTextFieldState *>(list->object)->m_formatters.size();
+    };
+    const auto at = [](QQmlListProperty<TextInputFormatter> *list, qsizetype i) {
+        return static_cast<FormTextFieldState *>(list->object)->m_formatters.at(i);
+    };
+    const auto clear = [](QQmlListProperty<TextInputFormatter> *list) {
+        auto *self = static_cast<FormTextFieldState *>(list->object);
+        self->m_formatters.clear();
+        emit self->formattersChanged();
+    };
+    return QQmlListProperty<TextInputFormatter>(this, nullptr, append, count, at, clear);
+}
+
+void FormTextFieldState::setMaxLength(int maxLength)
+{
+    if (m_maxLength == maxLength)
+        return;
+    m_maxLength = maxLength;
+    emit rulesChanged();
 }
 
 void FormTextFieldState::toggleObscured()
@@ -106,6 +130,8 @@ QString FormTextFieldState::formatted(const QString &edited) const
     for (const TextInputFormatter *formatter : m_formatters)
         if (formatter)
             text = formatter->format(old, text);
+    if (m_maxLength >= 0 && text.size() > m_maxLength)
+        text.truncate(m_maxLength);
     return text;
 }
 

@@ -24,6 +24,9 @@ class FormTextFieldState : public QObject
     Q_PROPERTY(QJSValue validator READ validator WRITE setValidator NOTIFY rulesChanged)
     Q_PROPERTY(bool obscureText READ obscureText WRITE setObscureText NOTIFY obscureTextChanged)
     Q_PROPERTY(QQmlListProperty<TextInputFormatter> inputFormatters READ inputFormatters)
+    // Applied after the formatters, so text they drop does not count towards it.
+    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength NOTIFY rulesChanged)
+    Q_PROPERTY(bool hasFormatters READ hasFormatters NOTIFY formattersChanged)
     Q_PROPERTY(bool obscured READ obscured NOTIFY obscuredChanged)
     // The text as last seen on the controller.
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
@@ -46,13 +49,17 @@ public:
     bool obscureText() const { return m_obscureText; }
     void setObscureText(bool obscure);
     QQmlListProperty<TextInputFormatter> inputFormatters();
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int maxLength);
+    bool hasFormatters() const { return !m_formatters.isEmpty(); }
     bool obscured() const { return m_obscured; }
     QString text() const { return m_text; }
     Mark mark() const;
     bool showsEye() const { return m_obscureText && !m_text.isEmpty(); }
 
     Q_INVOKABLE bool isValid(const QString &text) const;
-    // The text an edit from the controller's text to `edited` gives after the input formatters.
+    // The text an edit from the controller's text to `edited` gives after the input formatters
+    // and the length cap.
     Q_INVOKABLE QString formatted(const QString &edited) const;
     Q_INVOKABLE void toggleObscured();
     // Works the rules out again for the current text, as after a change of it: for a validator
@@ -63,6 +70,7 @@ signals:
     void controllerChanged();
     void rulesChanged();
     void obscureTextChanged();
+    void formattersChanged();
     void obscuredChanged();
     void textChanged();
     void validityChanged(bool valid);
@@ -80,4 +88,5 @@ private:
     bool m_obscured = false;
     QString m_text;
     QList<TextInputFormatter *> m_formatters;
+    int m_maxLength = -1;
 };

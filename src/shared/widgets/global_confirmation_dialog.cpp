@@ -2,9 +2,6 @@
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
 
 #include "core/frame/app_frame.h"
 #include "shared/utils/unhandled_task.h"
@@ -24,37 +21,21 @@ GlobalConfirmationDialog::~GlobalConfirmationDialog()
 
 void GlobalConfirmationDialog::open(QObject *context, ConfirmAction onConfirm, Texts texts)
 {
-    QQuickItem *host = AppFrame::instance().overlayHost();
-    const auto *item = qobject_cast<QQuickItem *>(context);
-    QQmlEngine *engine = host ? qmlEngine(host) : nullptr;
-    if (!engine || (item && item->window() && item->window() != host->window())) {
-        qCWarning(lcConfirmation) << "No page stack to open the confirmation dialog on";
-        return;
-    }
-
     auto *dialog = new GlobalConfirmationDialog(std::move(onConfirm), std::move(texts));
-    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
-    auto *page = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/shared/widgets/GlobalConfirmationDialogPage.qml")), dialog);
-    const QVariantMap properties{{QStringLiteral("dialog"), QVariant::fromValue(dialog)}};
-    const QVariantMap options{{QStringLiteral("barrierDismissible"), false}};
-    QVariant route;
-    QMetaObject::invokeMethod(host, "push", Q_RETURN_ARG(QVariant, route), Q_ARG(QVariant, QVariant::fromValue(page)),
-                              Q_ARG(QVariant, properties), Q_ARG(QVariant, options));
-    auto *routeObject = route.value<QObject *>();
-    if (!routeObject) {
-        qCWarning(lcConfirmation).noquote() << "Confirmation dialog did not open:" << page->errorString();
+    QString error;
+    QObject *route = AppFrame::instance().pushRecordPage(
+        context, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/shared/widgets/GlobalConfirmationDialogPage.qml")), dialog, &error);
+    if (!route) {
+        if (error.isEmpty())
+            qCWarning(lcConfirmation) << "No page stack to open the confirmation dialog on";
+        else
+            qCWarning(lcConfirmation).noquote() << "Confirmation dialog did not open:" << error;
         delete dialog;
         return;
     }
-    dialog->attachRoute(routeObject);
-}
-
-void GlobalConfirmationDialog::attachRoute(QObject *route)
-{
-    m_route = route;
-    // The record lives as long as its route; the key handler only until the route starts closing.
-    setParent(route);
-    connect(route, SIGNAL(closingChanged()), this, SLOT(removeKeyHandler()));
+    dialog->m_route = route;
+    // The key handler lives only until the route starts closing.
+    connect(route, SIGNAL(closingChanged()), dialog, SLOT(removeKeyHandler()));
 }
 
 void GlobalConfirmationDialog::pageBuilt(QQuickItem *page)

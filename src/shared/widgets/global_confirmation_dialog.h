@@ -65,7 +65,6 @@ private:
     GlobalConfirmationDialog(ConfirmAction onConfirm, Texts texts);
     static QCoro::Task<void> runConfirm(QPointer<GlobalConfirmationDialog> self, ConfirmAction action);
     bool handleKeyEvent(const QKeyEvent &event);
-    void attachRoute(QObject *route);
     void close();
 
 private slots:

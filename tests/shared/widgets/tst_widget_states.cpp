@@ -54,6 +54,8 @@ private slots:
     void formFieldValidity_data();
     void formFieldValidity();
     void formFieldReportsEveryChangeAndKeepsShownPassword();
+    void formFieldFormatsThenCaps_data();
+    void formFieldFormatsThenCaps();
     void animationControllerTurnsBackFromRest();
     void fireIconPop();
     void confirmationOverlayFreezesLoadingWhileHidden();
@@ -547,6 +549,31 @@ void TestWidgetStates::formFieldValidity()
     QVERIFY(reports.count() >= 1);
     QCOMPARE(reports.last().at(0).toBool(), valid);
     QCOMPARE(int(field->mark()), mark);
+}
+
+void TestWidgetStates::formFieldFormatsThenCaps_data()
+{
+    QTest::addColumn<QByteArray>("rules");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("shown");
+    const QByteArray inviteCode = R"(maxLength: 8
+        inputFormatters: [AllowedCharactersFormatter { pattern: "[a-zA-Z0-9]" }, UpperCaseFormatter {}])";
+    // What the formatters drop does not count towards the cap, so a pasted code keeps its end.
+    QTest::newRow("invite code pasted with separators") << inviteCode << "ab-12 cd34x" << "AB12CD34";
+    QTest::newRow("letters beyond ASCII are dropped") << inviteCode << QString::fromUtf8("äb1ß") << "B1";
+    QTest::newRow("a blank is dropped where it stands") << inviteCode << "a b" << "AB";
+    QTest::newRow("cap alone") << QByteArray("maxLength: 4") << "abcdef" << "abcd";
+    QTest::newRow("no cap, no formatters") << QByteArray() << "a-b c" << "a-b c";
+}
+
+void TestWidgetStates::formFieldFormatsThenCaps()
+{
+    QFETCH(QByteArray, rules);
+    QFETCH(QString, edited);
+    QFETCH(QString, shown);
+    const auto field = makeField(rules);
+    QVERIFY(field);
+    QCOMPARE(field->formatted(edited), shown);
 }
 
 void TestWidgetStates::formFieldReportsEveryChangeAndKeepsShownPassword()

@@ -94,6 +94,49 @@ DashboardScreenState {
             }
         }
     }
+
+    // A media tab's default-tab menu: its one row, "Make Default Tab" or the disabled "Current
+    // Default Tab"; nothing while no server is selected.
+    function openTabMenu(tab, globalPosition) { if (dashboard.defaultTabMenuRows(tab).length > 0) dashboard.overlays.insert(tabMenu, {tab: tab, at: dashboard.overlays.mapFromGlobal(globalPosition.x, globalPosition.y)}) }
+
+    Component {
+        id: tabMenu
+
+        Item {
+            id: tabEntry
+
+            property int tab
+            property point at
+            readonly property var row: dashboard.defaultTabMenuRows(tabEntry.tab)[0]
+
+            function tapped() { dashboard.overlays.remove(tabEntry); if (defaultTabRow.enabled) dashboard.makeDefaultTab(tabEntry.tab) }
+
+            anchors.fill: parent
+
+            ContextMenuBarrier {
+                anchors.fill: parent
+                dismissOnEscape: true
+                onDismiss: dashboard.overlays.remove(tabEntry)
+            }
+
+            OnClickMenu {
+                objectName: "defaultTabMenu"
+                x: tabEntry.at.x
+                y: tabEntry.at.y
+                inset: 3
+                tabs: [defaultTabRow]
+            }
+
+            OnClickMenuTab {
+                id: defaultTabRow
+                label: tabEntry.row.label
+                iconPath: tabEntry.row.iconPath
+                iconColour: tabEntry.row.iconColour
+                enabled: tabEntry.row.enabled
+                onTap: tabEntry.tapped()
+            }
+        }
+    }
     // qmllint enable unqualified
 
     // The selected server's frame fills what the sidebar leaves.
@@ -134,16 +177,21 @@ DashboardScreenState {
             onRefreshRequested: dashboard.refreshSelectedServerData()
             onStorageRefreshRequested: (serverId) => dashboard.storageChanged(serverId)
             onMediaUploaded: (serverId, mediaContext, mediaId) => dashboard.mediaUploaded(serverId, mediaContext, mediaId)
+            onTabContextMenuRequested: (tab, globalPosition) => dashboard.openTabMenu(tab, globalPosition)
+            // The sidebar's requests ask as the banner menu's rows do, then leave or delete.
+            onLeaveServerRequested: dashboard.runServerBannerMenuAction(dashboard.selectedServerId, "leave")
+            onDeleteServerRequested: dashboard.runServerBannerMenuAction(dashboard.selectedServerId, "delete")
         }
 
-        // The dashboard's own notifications (leaving and deleting a server), over the content.
+        // The dashboard's own notifications (leaving and deleting a server), over the content;
+        // while the add-server dialog is open its messages are that dialog's.
         BannerNotificationState {
             id: notifications
         }
 
         Connections {
             target: dashboard
-            function onChanged() { if (dashboard.notificationMessage === "") notifications.clear(); else notifications.show(dashboard.notificationMessage, dashboard.notificationType) }
+            function onChanged() { if (dashboard.notificationMessage === "" || dashboard.addServerMenuOpen) notifications.clear(); else notifications.show(dashboard.notificationMessage, dashboard.notificationType) }
         }
 
         // The card rises out of the media area's top edge over the main column; its lower half,

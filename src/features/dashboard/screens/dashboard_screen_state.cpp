@@ -12,6 +12,7 @@
 #include "core/window/services/window_manager.h"
 #include "core/window/widgets/custom_title_bar.h"
 #include "features/auth/screens/auth_form_rules.h"
+#include "features/dashboard/screens/add_server_dialog.h"
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "features/dashboard/services/seen_media/file_seen_media_storage.h"
@@ -19,6 +20,7 @@
 #include "shared/services/http/http_error.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/app_colours.h"
+#include "shared/utils/open_menus.h"
 #include "shared/utils/profile_picture_urls.h"
 #include "shared/utils/unhandled_task.h"
 #include "shared/widgets/global_confirmation_dialog.h"
@@ -120,7 +122,7 @@ void DashboardScreenState::start()
     QPointer<DashboardScreenState> self(this);
     CustomTitleBar::onAddServer = [self] {
         if (self)
-            emit self->addServerRequested();
+            self->showAddServerMenu();
     };
     m_windowFocus = connect(&WindowManager::instance(), &WindowManager::focused, this, &DashboardScreenState::onWindowFocus);
     m_requests = std::make_shared<DashboardRequests>();
@@ -688,6 +690,76 @@ void DashboardScreenState::showNotification(const QString &message, Notification
         self->m_notificationMessage.reset();
         self->rebuild();
     });
+}
+
+void DashboardScreenState::showAddServerMenu()
+{
+    if (m_addServerMenuOpen)
+        return;
+    m_addServerMenuOpen = true;
+    OpenMenus::dismissAll();
+    m_newServerName->setText(QString());
+    m_inviteCode->setText(QString());
+    m_notificationMessage.reset();
+    m_notificationTimer.reset();
+    emit changed();
+    QPointer<DashboardScreenState> self(this);
+    if (!AddServerDialog::open(this, [self] {
+            if (self)
+                self->addServerMenuClosed();
+        }))
+        addServerMenuClosed();
+}
+
+void DashboardScreenState::addServerMenuClosed()
+{
+    m_addServerMenuOpen = false;
+    m_notificationTimer.reset();
+    // The dialog's message goes with it, so the dashboard's own slot does not show it after.
+    m_notificationMessage.reset();
+    emit changed();
+}
+
+QCoro::Task<void> DashboardScreenState::createServer(QPointer<AddServerDialog> dialog)
+{
+    co_await addServer(false, std::move(dialog));
+}
+
+QCoro::Task<void> DashboardScreenState::joinServer(QPointer<AddServerDialog> dialog)
+{
+    co_await addServer(true, std::move(dialog));
+}
+
+QCoro::Task<void> DashboardScreenState::addServer(bool join, QPointer<AddServerDialog> dialog)
+{
+    QPointer<DashboardScreenState> self(this);
+    const auto requests = m_requests;
+    const QString text = join ? m_inviteCode->text() : m_newServerName->text();
+    const auto setBusy = join ? &AddServerDialog::setJoining : &AddServerDialog::setCreating;
+    if (dialog)
+        (dialog->*setBusy)(true);
+    std::exception_ptr error;
+    try {
+        if (join)
+            co_await requests->joinServerService.request(text);
+        else
+            co_await requests->createServerService.request(text);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (error) {
+        // A dialog closed meanwhile takes no message.
+        if (!dialog)
+            co_return;
+        (dialog->*setBusy)(false);
+        showNotification(failureMessage(error), NotificationType::Error);
+        co_return;
+    }
+    if (dialog)
+        dialog->close();
+    UnhandledTask::start(getServers());
 }
 
 QCoro::Task<void> DashboardScreenState::leaveServer(QString serverId)

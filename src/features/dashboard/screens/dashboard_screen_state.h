@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQuickItem>
 #include <QVariantList>
 #include <QVariantMap>
@@ -24,6 +25,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcDashboard)
 
+class AddServerDialog;
 class NewMediaTracker;
 class SecureStorage;
 struct DashboardRequests;
@@ -68,6 +70,7 @@ class DashboardScreenState : public QQuickItem
 
     Q_PROPERTY(QString notificationMessage READ notificationMessage NOTIFY changed)
     Q_PROPERTY(NotificationType::Value notificationType READ notificationType NOTIFY changed)
+    Q_PROPERTY(bool addServerMenuOpen READ addServerMenuOpen NOTIFY changed)
     Q_PROPERTY(TextController *newServerNameController READ newServerNameController CONSTANT)
     Q_PROPERTY(TextController *inviteCodeController READ inviteCodeController CONSTANT)
     Q_PROPERTY(TextController *serverNameController READ serverNameController CONSTANT)
@@ -103,6 +106,7 @@ public:
     QString serverCookieHeader() const { return m_serverCookieHeader.value_or(QString()); }
     QString notificationMessage() const { return m_notificationMessage.value_or(QString()); }
     NotificationType::Value notificationType() const { return m_notificationType; }
+    bool addServerMenuOpen() const { return m_addServerMenuOpen; }
     TextController *newServerNameController() const { return m_newServerName; }
     TextController *inviteCodeController() const { return m_inviteCode; }
     TextController *serverNameController() const { return m_serverName; }
@@ -130,6 +134,8 @@ public:
     // One of those rows tapped, its menu already closed.
     Q_INVOKABLE void runServerBannerMenuAction(const QString &serverId, const QString &action);
     Q_INVOKABLE void refreshSelectedServerData();
+    // The title bar's add-server action: opens the dialog unless it is open already.
+    Q_INVOKABLE void showAddServerMenu();
     // The content area's report of a finished upload and of a storage change.
     Q_INVOKABLE void mediaUploaded(const QString &serverId, const QString &mediaContext, const QString &mediaId);
     Q_INVOKABLE void storageChanged(const QString &serverId);
@@ -139,6 +145,10 @@ public:
     // --- what the media browser, the viewer and server administration call ---
     QCoro::Task<void> fetchSelectedServerData(bool clearData = false);
     QCoro::Task<void> refreshServerStorage(QString serverId);
+    // The add-server dialog's "Create" and "Join": what follows the reply reaches the dialog
+    // only while it exists.
+    QCoro::Task<void> createServer(QPointer<AddServerDialog> dialog);
+    QCoro::Task<void> joinServer(QPointer<AddServerDialog> dialog);
     QCoro::Task<void> leaveServer(QString serverId);
     QCoro::Task<void> deleteServer(QString serverId);
     using Rebuild = std::function<void(const std::function<void()> &)>;
@@ -172,8 +182,6 @@ public:
 signals:
     // Every change of what the dashboard shows.
     void changed();
-    // The title bar's add-server button while this dashboard is shown.
-    void addServerRequested();
 
 protected:
     void componentComplete() override;
@@ -188,6 +196,8 @@ private:
     QCoro::Task<void> pollMediaThumbnail(QString serverId, ServerMediaTab tab, QString mediaId);
     void showNotification(const QString &message, NotificationType::Value type);
     void openServerSettings();
+    void addServerMenuClosed();
+    QCoro::Task<void> addServer(bool join, QPointer<AddServerDialog> dialog);
     // Leaving and deleting: the request, then the notification, deselection and a list reload.
     QCoro::Task<void> endMembership(std::function<QCoro::Task<void>()> request, QString success, bool raiseFailure);
 
@@ -248,4 +258,5 @@ private:
     std::optional<QString> m_notificationMessage;
     NotificationType::Value m_notificationType = NotificationType::Success;
     Slot m_notificationTimer;
+    bool m_addServerMenuOpen = false;
 };

@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QJSValue>
 #include <QQuickView>
@@ -10,6 +12,9 @@
 
 #include <memory>
 
+#include "core/frame/app_frame.h"
+#include "core/frame/services/early_key_dispatcher.h"
+#include "core/window/widgets/custom_title_bar.h"
 #include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_models.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
@@ -78,6 +83,13 @@ private slots:
     void bannerMenuByRole();
     void leaveThroughTheBannerMenu();
     void serverSettingsOpensThroughTheTitleKey();
+    void defaultTabMenuMakesAndShowsTheDefault();
+    void sidebarDeleteAsksAndShowsItsRefusal();
+    void createEnablesAtFourCharactersAndPostsTheName();
+    void joinFormatsTheCodeAndShowsFailures_data();
+    void joinFormatsTheCodeAndShowsFailures();
+    void addServerWhileOpenDoesNothing();
+    void heldCreateKeepsEscapeAndClosesOnlyItsOwnDialog();
 
 private:
     void show();
@@ -89,6 +101,11 @@ private:
     void selectByClick(const QString &serverId);
     QString notificationShown() const;
     QStringList openBannerMenu(const QString &serverId);
+    QStringList openTabMenu(int tab);
+    QQuickItem *openAddServerMenu();
+    void typeInto(const QString &field, const QString &text);
+    void typeText(const QString &text);
+    QString bannerShown(QQuickItem *slot) const;
 
     ServiceFixture m_fixture;
     std::unique_ptr<QQuickView> m_view;
@@ -151,6 +168,7 @@ void TestDashboardScreenUi::init()
 
 void TestDashboardScreenUi::cleanup()
 {
+    EarlyKeyDispatcher::instance().install(nullptr);
     m_fixture.service().releaseHeldAnswers();
     // Saved here, so no write of this test's marks lands after the next test has begun.
     if (m_view && state())
@@ -164,6 +182,7 @@ void TestDashboardScreenUi::show()
     QVERIFY(m_view);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    EarlyKeyDispatcher::instance().install(m_view.get());
     QVERIFY(state());
 }
 
@@ -532,6 +551,263 @@ void TestDashboardScreenUi::serverSettingsOpensThroughTheTitleKey()
     click(find(QStringLiteral("menuRow0")));
     QCOMPARE(opened.size(), 2);
     QCOMPARE(state()->selectedServerIdText(), created);
+}
+
+QStringList TestDashboardScreenUi::openTabMenu(int tab)
+{
+    QQuickItem *button = find(QStringLiteral("mediaTab") + QString::number(tab));
+    if (!button)
+        return {};
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QStringList labels;
+    QQuickItem *menu = find(QStringLiteral("defaultTabMenu"));
+    if (!menu)
+        return labels;
+    for (int i = 0; QQuickItem *row = findItemBelow(menu, QStringLiteral("menuRow") + QString::number(i)); ++i)
+        labels.append(findItemBelow(row, QStringLiteral("label"))->property("text").toString());
+    return labels;
+}
+
+void TestDashboardScreenUi::defaultTabMenuMakesAndShowsTheDefault()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    const QString server = m_servers.at(1);
+    selectByClick(server);
+    QTRY_VERIFY(find(QStringLiteral("mediaTab2")));
+
+    // Videos is the default while none is stored: only its disabled row.
+    QCOMPARE(openTabMenu(0), QStringList{QStringLiteral("Current Default Tab")});
+    QCOMPARE(find(QStringLiteral("defaultTabMenu"))->mapToScene(QPointF()),
+             QPointF(find(QStringLiteral("mediaTab0"))->mapToScene(QPointF(find(QStringLiteral("mediaTab0"))->width() / 2,
+                                                                            find(QStringLiteral("mediaTab0"))->height() / 2)).toPoint()));
+    click(find(QStringLiteral("menuRow0")));
+    QTRY_VERIFY(!find(QStringLiteral("defaultTabMenu")));
+    QVERIFY(!state()->newMediaTracker().defaultTab(server));
+
+    QCOMPARE(openTabMenu(2), QStringList{QStringLiteral("Make Default Tab")});
+    click(find(QStringLiteral("menuRow0")));
+    QTRY_VERIFY(!find(QStringLiteral("defaultTabMenu")));
+    QCOMPARE(state()->newMediaTracker().defaultTab(server), std::optional<ServerMediaTab>(ServerMediaTab::audio));
+    awaitTask(state()->newMediaTracker().flush());
+    QFile file(FileSeenMediaStorage::filePath(m_userId));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(saved.value("servers").toObject().value(server).toObject().value("default_media_tab").toString(), QStringLiteral("server-audio"));
+
+    // Again on that tab: only the disabled row, which changes nothing.
+    QCOMPARE(openTabMenu(2), QStringList{QStringLiteral("Current Default Tab")});
+    QCOMPARE(openTabMenu(0), QStringList());  // the barrier took that click: the menu closed
+    QTRY_VERIFY(!find(QStringLiteral("defaultTabMenu")));
+    QCOMPARE(openTabMenu(0), QStringList{QStringLiteral("Make Default Tab")});
+}
+
+void TestDashboardScreenUi::sidebarDeleteAsksAndShowsItsRefusal()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->hasUser());
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    const QString created = m_servers.first();
+    selectByClick(created);
+    QTRY_VERIFY(find(QStringLiteral("rightSidebar")));
+    m_fixture.service().faults().failWith(kServersPath + u'/' + created, 403, R"({"message":"Only the creator can delete a server."})", 1);
+    QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("rightSidebar")), "deleteServerRequested"));
+    QTRY_VERIFY(find(QStringLiteral("confirmButton")));
+    QVERIFY(find(QStringLiteral("question"))->property("text").toString().contains(QStringLiteral("Alder Hall")));
+    QCOMPARE(m_fixture.service().requestLog().count("DELETE", kServersPath + u'/' + created), 0);
+    QTRY_VERIFY(find(QStringLiteral("confirmButton"))->isVisible());
+    click(find(QStringLiteral("confirmButton")));
+    QTRY_COMPARE(m_fixture.service().requestLog().count("DELETE", kServersPath + u'/' + created), 1);
+    QTRY_COMPARE(notificationShown(), QStringLiteral("Only the creator can delete a server."));
+    QTRY_VERIFY(!find(QStringLiteral("confirmationDialogPage")));
+    QCOMPARE(state()->selectedServerIdText(), created);
+}
+
+QQuickItem *TestDashboardScreenUi::openAddServerMenu()
+{
+    if (!CustomTitleBar::onAddServer)
+        return nullptr;
+    CustomTitleBar::onAddServer();
+    QQuickItem *page = find(QStringLiteral("addServerMenuPage"));
+    if (!page)
+        return nullptr;
+    // Typed into once it has faded in.
+    QObject *route = AppFrame::instance().overlayHost()->property("routes").toList().value(0).value<QObject *>();
+    if (!QTest::qWaitFor([route] { return route && route->property("t").toReal() == 1.0; }))
+        return nullptr;
+    return page;
+}
+
+void TestDashboardScreenUi::typeInto(const QString &field, const QString &text)
+{
+    QQuickItem *input = findItemBelow(find(field), QStringLiteral("field"));
+    QVERIFY(input);
+    click(input);
+    QTRY_VERIFY(input->hasActiveFocus());
+    typeText(text);
+}
+
+void TestDashboardScreenUi::typeText(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(m_view.get(), c.toLatin1());
+}
+
+QString TestDashboardScreenUi::bannerShown(QQuickItem *slot) const
+{
+    const QList<QQuickItem *> cards = slot->childItems();
+    return cards.isEmpty() ? QString() : cards.last()->property("message").toString();
+}
+
+void TestDashboardScreenUi::createEnablesAtFourCharactersAndPostsTheName()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    QQuickItem *page = openAddServerMenu();
+    QVERIFY(page);
+    QCOMPARE(findItemBelow(page, QStringLiteral("title"))->property("text").toString(), QStringLiteral("Add a Server"));
+    QQuickItem *button = find(QStringLiteral("createServerButton"));
+    typeInto(QStringLiteral("create_server_field"), QStringLiteral("abc"));
+    QCOMPARE(button->property("buttonEnabled").toBool(), false);
+    click(button);
+    QCOMPARE(m_fixture.service().requestLog().count("POST", kServersPath), 0);
+
+    typeText(QStringLiteral("d"));
+    QTRY_VERIFY(button->property("buttonEnabled").toBool());
+    m_fixture.service().requestLog().clear();
+    click(button);
+    QTRY_COMPARE(m_fixture.service().requestLog().count("POST", kServersPath), 1);
+    QCOMPARE(m_fixture.service().requestLog().matching("POST", kServersPath).first().body, QByteArray(R"({"server_name":"abcd"})"));
+    QTRY_VERIFY(!find(QStringLiteral("addServerMenuPage")));
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", kServersPath), 1);
+    QTRY_COMPARE(state()->servers()->rowCount(), m_servers.size() + 1);
+    QVERIFY(!state()->addServerMenuOpen());
+    for (const Server &server : state()->serverList()) {
+        if (!m_servers.contains(server.id))
+            m_fixture.service().state().servers.remove(server.id);
+    }
+}
+
+void TestDashboardScreenUi::joinFormatsTheCodeAndShowsFailures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("400 with a message") << 400 << QByteArray(R"({"message":"Invalid invite code."})") << QStringLiteral("Invalid invite code.");
+    QTest::newRow("500 with a text body") << 500 << QByteArray("upstream went away")
+                                          << QStringLiteral("Something went terribly wrong. Please try again.");
+}
+
+void TestDashboardScreenUi::joinFormatsTheCodeAndShowsFailures()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    QVERIFY(openAddServerMenu());
+    click(find(QStringLiteral("tabRow1")));
+    QTRY_VERIFY(find(QStringLiteral("join_server_field")));
+    QQuickItem *button = find(QStringLiteral("joinServerButton"));
+    typeInto(QStringLiteral("join_server_field"), QStringLiteral("ab-12 cd3"));
+    QCOMPARE(button->property("buttonEnabled").toBool(), false);
+    typeText(QStringLiteral("4x"));
+    QCOMPARE(state()->inviteCodeController()->text(), QStringLiteral("AB12CD34"));
+    QCOMPARE(findItemBelow(find(QStringLiteral("join_server_field")), QStringLiteral("field"))->property("text").toString(),
+             QStringLiteral("AB12CD34"));
+    QTRY_VERIFY(button->property("buttonEnabled").toBool());
+
+    const QString path = kServersPath + QStringLiteral("/join/AB12CD34");
+    m_fixture.service().faults().failWith(path, status, body, 1);
+    click(button);
+    QTRY_COMPARE(m_fixture.service().requestLog().count("POST", path), 1);
+    QVERIFY(m_fixture.service().requestLog().matching("POST", path).first().body.isEmpty());
+
+    // The message in the dialog's red banner, the dialog open with its input and its button back.
+    QQuickItem *slot = find(QStringLiteral("addServerBannerSlot"));
+    QTRY_COMPARE(bannerShown(slot), message);
+    QCOMPARE(slot->childItems().last()->property("type").toInt(), int(NotificationType::Error));
+    QVERIFY(slot->childItems().last()->isVisible());
+    QVERIFY(find(QStringLiteral("addServerMenuPage")));
+    QCOMPARE(state()->inviteCodeController()->text(), QStringLiteral("AB12CD34"));
+    QTRY_VERIFY(!find(QStringLiteral("joinServerButton"))->property("loading").toBool());
+    // Not on the dashboard behind it.
+    QCOMPARE(notificationShown(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(bannerShown(slot), QString(), 10000);
+    QVERIFY(find(QStringLiteral("addServerMenuPage")));
+}
+
+void TestDashboardScreenUi::addServerWhileOpenDoesNothing()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QVERIFY(openAddServerMenu());
+    typeInto(QStringLiteral("create_server_field"), QStringLiteral("Kept"));
+    CustomTitleBar::onAddServer();
+    QCOMPARE(AppFrame::instance().overlayHost()->property("routes").toList().size(), 1);
+    QCOMPARE(state()->newServerNameController()->text(), QStringLiteral("Kept"));
+
+    // Escape closes it while nothing runs; opened again, it starts empty.
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("addServerMenuPage")));
+    QVERIFY(!state()->addServerMenuOpen());
+    QVERIFY(openAddServerMenu());
+    QCOMPARE(state()->newServerNameController()->text(), QString());
+    QCOMPARE(find(QStringLiteral("createServerButton"))->property("buttonEnabled").toBool(), false);
+}
+
+void TestDashboardScreenUi::heldCreateKeepsEscapeAndClosesOnlyItsOwnDialog()
+{
+    show();
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->hasUser());
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    // Only the create is held, not the list loads.
+    FaultRule create;
+    create.method = "POST";
+    create.path = kServersPath;
+    create.action = FaultRule::Action::Hold;
+    create.times = 1;
+    m_fixture.service().faults().add(create);
+    QVERIFY(openAddServerMenu());
+    typeInto(QStringLiteral("create_server_field"), QStringLiteral("Late Room"));
+    QTRY_VERIFY(find(QStringLiteral("createServerButton"))->property("buttonEnabled").toBool());
+    click(find(QStringLiteral("createServerButton")));
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    QVERIFY(find(QStringLiteral("createServerButton"))->property("loading").toBool());
+
+    // Escape while it runs is taken and keeps the dialog.
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QVERIFY(find(QStringLiteral("addServerMenuPage")));
+    QCOMPARE(AppFrame::instance().overlayHost()->property("routes").toList().size(), 1);
+    QVERIFY(!AppFrame::instance().overlayHost()->property("routes").toList().first().value<QObject *>()->property("closing").toBool());
+
+    // The close button still closes it.
+    click(findItemBelow(find(QStringLiteral("addServerMenuPage")), QStringLiteral("closeButton")));
+    QTRY_VERIFY(!find(QStringLiteral("addServerMenuPage")));
+    QVERIFY(!state()->addServerMenuOpen());
+
+    // Another dialog is on top when the reply comes: it stays, and so does the dashboard.
+    QCOMPARE(openBannerMenu(m_servers.at(1)), QStringList{QStringLiteral("Leave Server")});
+    click(find(QStringLiteral("menuRow0")));
+    QTRY_VERIFY(find(QStringLiteral("confirmationDialogPage")));
+    const qsizetype lists = m_fixture.service().requestLog().count("GET", kServersPath);
+    m_fixture.service().releaseHeldAnswers();
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", kServersPath), lists + 1);
+    QTRY_COMPARE(state()->servers()->rowCount(), m_servers.size() + 1);
+    QVERIFY(find(QStringLiteral("confirmationDialogPage")));
+    QVERIFY(!AppFrame::instance().overlayHost()->property("routes").toList().first().value<QObject *>()->property("closing").toBool());
+    QVERIFY(find(QStringLiteral("dashboardScreen"))->isVisible());
+    click(find(QStringLiteral("cancelButton")));
+    QTRY_VERIFY(!find(QStringLiteral("confirmationDialogPage")));
+    for (const Server &server : state()->serverList()) {
+        if (!m_servers.contains(server.id))
+            m_fixture.service().state().servers.remove(server.id);
+    }
 }
 
 QTEST_MAIN(TestDashboardScreenUi)
