@@ -137,8 +137,9 @@ Item {
                     color: card.newColour
                     size: 13
                     horizontalInset: 4
-                    onXChanged: if (visible) card.pillPosition = Qt.point(x, y)
-                    onYChanged: if (visible) card.pillPosition = Qt.point(x, y)
+                    // Not `visible`: a new delegate lays out before it is in the shown tree.
+                    onXChanged: if (card.isNew) card.pillPosition = Qt.point(x, y)
+                    onYChanged: if (card.isNew) card.pillPosition = Qt.point(x, y)
                 }
                 NewMediaPill {
                     id: fadingPill

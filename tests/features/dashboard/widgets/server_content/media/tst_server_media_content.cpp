@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "features/auth/services/account_services.h"
@@ -63,6 +64,7 @@ private slots:
     void failedLikeRevertsAndFreesTheButton();
     void likeFailingAfterItsCardScrolledAwayIsRolledBack();
     void tapOnLikeDoesNotOpenAndTapOnCardDoes();
+    void newPillFadesOutInPlaceWhenLiked();
     void thumbnailsWaitForTheCookieThenLoadOnce();
     void missingThumbnailFallsBackOnceThenShowsTheError();
 
@@ -268,6 +270,7 @@ void TestServerMediaContent::deleteRefreshesOnlyAfter200()
 {
     QFETCH(int, status);
     QFETCH(bool, refreshed);
+    // Another's item, so the menu comes from the admin right, not from being its creator.
     const QString media = addMedia(m_own, m_other, QStringLiteral("server-video"), 1);
     showServer(m_own);
     QTRY_VERIFY(card(media));
@@ -277,8 +280,23 @@ void TestServerMediaContent::deleteRefreshesOnlyAfter200()
         m_fixture.service().faults().failWith(mediaPath(m_own, media), status, R"({"message":"Not this time."})");
     if (status >= 300)
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Failed to delete media: .*500")));
-    awaitTask(model()->deleteMedia(media));
-    QCOMPARE(requests("DELETE", mediaPath(m_own, media)), 1);
+
+    QQuickItem *root = m_view->rootObject();
+    click(child(card(media), "cardArea"), Qt::RightButton);
+    QQuickItem *menu = findItemBelow(root, QStringLiteral("mediaDeleteMenu"));
+    QVERIFY(menu);
+    QCOMPARE(text(child(menu, "menuRow0"), "label"), QStringLiteral("Delete"));
+    click(child(menu, "menuRow0"));
+    QTRY_VERIFY(!findItemBelow(root, QStringLiteral("mediaDeleteMenu")));
+    QQuickItem *confirm = nullptr;
+    QTRY_VERIFY((confirm = findItemBelow(root, QStringLiteral("confirmButton"))) && confirm->isVisible());
+    QVERIFY(text(root, "question").contains(QStringLiteral("Are you sure you want to delete this media?")));
+    QCOMPARE(text(root, "subMessage"), QStringLiteral("This action cannot be undone."));
+    QCOMPARE(requests("DELETE", mediaPath(m_own, media)), 0);
+    click(confirm);
+    QTRY_COMPARE(requests("DELETE", mediaPath(m_own, media)), 1);
+    // The dialog closes whatever the answer.
+    QTRY_VERIFY(!findItemBelow(root, QStringLiteral("confirmationDialogPage")));
     if (refreshed) {
         QTRY_COMPARE(requests("GET", dashboardPath), before + 1);
         QTRY_VERIFY(!card(media));
@@ -287,6 +305,18 @@ void TestServerMediaContent::deleteRefreshesOnlyAfter200()
     QCoreApplication::processEvents();
     QCOMPARE(requests("GET", dashboardPath), before);
     QVERIFY(card(media));
+    // Still answering: the card's like goes out and comes back.
+    click(child(card(media), "likeButton"));
+    QTRY_COMPARE(requests("POST", likePath(m_own, media)), 1);
+    const auto likeBusy = [this, media] {
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row);
+            if (index.data(ServerMediaGridModel::MediaIdRole).toString() == media)
+                return index.data(ServerMediaGridModel::LikeBusyRole).toBool();
+        }
+        return false;
+    };
+    QTRY_VERIFY(!likeBusy());
     m_fixture.service().state().media.remove(media);
 }
 
@@ -363,6 +393,54 @@ void TestServerMediaContent::tapOnLikeDoesNotOpenAndTapOnCardDoes()
     click(child(card(media), "titleText"));
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opened.first().first().toString(), media);
+}
+
+void TestServerMediaContent::newPillFadesOutInPlaceWhenLiked()
+{
+    auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
+    QTRY_VERIFY(dashboard->newMediaTracker().isLoaded());
+    // A server opened for the first time: another's item in it is new.
+    ServerRecord &fresh = m_fixture.service().state().servers.create(QStringLiteral("Elm Court"), m_other);
+    fresh.members.append({m_me, wire_time::now()});
+    const QString media = addMedia(fresh.id, m_other, QStringLiteral("server-image"), 5);
+    showServer(fresh.id, 1);
+    QTRY_VERIFY(card(media));
+    QQuickItem *pill = child(card(media), "newPill");
+    QQuickItem *fading = child(card(media), "fadingPill");
+    QQuickItem *title = child(card(media), "titleText");
+    QTRY_VERIFY(pill->isVisible());
+    QVERIFY(!fading->isVisible());
+    const QPointF pillAt = pill->position();
+    const QPointF titleAt = title->position();
+
+    // Recorded as it happens: under load the whole fade may pass between two polls.
+    QList<qreal> opacities;
+    QList<QPointF> positions;
+    int shown = 0;
+    QObject recording;
+    connect(fading, &QQuickItem::visibleChanged, &recording, [&] {
+        if (!fading->isVisible())
+            return;
+        ++shown;
+        opacities.append(fading->opacity());
+        positions.append(fading->position());
+    });
+    connect(fading, &QQuickItem::opacityChanged, &recording, [&] {
+        opacities.append(fading->opacity());
+        positions.append(fading->position());
+    });
+    click(child(card(media), "likeButton"));
+    QTRY_VERIFY(!pill->isVisible());
+    // It shows once where the pill stood and fades there from 1 to 0, then goes.
+    QTRY_COMPARE(shown, 1);
+    QTRY_VERIFY(!fading->isVisible());
+    QCOMPARE(opacities.first(), 1.0);
+    QCOMPARE(opacities.last(), 0.0);
+    QVERIFY(std::is_sorted(opacities.crbegin(), opacities.crend()));
+    QVERIFY(std::all_of(positions.cbegin(), positions.cend(), [&](QPointF at) { return at == pillAt; }));
+    QVERIFY(!pill->isVisible());
+    QCOMPARE(title->position(), titleAt);
+    QTRY_VERIFY(!model()->index(0).data(ServerMediaGridModel::LikeBusyRole).toBool());
 }
 
 void TestServerMediaContent::thumbnailsWaitForTheCookieThenLoadOnce()
