@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // A user's square picture with rounded corners: the profile picture from the CDN, a file or
@@ -22,55 +21,44 @@ Item {
     width: size
     height: size
 
-    Item {
-        id: content
+    // The pictures round their own corners: a mask layer per avatar costs an offscreen pass
+    // and a texture for every card of a list.
+    Rectangle {
         anchors.fill: parent
-        layer.enabled: true
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+        color: AppTheme.outline
+        radius: avatar.radius
+        visible: avatar.hasPicture
+    }
+    Loader {
+        anchors.fill: parent
+        active: !avatar.hasPicture
+        sourceComponent: defaultPicture
+    }
+    Loader {
+        id: pictureLoader
+        anchors.fill: parent
+        active: avatar.hasPicture
         // qmllint disable unqualified
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: avatar.size
-                height: avatar.size
-                radius: avatar.radius
-            }
+        sourceComponent: ControlledGifImage {
+            source: avatar.source
+            bytes: avatar.bytes ? avatar.bytes : new ArrayBuffer(0)
+            cookieHeader: avatar.cookieHeader
+            fit: ControlledGifImage.Cover
+            zoom: avatar.zoom
+            cornerRadius: avatar.radius
+            errorView: defaultPicture
         }
         // qmllint enable unqualified
-
-        Rectangle {
-            anchors.fill: parent
-            color: AppTheme.outline
-            visible: avatar.hasPicture
-        }
-        Loader {
-            anchors.fill: parent
-            active: !avatar.hasPicture
-            sourceComponent: defaultPicture
-        }
-        Loader {
-            id: pictureLoader
-            anchors.fill: parent
-            active: avatar.hasPicture
-            // qmllint disable unqualified
-            sourceComponent: ControlledGifImage {
-                source: avatar.source
-                bytes: avatar.bytes ? avatar.bytes : new ArrayBuffer(0)
-                cookieHeader: avatar.cookieHeader
-                fit: ControlledGifImage.Cover
-                zoom: avatar.zoom
-                errorView: defaultPicture
-            }
-            // qmllint enable unqualified
-        }
     }
 
     // qmllint disable unqualified
     Component {
         id: defaultPicture
-        Image {
-            source: "qrc:/assets/images/user_default_profile_picture.png"
-            sourceSize: Qt.size(avatar.size * 2, avatar.size * 2)
-            fillMode: Image.PreserveAspectCrop
+        ControlledGifImage {
+            source: ":/assets/images/user_default_profile_picture.png"
+            fit: ControlledGifImage.Cover
+            zoom: avatar.zoom
+            cornerRadius: avatar.radius
         }
     }
     // qmllint enable unqualified
