@@ -2,7 +2,8 @@ import QtQuick
 import Corvalen
 
 // The indeterminate spinner: an arc in the brand gradient that grows and shrinks around a
-// faint track, one 7.2 s cycle repeated while it exists.
+// faint track, one 7.2 s cycle repeated while it is shown (a hidden one would keep the window
+// drawing a frame every vsync).
 LoadingSpinnerPainter {
     id: spinner
 
@@ -17,6 +18,6 @@ LoadingSpinnerPainter {
         to: 1
         duration: 7200
         loops: Animation.Infinite
-        running: true
+        running: spinner.visible
     }
 }
