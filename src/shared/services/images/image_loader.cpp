@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -184,26 +185,47 @@ QFuture<DecodedImage> ImageLoader::decode(const BytesLoader &loader, std::option
     }
     auto promise = std::make_shared<QPromise<DecodedImage>>();
     promise->start();
-    whenFinished(bytes, this, [promise, decodeSize](const QFuture<QByteArray> &loaded) {
+    whenFinished(bytes, this, [this, promise, decodeSize](const QFuture<QByteArray> &loaded) {
+        QByteArray encoded;
         try {
-            const QByteArray encoded = loaded.result();
-            ImageCodec codec(encoded);
-            DecodedImage image;
-            image.intrinsicSize = codec.encodedSize();
-            const QSize target = targetSize(image.intrinsicSize, decodeSize);
-            image.firstFrame = codec.readFrame(target);
-            image.firstFrameDurationMs = DecodedImage::frameDuration(codec.lastFrameDurationMs());
-            image.frameCount = codec.frameCount();
-            image.complete = target == image.intrinsicSize || image.frameCount > 1;
-            if (image.frameCount > 1)
-                image.bytes = encoded;
-            promise->addResult(image);
+            encoded = loaded.result();
         } catch (...) {
             promise->setException(std::current_exception());
+            promise->finish();
+            return;
         }
-        promise->finish();
+        // The codec runs off the UI thread, so a grid scrolling in new thumbnails keeps its frames.
+        decoders().start([promise, encoded, decodeSize] {
+            try {
+                ImageCodec codec(encoded);
+                DecodedImage image;
+                image.intrinsicSize = codec.encodedSize();
+                const QSize target = targetSize(image.intrinsicSize, decodeSize);
+                image.firstFrame = codec.readFrame(target);
+                image.firstFrameDurationMs = DecodedImage::frameDuration(codec.lastFrameDurationMs());
+                image.frameCount = codec.frameCount();
+                image.complete = target == image.intrinsicSize || image.frameCount > 1;
+                if (image.frameCount > 1)
+                    image.bytes = encoded;
+                promise->addResult(image);
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
     });
     return promise->future();
+}
+
+QThreadPool &ImageLoader::decoders()
+{
+    if (!m_decoders) {
+        m_decoders = new QThreadPool(this);
+        // One thread: decodes still finish in the order they were asked for, and the heap
+        // gains one arena, not one per core.
+        m_decoders->setMaxThreadCount(1);
+    }
+    return *m_decoders;
 }
 
 QSize ImageLoader::targetSize(QSize encoded, std::optional<QSize> decodeSize)

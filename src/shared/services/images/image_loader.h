@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 class QNetworkAccessManager;
+class QThreadPool;
 
 // A failed image download: the reply's status (0 for a transport failure or time-out) and the URL.
 class ImageLoadError : public std::runtime_error
@@ -76,7 +77,8 @@ private:
 // The process-wide loader behind every raster image drawn from a URL, a file or bytes: CDN
 // downloads with the signed "Cookie" header, a byte cache bounded by entry size and total in
 // recency order, one download per URL and cookie at a time, one decode per source and decode
-// size shared by every view that shows it. UI thread only; lives for the whole run.
+// size shared by every view that shows it. UI thread only, but for the decodes themselves,
+// which run on a worker thread; lives for the whole run.
 class ImageLoader : public QObject
 {
     Q_OBJECT
@@ -120,9 +122,11 @@ private:
                                  const QString &inFlightKey);
     void cacheBytes(const QString &url, const QByteArray &bytes);
     QFuture<DecodedImage> decode(const BytesLoader &loader, std::optional<QSize> decodeSize);
+    QThreadPool &decoders();
     void forget(const QString &key, const SharedDecode *decode);
 
     QNetworkAccessManager *m_http = nullptr;
+    QThreadPool *m_decoders = nullptr;
     // Least recently used first; the hash finds an entry's place in the list.
     std::list<std::pair<QString, QByteArray>> m_recency;
     QHash<QString, std::list<std::pair<QString, QByteArray>>::iterator> m_bytesCache;
