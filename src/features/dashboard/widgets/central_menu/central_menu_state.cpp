@@ -343,7 +343,7 @@ struct CentralMenuState::RowList
         CentralMenuState *self = owner(list);
         (self->*rows).append(row);
         if (row)
-            connect(row, &CentralMenuRow::changed, self, &CentralMenuState::onRowChanged);
+            connect(row, &MenuRow::changed, self, &CentralMenuState::onRowChanged);
         self->onRowsChanged();
     }
 

@@ -3,12 +3,12 @@
 #include <QColor>
 #include <QtQml/qqmlregistration.h>
 
-#include "central_menu_row.h"
+#include "features/dashboard/widgets/menu_row.h"
 #include "features/dashboard/utils/dashboard_palette.h"
 
 // One red action row under a CentralMenu's tabs ("Log Out", "Leave Server", "Delete Server").
 // The colours default to the ones every dialog uses; a tap emits `tap`.
-class CentralMenuTabButton : public CentralMenuRow
+class CentralMenuTabButton : public MenuRow
 {
     Q_OBJECT
     QML_ELEMENT
@@ -16,7 +16,7 @@ class CentralMenuTabButton : public CentralMenuRow
     Q_PROPERTY(QColor pillColour READ pillColour WRITE setPillColour NOTIFY changed)
 
 public:
-    using CentralMenuRow::CentralMenuRow;
+    explicit CentralMenuTabButton(QObject *parent = nullptr) : MenuRow(18, parent) {}
 
     QColor textColour() const { return m_textColour; }
     void setTextColour(const QColor &colour) { assign(m_textColour, colour); }

@@ -1,22 +1,18 @@
 #pragma once
 
 #include <QColor>
-#include <QObject>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "features/dashboard/widgets/menu_row.h"
 #include "shared/utils/app_colours.h"
 
 // One row of an OnClickMenu. Colours left invalid take the row's defaults: the text white while
 // hovered and enabled, else secondary; the icon in the text's colour; the pill 0xFF202025.
 // A tap emits `tap` whether the row is enabled or not.
-class OnClickMenuTab : public QObject
+class OnClickMenuTab : public MenuRow
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY changed)
-    Q_PROPERTY(QString iconPath READ iconPath WRITE setIconPath NOTIFY changed)
-    Q_PROPERTY(qreal iconSize READ iconSize WRITE setIconSize NOTIFY changed)
     Q_PROPERTY(qreal fontSize READ fontSize WRITE setFontSize NOTIFY changed)
     Q_PROPERTY(qreal height READ height WRITE setHeight NOTIFY changed)
     Q_PROPERTY(QColor textColour READ textColour WRITE setTextColour NOTIFY changed)
@@ -25,14 +21,8 @@ class OnClickMenuTab : public QObject
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    explicit OnClickMenuTab(QObject *parent = nullptr) : MenuRow(10, parent) {}
 
-    QString label() const { return m_label; }
-    void setLabel(const QString &label);
-    QString iconPath() const { return m_iconPath; }
-    void setIconPath(const QString &path);
-    qreal iconSize() const { return m_iconSize; }
-    void setIconSize(qreal size);
     qreal fontSize() const { return m_fontSize; }
     void setFontSize(qreal size);
     qreal height() const { return m_height; }
@@ -49,16 +39,9 @@ public:
     static QColor defaultHoverColour() { return AppColours::outline(); }
 
 signals:
-    void changed();
     void tap();
 
 private:
-    template<typename T>
-    void assign(T &field, const T &value);
-
-    QString m_label;
-    QString m_iconPath;
-    qreal m_iconSize = 10;
     qreal m_fontSize = 11;
     qreal m_height = 22;
     QColor m_textColour;

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// What a CentralMenu's tab and action rows share: the label and the icon at its size.
-class CentralMenuRow : public QObject
+// What the rows of the dashboard's menus share (a CentralMenu's tabs and action rows, an
+// OnClickMenu's rows): the label and the icon at its size, whose default each kind sets.
+class MenuRow : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
@@ -14,8 +15,6 @@ class CentralMenuRow : public QObject
     Q_PROPERTY(qreal iconSize READ iconSize WRITE setIconSize NOTIFY changed)
 
 public:
-    using QObject::QObject;
-
     QString label() const { return m_label; }
     void setLabel(const QString &label);
     QString iconPath() const { return m_iconPath; }
@@ -27,6 +26,8 @@ signals:
     void changed();
 
 protected:
+    MenuRow(qreal iconSize, QObject *parent) : QObject(parent), m_iconSize(iconSize) {}
+
     template<typename Field, typename Value>
     void assign(Field &field, const Value &value)
     {
@@ -39,5 +40,5 @@ protected:
 private:
     QString m_label;
     QString m_iconPath;
-    qreal m_iconSize = 18;
+    qreal m_iconSize;
 };
