@@ -7,10 +7,12 @@
 #include <QTest>
 #include <memory>
 
+#include "features/auth/services/account_services.h"
 #include "local_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
+#include "shared/services/secure_storage.h"
 #include "support/await_task.h"
 
 // One test process against the in-process local service: per-user folders in a temporary
@@ -40,6 +42,16 @@ public:
         AppHosts::reloadForTests();
         QVERIFY(AppHosts::installExtraCa());
         awaitTask(ApiClient::init());
+    }
+
+    // Logs in as a user of the service and keeps the access token where the client reads it.
+    QString signIn(const QString &email, const QString &password)
+    {
+        LogInService logIn;
+        const auto response = awaitTask(logIn.logIn(email, password));
+        const QString token = response.data.data->accessToken;
+        awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), token));
+        return token;
     }
 
     LocalService &service() { return m_service; }

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-#include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/services/seen_media/file_seen_media_storage.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
@@ -149,10 +148,7 @@ void TestDashboardScreenState::initTestCase()
 
 void TestDashboardScreenState::signIn()
 {
-    LogInService logIn;
-    const auto response = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
-    m_accessToken = response.data.data->accessToken;
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), m_accessToken));
+    m_accessToken = m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
 }
 
 void TestDashboardScreenState::init()

@@ -15,7 +15,6 @@
 #include "core/frame/app_frame.h"
 #include "core/frame/services/early_key_dispatcher.h"
 #include "core/window/widgets/custom_title_bar.h"
-#include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_models.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/services/seen_media/file_seen_media_storage.h"
@@ -23,7 +22,7 @@
 #include "image_fixtures.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/services/secure_storage.h"
-#include "support/qml_view.h"
+#include "support/shown_qml_view.h"
 #include "support/service_fixture.h"
 #include "support/visual_tree.h"
 
@@ -121,9 +120,7 @@ void TestDashboardScreenUi::initTestCase()
     LocalService &service = m_fixture.service();
     m_otherUserId = service.addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
     m_userId = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-    LogInService logIn;
-    const auto response = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
 
     ServiceContext &context = service.state();
     ServerRecord &a = context.servers.create(QStringLiteral("Alder Hall"), m_userId);
@@ -178,10 +175,8 @@ void TestDashboardScreenUi::cleanup()
 
 void TestDashboardScreenUi::show()
 {
-    m_view = createQmlView(kScreen);
+    m_view = showQmlView(kScreen);
     QVERIFY(m_view);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     EarlyKeyDispatcher::instance().install(m_view.get());
     QVERIFY(state());
 }

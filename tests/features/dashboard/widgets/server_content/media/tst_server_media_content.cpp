@@ -11,15 +11,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
 #include "features/dashboard/widgets/server_content/media/server_media_grid_model.h"
 #include "shared/services/images/image_loader.h"
-#include "shared/services/secure_storage.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/media_grid_scene.h"
-#include "support/qml_view.h"
+#include "support/shown_qml_view.h"
 #include "support/service_fixture.h"
 #include "support/visual_tree.h"
 
@@ -100,9 +98,7 @@ void TestServerMediaContent::initTestCase()
     LocalService &service = m_fixture.service();
     m_other = service.addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
     m_me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-    LogInService logIn;
-    const auto response = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
 
     ServiceContext &context = service.state();
     m_own = context.servers.create(QStringLiteral("Alder Hall"), m_me).id;
@@ -128,10 +124,8 @@ void TestServerMediaContent::init()
     ImageLoader::clear();
     m_fixture.service().faults().clear();
     m_fixture.service().requestLog().clear();
-    m_view = createQmlView(mediaGridScene(1100, 700));
+    m_view = showQmlView(mediaGridScene(1100, 700));
     QVERIFY(m_view);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
     QTRY_VERIFY(!dashboard->serversLoading());
     QTRY_VERIFY(dashboard->hasUser());

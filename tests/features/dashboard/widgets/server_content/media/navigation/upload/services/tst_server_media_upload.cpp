@@ -5,11 +5,9 @@
 
 #include <memory>
 
-#include "features/auth/services/account_services.h"
 #include "features/dashboard/services/dashboard/dashboard_services.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/services/server_media_upload.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/services/transfer_rate_sampler.h"
-#include "shared/services/secure_storage.h"
 #include "shared/utils/unhandled_task.h"
 #include "support/service_fixture.h"
 #include "uploads/multipart.h"
@@ -64,9 +62,7 @@ void TestServerMediaUpload::initTestCase()
     m_fixture.start();
     LocalService &service = m_fixture.service();
     const QString userId = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-    LogInService logIn;
-    const auto response = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
     m_serverId = service.state().servers.create(QStringLiteral("Alder Hall"), userId).id;
 }
 
