@@ -90,11 +90,11 @@ Item {
                 y: 20
                 width: frame.width - frame.rightSidebarWidth - 40
                 height: 38.25
-                selectedTab: frame.shown.selectedTab
-                onUploadRequested: frame.openUploadMenu()
-                onRefreshRequested: frame.refreshRequested()
+                selectedIndex: frame.shown.selectedTab
+                dashboard: frame.dashboard
+                onUpload: frame.openUploadMenu()
                 onTabSelected: (index) => { if (index >= 0 && index <= 2) frame.tabChangeRequested(index) }
-                onTabSecondaryTapped: (index, globalPosition) => { if (index >= 0 && index <= 2) frame.tabContextMenuRequested(index, globalPosition) }
+                onTabSecondaryTapUp: (index, globalPosition) => { if (index >= 0 && index <= 2) frame.tabContextMenuRequested(index, globalPosition) }
             }
 
             ServerMediaContent {

@@ -1,83 +1,102 @@
 import QtQuick
 import Corvalen
 
-// The bar above the media area: the upload button, the tab selector and the refresh button.
-// This form reports presses and tab clicks; the bar's own look comes with the media browser.
+// The bar above the media area: the upload button, the tab selector and the refresh button,
+// whose icon turns in whole turns while the selected server's data is fetched again and comes
+// to rest upright once the refresh has ended.
 Item {
     id: bar
 
     // 0 videos, 1 images, 2 audio.
-    property int selectedTab: 0
+    property int selectedIndex: 0
+    // Whose refresh the refresh button runs.
+    property DashboardScreenState dashboard: null
+    readonly property alias refreshing: navigation.refreshing
 
-    signal uploadRequested()
-    // The dashboard's reload of the selected server's data, keeping what is shown.
-    signal refreshRequested()
+    signal upload()
     signal tabSelected(int index)
-    signal tabSecondaryTapped(int index, point globalPosition)
+    signal tabSecondaryTapUp(int index, point globalPosition)
+
+    implicitHeight: 38.25
+
+    ServerMediaNavigationBarState {
+        id: navigation
+        dashboard: bar.dashboard
+        onRefreshingChanged: if (navigation.refreshing && spin.status !== AnimationController.Forward) spin.forward(0)
+    }
+
+    // One turn of the refresh icon; the next one starts only while the refresh still runs.
+    AnimationController {
+        id: spin
+        objectName: "refreshSpin"
+        duration: 450
+        curve: Curves.easeInOut
+        reverseCurve: Curves.easeInOut
+        onCompleted: navigation.refreshing ? spin.forward(0) : spin.setValue(0)
+    }
 
     Row {
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.horizontalCenter: parent.horizontalCenter
+        height: bar.height
         spacing: 10
 
         BarButton {
             objectName: "uploadButton"
-            label: "Upload"
-            onPressed: bar.uploadRequested()
+            iconSource: "assets/icons/upload.svg"
+            iconSize: 12.75
+            onTapped: bar.upload()
         }
 
-        Repeater {
-            model: ["Videos", "Images", "Audio"]
-
-            // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-            // qmllint disable unqualified
-            BarButton {
-                required property string modelData
-                required property int index
-                objectName: "mediaTab" + index
-                label: modelData
-                selected: index === bar.selectedTab
-                onPressed: bar.tabSelected(index)
-                onSecondaryPressed: (globalPosition) => bar.tabSecondaryTapped(index, globalPosition)
-            }
-            // qmllint enable unqualified
+        MediaTabSelector {
+            objectName: "tabSelector"
+            width: Math.max(0, Math.min(263.5, bar.width - 2 * (38.25 + 10)))
+            height: bar.height
+            labels: ["Videos", "Images", "Audio"]
+            selectedIndex: bar.selectedIndex
+            onTabSelected: (index) => bar.tabSelected(index)
+            onTabSecondaryTapUp: (index, globalPosition) => bar.tabSecondaryTapUp(index, globalPosition)
         }
 
         BarButton {
             objectName: "refreshButton"
-            label: "Refresh"
-            onPressed: bar.refreshRequested()
+            iconSource: "assets/icons/reload.svg"
+            iconSize: 15.3
+            iconRotation: spin.curved * 360
+            onTapped: navigation.refresh()
         }
     }
 
     component BarButton: Rectangle {
         id: button
 
-        property string label
-        property bool selected: false
+        property string iconSource
+        property real iconSize
+        property real iconRotation: 0
 
-        signal pressed()
-        signal secondaryPressed(point globalPosition)
+        signal tapped()
 
-        width: buttonText.implicitWidth + 20
+        width: 38.25
         height: 38.25
-        radius: 5
-        color: button.selected ? AppTheme.outline : AppTheme.panel
+        color: AppTheme.panel
+        radius: 8
+        border.width: AppTheme.borderOutlineWidth
+        border.color: AppTheme.borderOutlineColour
 
-        AppText {
-            id: buttonText
-            anchors.centerIn: parent
-            text: button.label
-            color: button.selected ? "white" : AppTheme.secondary
-            font.pixelSize: 12
-            font.weight: 325
-        }
-
-        MouseArea {
-            id: area
+        AutoUnfocusInkWell {
             anchors.fill: parent
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
-            cursorShape: Qt.PointingHandCursor
-            onClicked: (mouse) => mouse.button === Qt.RightButton ? button.secondaryPressed(area.mapToGlobal(mouse.x, mouse.y)) : button.pressed()
+            borderRadius: 8
+            focusHighlightDuration: 3000
+            onTapped: button.tapped()
+
+            TintedSvgIcon {
+                objectName: "icon"
+                anchors.centerIn: parent
+                width: button.iconSize
+                height: button.iconSize
+                source: button.iconSource
+                colour: "white"
+                rotation: button.iconRotation
+            }
         }
     }
 }

@@ -1,0 +1,46 @@
+#include "features/dashboard/widgets/server_content/media/navigation/server_media_navigation_bar_state.h"
+
+#include <QLoggingCategory>
+
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "shared/utils/unhandled_task.h"
+
+Q_LOGGING_CATEGORY(lcMediaNavigation, "corvalen.dashboard.navigation")
+
+void ServerMediaNavigationBarState::setDashboard(DashboardScreenState *dashboard)
+{
+    if (m_dashboard == dashboard)
+        return;
+    m_dashboard = dashboard;
+    emit dashboardChanged();
+}
+
+void ServerMediaNavigationBarState::refresh()
+{
+    if (m_isRefreshing)
+        return;
+    setRefreshing(true);
+    UnhandledTask::start(runRefresh());
+}
+
+QCoro::Task<void> ServerMediaNavigationBarState::runRefresh()
+{
+    QPointer<ServerMediaNavigationBarState> self(this);
+    QPointer<DashboardScreenState> dashboard = m_dashboard;
+    try {
+        if (dashboard)
+            co_await dashboard->fetchSelectedServerData(false);
+    } catch (...) {
+        qCDebug(lcMediaNavigation).noquote()
+            << QStringLiteral("Failed to refresh server media: ") + UnhandledTask::describe(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    setRefreshing(false);
+}
+
+void ServerMediaNavigationBarState::setRefreshing(bool refreshing)
+{
+    m_isRefreshing = refreshing;
+    emit refreshingChanged();
+}
