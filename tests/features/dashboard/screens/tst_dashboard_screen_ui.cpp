@@ -431,7 +431,7 @@ void TestDashboardScreenUi::uploadReportsTheServerItStartedFor()
     QCOMPARE(state()->selectedTab(), ServerMediaTab::videos);
     root->property("uploaded").value<QJSValue>().call({QStringLiteral("server-image"), mediaId});
     QCOMPARE(state()->selectedTab(), ServerMediaTab::images);
-    QTRY_COMPARE(find(QStringLiteral("navigationBar"))->property("selectedTab").toInt(), 1);
+    QTRY_COMPARE(find(QStringLiteral("navigationBar"))->property("selectedIndex").toInt(), 1);
 }
 
 void TestDashboardScreenUi::leaveAndFailedDeleteShowTheirNotification()
