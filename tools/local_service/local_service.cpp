@@ -12,7 +12,9 @@
 #include "servers/member_routes.h"
 #include "servers/server_routes.h"
 #include "uploads/storage_routes.h"
+#include "uploads/storage_upload_server.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -128,6 +130,18 @@ bool LocalService::start(const Options &options)
         m_http->bind(ipv6);
     else
         delete ipv6;
+    m_storageDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvalen-storage-XXXXXX"));
+    m_storage = new StorageUploadServer(
+        [this](std::shared_ptr<ServiceRequest> request, std::shared_ptr<StreamedForm> form, ReplySink sink) {
+            onStorageUpload(std::move(request), std::move(form), std::move(sink));
+        },
+        this);
+    if (!m_storageDir->isValid() || !m_storage->listen(tls, m_storageDir->path(), &m_error)) {
+        if (m_error.isEmpty())
+            m_error = m_storageDir->errorString();
+        return false;
+    }
+    m_context.storageHost = QStringLiteral("localhost:%1").arg(m_storage->port());
     if (options.seedSampleData)
         seedSampleData(m_context, options.mediaCacheDir);
     return true;
@@ -162,30 +176,53 @@ QString LocalService::addUser(const QString &email, const QString &username, con
 void LocalService::onRequest(const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
     auto serviceRequest = std::make_shared<ServiceRequest>(toServiceRequest(request));
-    m_log.record(*serviceRequest);
-    const FaultOutcome fault = m_faults.take(serviceRequest->method, serviceRequest->path);
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
     QPointer<QTcpSocket> socket = held->socket();
+    ReplySink sink{[held](const ServiceReply &reply) { send(*held, reply); },
+                   [socket] {
+                       if (socket)
+                           socket->abort();
+                   },
+                   [socket] { return !socket.isNull(); }};
+    respond(serviceRequest, std::move(sink), [this, serviceRequest] { return answer(*serviceRequest); });
+}
+
+void LocalService::onStorageUpload(std::shared_ptr<ServiceRequest> request, std::shared_ptr<StreamedForm> form, ReplySink sink)
+{
+    if (request->path != QLatin1String("/upload")) {
+        m_log.record(*request);
+        sink.send(ServiceReply::message(404, QStringLiteral("Not found.")));
+        return;
+    }
+    respond(request, std::move(sink), [this, request, form] {
+        return acceptStorageUpload(m_context, m_context.uploads, *request, form.get());
+    });
+}
+
+void LocalService::respond(const std::shared_ptr<ServiceRequest> &request, ReplySink sink, std::function<ServiceReply()> answerer)
+{
+    m_log.record(*request);
+    const FaultOutcome fault = m_faults.take(request->method, request->path);
     std::optional<ServiceReply> early;
     if (fault.answerOnArrival && !fault.answer)
-        early = answer(*serviceRequest);
-    auto finish = [this, serviceRequest, held, socket, answer = fault.answer, early]() {
-        if (!socket)
+        early = answerer();
+    auto finish = [sink, answerer, answer = fault.answer, early]() {
+        if (!sink.alive())
             return;
         if (early) {
-            send(*held, *early);
+            sink.send(*early);
             return;
         }
         if (answer && answer->action == FaultRule::Action::Drop) {
-            socket->abort();
+            sink.abort();
             return;
         }
         if (answer) {
-            send(*held, answer->body.isEmpty() ? ServiceReply::empty(answer->status)
-                                               : ServiceReply::bytes(answer->status, answer->body, "application/json"));
+            sink.send(answer->body.isEmpty() ? ServiceReply::empty(answer->status)
+                                             : ServiceReply::bytes(answer->status, answer->body, "application/json"));
             return;
         }
-        send(*held, this->answer(*serviceRequest));
+        sink.send(answerer());
     };
     if (!fault.held && fault.delay.count() == 0) {
         finish();
@@ -229,8 +266,6 @@ ServiceReply LocalService::answer(ServiceRequest &request)
     }
     if (request.path.startsWith(QLatin1String("/media/")) || request.path.startsWith(QLatin1String("/assets/")))
         return serveCdnObject(m_context, request);
-    if (request.path == QLatin1String("/upload"))
-        return acceptStorageUpload(m_context, m_context.uploads, request);
     const auto file = m_context.files.constFind(request.path);
     if (file != m_context.files.constEnd() && request.method == "GET")
         return ServiceReply::bytes(200, file->bytes, file->contentType);

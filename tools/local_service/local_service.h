@@ -2,12 +2,14 @@
 
 #include "faults/fault_controls.h"
 #include "faults/request_log.h"
+#include "http/reply_sink.h"
 #include "http/router.h"
 #include "service_context.h"
 #include "tls/tls_identity.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -17,10 +19,12 @@ class QHttpServerRequest;
 class QHttpServerResponder;
 class QSslServer;
 class ServiceHttpServer;
+class StorageUploadServer;
+class StreamedForm;
 
-// The stand-in of the remote service: API, CDN, object storage and download host behind one TLS
-// listener on loopback, told apart by path ("/user", "/secure"; "/media", "/assets"; "/upload";
-// "/windows"). Runs on the thread that owns it; tests use it in-process.
+// The stand-in of the remote service: API, CDN and download host behind one TLS listener on
+// loopback, told apart by path ("/user", "/secure"; "/media", "/assets"; "/windows"), and object
+// storage ("/upload") on a second one that streams uploads to disk. Runs on the thread that owns it; tests use it in-process.
 class LocalService : public QObject
 {
     Q_OBJECT
@@ -71,6 +75,9 @@ public:
 
 private:
     void onRequest(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void onStorageUpload(std::shared_ptr<ServiceRequest> request, std::shared_ptr<StreamedForm> form, ReplySink sink);
+    // Logs the request, applies the faults, then sends `answerer`'s reply (or the fault's).
+    void respond(const std::shared_ptr<ServiceRequest> &request, ReplySink sink, std::function<ServiceReply()> answerer);
     ServiceReply answer(ServiceRequest &request);
     static void send(QHttpServerResponder &responder, const ServiceReply &reply);
 
@@ -81,6 +88,9 @@ private:
     FaultControls m_faults;
     QPointer<QSslServer> m_tcp;
     std::unique_ptr<ServiceHttpServer> m_http;
+    QPointer<StorageUploadServer> m_storage;
+    // Where uploaded objects are kept; removed with the service.
+    std::unique_ptr<QTemporaryDir> m_storageDir;
     QList<std::function<void()>> m_held;
     qsizetype m_waiting = 0;
     quint16 m_port = 0;

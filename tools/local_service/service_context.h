@@ -21,6 +21,9 @@ struct ServiceContext
     class MediaProcessor *processor = nullptr;
     QHash<QString, BlobStore::Blob> files;  // download host and other fixed paths
     QString host;  // "localhost:PORT"
+    QString storageHost;  // the object-storage listener's "localhost:PORT"
+    // The largest media upload the API reserves.
+    qint64 maxMediaBytes = 500LL * 1024 * 1024;
     std::chrono::seconds signedCookieLifetime{60 * 60 * 2};
     // Signed cookies left out of the replies (a CDN that fails to issue one).
     QStringList omittedSignedCookies;
@@ -32,6 +35,6 @@ struct ServiceContext
     std::chrono::seconds inviteCodeCooldown{60 * 15};
     std::chrono::seconds profileChangeCooldown{60 * 60 * 24 * 7};
 
-    QString storageUrl() const { return QStringLiteral("https://") + host + QStringLiteral("/upload"); }
+    QString storageUrl() const { return QStringLiteral("https://") + storageHost + QStringLiteral("/upload"); }
     QString cdnUrl(const QString &key) const { return QStringLiteral("https://") + host + QLatin1Char('/') + key; }
 };

@@ -154,11 +154,11 @@ void addMeRoutes(Router &router, ServiceContext &context)
         const auto blob = ctx.blobs.get(media->s3Key);
         if (!blob)
             return ServiceReply::message(400, QStringLiteral("The file has not been uploaded yet."));
-        const QByteArray thumbnail = MediaProcessor::imageThumbnail(blob->bytes, nullptr);
+        const QByteArray thumbnail = MediaProcessor::imageThumbnail(blob->data(), nullptr);
         if (thumbnail.isEmpty())
             return ServiceReply::message(400, QStringLiteral("The uploaded file is not a readable image."));
         media->status = MediaRecord::Status::Ready;
-        media->fileSizeBytes = blob->bytes.size();
+        media->fileSizeBytes = blob->size();
         const Json verified{{"MediaID", text(media->id)}, {"Status", "uploaded"}, {"S3Key", text(media->s3Key)},
                             {"ContentType", text(media->contentType)}};
         Account &account = *ctx.accounts.byId(request.userId);

@@ -8,14 +8,15 @@ namespace {
 
 ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blob)
 {
-    ServiceReply reply = ServiceReply::bytes(200, blob.bytes, blob.contentType);
+    const QByteArray bytes = blob.data();
+    ServiceReply reply = ServiceReply::bytes(200, bytes, blob.contentType);
     reply.addHeader("accept-ranges", "bytes");
     const QByteArray range = request.header("range");
     if (range.isEmpty())
         return reply;
     static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
     const auto match = pattern.match(QString::fromLatin1(range).trimmed());
-    const qint64 size = blob.bytes.size();
+    const qint64 size = bytes.size();
     if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
         return reply;
     qint64 first = 0;
@@ -33,7 +34,7 @@ ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blo
         return unsatisfiable;
     }
     reply.status = 206;
-    reply.body = blob.bytes.mid(first, last - first + 1);
+    reply.body = bytes.mid(first, last - first + 1);
     reply.addHeader("content-range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
                                                + QByteArray::number(size));
     return reply;

@@ -43,7 +43,7 @@ void MediaProcessor::process(MediaRecord &media)
         return;
     if (media.contentType.startsWith(QLatin1String("image/"))) {
         Json metadata;
-        const QByteArray thumbnail = imageThumbnail(blob->bytes, &metadata);
+        const QByteArray thumbnail = imageThumbnail(blob->data(), &metadata);
         if (!thumbnail.isEmpty()) {
             const QString key = thumbnailKeyFor(media.s3Key);
             m_context.blobs.put(key, thumbnail, "image/jpeg");
@@ -53,15 +53,19 @@ void MediaProcessor::process(MediaRecord &media)
     }
     if (!m_work.isValid() || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
         return;
-    const QString file = m_work.filePath(QString::number(++m_files));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(blob->bytes) != blob->bytes.size())
-        return;
-    out.close();
-    const Copy copy(new QString(file), [](QString *path) {
-        QFile::remove(*path);
-        delete path;
-    });
+    // An object kept on disk is read where it lies; the file stays while the tools run.
+    Copy copy = blob->file;
+    if (!copy) {
+        const QString file = m_work.filePath(QString::number(++m_files));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(blob->bytes) != blob->bytes.size())
+            return;
+        out.close();
+        copy = Copy(new QString(file), [](const QString *path) {
+            QFile::remove(*path);
+            delete path;
+        });
+    }
     probe(media.id, copy);
     if (media.contentType.startsWith(QLatin1String("video/")))
         grabFrame(media.id, copy);

@@ -26,7 +26,7 @@ public:
 
 private:
     // Each job removes the shared copy of the upload when it is the last one to finish.
-    using Copy = std::shared_ptr<QString>;
+    using Copy = std::shared_ptr<const QString>;
     void probe(const QString &mediaId, Copy file);
     void grabFrame(const QString &mediaId, Copy file);
 

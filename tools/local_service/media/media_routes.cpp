@@ -13,7 +13,6 @@ using server_json::text;
 
 namespace {
 
-constexpr qint64 maxMediaBytes = 500LL * 1024 * 1024;
 constexpr qint64 maxImageBytes = 10LL * 1024 * 1024;
 
 bool contentTypeFits(const QString &mediaContext, const QString &contentType)
@@ -79,7 +78,7 @@ void addMediaRoutes(Router &router, ServiceContext &context)
             guard::requireAdmin(server, request.userId);
         if (!contentTypeFits(mediaContext, contentType))
             return ServiceReply::message(400, QStringLiteral("Unsupported media type for this upload."));
-        if (size < 0 || size > (banner ? maxImageBytes : maxMediaBytes))
+        if (size < 0 || size > (banner ? maxImageBytes : ctx.maxMediaBytes))
             return ServiceReply::message(400, banner ? QStringLiteral("Banner images can be at most 10 MB.")
                                                      : QStringLiteral("Files can be at most 500 MB."));
         const server_json::StorageUse use = server_json::storageUse(ctx, server);
@@ -110,7 +109,7 @@ void addMediaRoutes(Router &router, ServiceContext &context)
         const auto blob = ctx.blobs.get(media.s3Key);
         if (!blob)
             return ServiceReply::message(400, QStringLiteral("The file has not been uploaded yet."));
-        media.fileSizeBytes = blob->bytes.size();
+        media.fileSizeBytes = blob->size();
         media.status = MediaRecord::Status::Ready;
         media.uploadDate = wire_time::now();
         if (media.mediaContext == QLatin1String("server-banner")) {

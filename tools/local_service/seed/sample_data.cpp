@@ -259,7 +259,7 @@ void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
     // Enough to scroll: a thousand items, each with its own thumbnail.
     const auto blobOf = [&context](const MediaRecord *media) {
         const auto blob = media ? context.blobs.get(media->s3Key) : std::nullopt;
-        return blob ? blob->bytes : QByteArray();
+        return blob ? blob->data() : QByteArray();
     };
     addArchiveServer(context, QStringLiteral("Archive"), mira, {demo, tomas}, 1000, blobOf(pattern), blobOf(rain));
 
