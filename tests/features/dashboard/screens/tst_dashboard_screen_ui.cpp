@@ -410,6 +410,9 @@ void TestDashboardScreenUi::uploadReportsTheServerItStartedFor()
     click(find(QStringLiteral("uploadButton")));
     QObject *root = m_view->rootObject();
     QCOMPARE(root->property("uploadServerId").toString(), m_servers.at(1));
+    QTRY_VERIFY(find(QStringLiteral("uploadDialogPage")));
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("uploadDialogPage")));
 
     // Finished after another server was selected: it still names the server it began on, and
     // the dashboard asks nothing for it.

@@ -6,9 +6,10 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// Opens a server's upload dialog over the window. `uploaded(mediaContext, mediaId)` is called
-// once the API has verified an upload, `storageChanged()` whenever the server's storage use
-// changed. The dialog comes with the upload work and attaches to `opened`.
+// Opens a server's upload dialog over the window. `uploaded(mediaContext, mediaId)` is called,
+// after the dialog has closed, once the API has verified an upload; `storageChanged()` whenever
+// the server's storage use changed, also after the dialog is gone. `opened` follows each
+// dialog put on the page stack.
 class ServerMediaUploadMenu : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,52 @@
+import QtQuick
+import Corvalen
+
+// The upload dialog's page: the "Media" menu with its one "Upload" tab, and the dialog's
+// banner, which rises out of the card's top edge and clears 5 s after the last notice.
+Item {
+    id: page
+
+    property string serverId
+    property var uploadedAction
+    property var storageChangedAction
+
+    objectName: "uploadDialogPage"
+    anchors.fill: parent
+
+    BannerNotificationState {
+        id: notifications
+        objectName: "uploadNotifications"
+        clearDelay: 5000
+    }
+
+    NotificationBannerSlot {
+        objectName: "uploadNotificationSlot"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: menu.y
+        notifications: notifications
+    }
+
+    CentralMenu {
+        id: menu
+        objectName: "uploadMenu"
+        anchors.centerIn: parent
+        title: "Media"
+        tabs: [
+            CentralMenuTab {
+                label: "Upload"
+                iconPath: "assets/icons/upload.svg"
+                // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+                // qmllint disable unqualified
+                content: Component {
+                    UploadTabContent {
+                        serverId: page.serverId
+                        storageChangedAction: page.storageChangedAction
+                        onNotificationRequested: (message, type) => notifications.show(message, type)
+                        onUploaded: (mediaContext, mediaId) => { menu.closeDialog(); page.uploadedAction(mediaContext, mediaId) }
+                    }
+                }
+                // qmllint enable unqualified
+            }
+        ]
+    }
+}

@@ -1,0 +1,428 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QQuickItem>
+#include <QScopeGuard>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "features/auth/services/account_services.h"
+#include "features/dashboard/screens/dashboard_requests.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/utils/new_media/new_media_tracker.h"
+#include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
+#include "features/dashboard/widgets/server_content/media/navigation/upload/upload_tab_content_state.h"
+#include "shared/services/secure_storage.h"
+#include "shared/widgets/banner_notification_state.h"
+#include "shared/widgets/text_controller.h"
+#include "support/qml_view.h"
+#include "support/server_frame_scene.h"
+#include "support/service_fixture.h"
+#include "support/test_clock.h"
+#include "support/visual_tree.h"
+#include "uploads/multipart.h"
+
+using namespace std::chrono_literals;
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+Q_DECLARE_METATYPE(QList<QUrl>)
+
+namespace {
+const QString kUnsupported = QStringLiteral("Unsupported file type. Supported types: .mp4, .mov, .webm, .mkv, .m4v, .jpg, "
+                                            ".jpeg, .png, .gif, .webp, .bmp, .heic, .heif, .mp3, .m4a, .wav, .flac, .ogg, "
+                                            ".oga, .opus, .aac");
+const QString kOnlyOne = QStringLiteral("Only one file can be uploaded at a time. The extra files were ignored.");
+} // namespace
+
+// The upload dialog opened from the navigation bar against the local service: the form's
+// rules, drops and the file picker, the banner's timing, and whole uploads read from the
+// service's request log.
+class TestServerMediaUploadDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensTheMediaMenuWithItsForm();
+    void buttonFollowsTitleAndFile_data();
+    void buttonFollowsTitleAndFile();
+    void unsupportedDropClearsTheSelection();
+    void twoDroppedFilesKeepTheFirst();
+    void dropOfSomethingElseIsIgnored_data();
+    void dropOfSomethingElseIsIgnored();
+    void secondNoticeStaysFiveSeconds();
+    void pickerOpensAndTakesATypedPath();
+    void goodUploadWireOrder();
+    void uploadedPictureGetsItsThumbnail();
+    void storageAnswering200IsReported();
+    void closingMidTransferWithdrawsTheUpload();
+    void fileGoneBeforeTheUploadSendsNothing();
+
+private:
+    void openDialog();
+    QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
+    DashboardScreenState *dashboard() const { return m_view->rootObject()->property("dashboard").value<DashboardScreenState *>(); }
+    UploadTabContentState *form() const { return find(QStringLiteral("uploadTabContent"))->property("form").value<UploadTabContentState *>(); }
+    BannerNotificationState *notices() const;
+    QString writeFile(const QString &name, qsizetype bytes);
+    void drop(const QStringList &paths);
+    void click(QQuickItem *item);
+    void startUpload(const QString &path);
+    QStringList wire();
+    void type(const QString &text);
+    QString serverPath() const { return QStringLiteral("/secure/servers/") + m_serverId; }
+
+    ServiceFixture m_fixture;
+    QTemporaryDir m_files;
+    std::unique_ptr<QQuickView> m_view;
+    QString m_serverId;
+};
+
+void TestServerMediaUploadDialog::initTestCase()
+{
+    m_fixture.start();
+    LocalService &service = m_fixture.service();
+    const QString me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+    LogInService logIn;
+    const auto response = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
+    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_serverId = service.state().servers.create(QStringLiteral("Alder Hall"), me).id;
+}
+
+void TestServerMediaUploadDialog::init()
+{
+    m_fixture.service().faults().clear();
+    m_view = createQmlView(kServerFrameScene);
+    QVERIFY(m_view);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(!dashboard()->serversLoading());
+    QTRY_VERIFY(dashboard()->newMediaTracker().isLoaded());
+    dashboard()->selectServer(m_serverId);
+    QTRY_VERIFY(dashboard()->hasTabMedia() && !dashboard()->mediaLoading() && dashboard()->hasStorage());
+    QTRY_VERIFY(find(QStringLiteral("navigationBar")));
+    openDialog();
+    m_fixture.service().requestLog().clear();
+}
+
+void TestServerMediaUploadDialog::cleanup()
+{
+    m_fixture.service().releaseHeldAnswers();
+    if (m_view)
+        awaitTask(dashboard()->newMediaTracker().flush());
+    m_view.reset();
+}
+
+void TestServerMediaUploadDialog::openDialog()
+{
+    click(find(QStringLiteral("uploadButton")));
+    QTRY_VERIFY(find(QStringLiteral("uploadTabContent")));
+    QTRY_COMPARE(find(QStringLiteral("uploadDialogPage"))->parentItem()->parentItem()->property("t").toReal(), 1.0);
+}
+
+BannerNotificationState *TestServerMediaUploadDialog::notices() const
+{
+    return find(QStringLiteral("uploadDialogPage"))->findChild<BannerNotificationState *>(QStringLiteral("uploadNotifications"));
+}
+
+QString TestServerMediaUploadDialog::writeFile(const QString &name, qsizetype bytes)
+{
+    const QString path = m_files.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray(bytes, 'x'));
+    return path;
+}
+
+void TestServerMediaUploadDialog::drop(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(path.contains(QLatin1String("://")) ? QUrl(path) : QUrl::fromLocalFile(path));
+    form()->setDragging(true);
+    form()->filesDropped(urls);
+    QVERIFY(!form()->isDragging());
+}
+
+void TestServerMediaUploadDialog::click(QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+void TestServerMediaUploadDialog::startUpload(const QString &path)
+{
+    form()->titleController()->setText(QStringLiteral("Evening walk"));
+    drop({path});
+    QVERIFY(form()->canUpload());
+    click(find(QStringLiteral("uploadTabContent"))->findChild<QQuickItem *>(QStringLiteral("uploadButton")));
+    QTRY_VERIFY(form()->isUploading());
+}
+
+void TestServerMediaUploadDialog::type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(m_view.get(), c.toLatin1());
+}
+
+// Method and path of every request after the server's own path.
+QStringList TestServerMediaUploadDialog::wire()
+{
+    QStringList lines;
+    for (const LoggedRequest &entry : m_fixture.service().requestLog().entries()) {
+        QString target = QString::fromUtf8(entry.target).section(m_serverId, -1);
+        const QString mediaPrefix = QStringLiteral("/media/");
+        if (target.startsWith(mediaPrefix) && target.count(u'/') == 3)
+            target = mediaPrefix + QStringLiteral("ID/") + target.section(u'/', 3);
+        lines.append(QString::fromLatin1(entry.method) + u' ' + target);
+    }
+    return lines;
+}
+
+void TestServerMediaUploadDialog::opensTheMediaMenuWithItsForm()
+{
+    QQuickItem *menu = find(QStringLiteral("uploadMenu"));
+    QCOMPARE(menu->property("title").toString(), QStringLiteral("Media"));
+    QCOMPARE(menu->property("hasTabButtons").toBool(), false);
+    QCOMPARE(menu->property("fixedHeight").toBool(), false);
+    QVERIFY(find(QStringLiteral("tabRow0")));
+    QObject *tab = menu->property("selectedTab").value<QObject *>();
+    QVERIFY(tab);
+    QCOMPARE(tab->property("label").toString(), QStringLiteral("Upload"));
+    QCOMPARE(tab->property("iconPath").toString(), QStringLiteral("assets/icons/upload.svg"));
+    QVERIFY(!find(QStringLiteral("tabRow1")));
+    QQuickItem *route = find(QStringLiteral("uploadDialogPage"))->parentItem()->parentItem();
+    QCOMPARE(route->property("barrierDismissible").toBool(), true);
+    QCOMPARE(route->property("barrierLabel").toString(), QStringLiteral("Close Upload Menu"));
+    QCOMPARE(form()->serverId(), m_serverId);
+    QCOMPARE(form()->nameFilters().size(), 1);
+    QVERIFY(form()->nameFilters().first().contains(QLatin1String("*.mp4 *.MP4")));
+    QVERIFY(!form()->canUpload());
+}
+
+void TestServerMediaUploadDialog::buttonFollowsTitleAndFile_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("three spaces and a file") << QStringLiteral("   ") << true << true;
+    QTest::newRow("empty title and a file") << QString() << true << false;
+    QTest::newRow("a title without a file") << QStringLiteral("Walk") << false << false;
+}
+
+void TestServerMediaUploadDialog::buttonFollowsTitleAndFile()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, withFile);
+    QFETCH(bool, enabled);
+    if (withFile)
+        drop({writeFile(QStringLiteral("walk.MP4"), 100)});
+    auto *field = find(QStringLiteral("titleField"))->findChild<QQuickItem *>(QStringLiteral("field"));
+    field->forceActiveFocus();
+    type(title);
+    QCOMPARE(form()->titleController()->text(), title);
+    QQuickItem *button = find(QStringLiteral("uploadTabContent"))->findChild<QQuickItem *>(QStringLiteral("uploadButton"));
+    QCOMPARE(button->property("buttonEnabled").toBool(), enabled);
+    if (withFile)
+        QCOMPARE(form()->fileIconPath(), QStringLiteral("assets/icons/video.svg"));
+}
+
+void TestServerMediaUploadDialog::unsupportedDropClearsTheSelection()
+{
+    drop({writeFile(QStringLiteral("b.mp4"), 100)});
+    QCOMPARE(form()->fileName(), QStringLiteral("b.mp4"));
+    drop({writeFile(QStringLiteral("a.txt"), 100)});
+    QCOMPARE(notices()->message(), kUnsupported);
+    QCOMPARE(notices()->type(), NotificationType::Error);
+    QVERIFY(!form()->hasFile());
+    QVERIFY(!find(QStringLiteral("selectedFile"))->isVisible() || find(QStringLiteral("selectedFile"))->opacity() < 1);
+}
+
+void TestServerMediaUploadDialog::twoDroppedFilesKeepTheFirst()
+{
+    drop({writeFile(QStringLiteral("first.mp4"), 2048), writeFile(QStringLiteral("second.mp4"), 10)});
+    QCOMPARE(form()->fileName(), QStringLiteral("first.mp4"));
+    QCOMPARE(notices()->message(), kOnlyOne);
+    QCOMPARE(notices()->type(), NotificationType::Attention);
+    QTRY_VERIFY(form()->hasFileSize());
+    QCOMPARE(find(QStringLiteral("fileSize"))->property("text").toString(), form()->fileSizeText());
+    QVERIFY(find(QStringLiteral("fileSize"))->isVisible());
+    QVERIFY(!form()->fileSizeText().isEmpty());
+}
+
+void TestServerMediaUploadDialog::dropOfSomethingElseIsIgnored_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("a folder named like a video") << QStringLiteral("folder");
+    QTest::newRow("a remote address") << QStringLiteral("https://example.test/clip.mp4");
+}
+
+void TestServerMediaUploadDialog::dropOfSomethingElseIsIgnored()
+{
+    QFETCH(QString, dropped);
+    if (dropped == QLatin1String("folder")) {
+        dropped = m_files.filePath(QStringLiteral("x.mp4"));
+        QVERIFY(QDir().mkpath(dropped));
+    }
+    const QString kept = writeFile(QStringLiteral("kept.mp3"), 10);
+    drop({kept});
+    drop({dropped});
+    QCOMPARE(form()->filePath(), kept);
+    QCOMPARE(notices()->message(), QString());
+}
+
+void TestServerMediaUploadDialog::secondNoticeStaysFiveSeconds()
+{
+    TestClock clock;
+    drop({writeFile(QStringLiteral("a.txt"), 1)});
+    QCOMPARE(notices()->message(), kUnsupported);
+    clock.advance(3s);
+    drop({writeFile(QStringLiteral("c.mp4"), 1), writeFile(QStringLiteral("d.mp4"), 1)});
+    QCOMPARE(notices()->message(), kOnlyOne);
+    clock.advance(4900ms);
+    QCOMPARE(notices()->message(), kOnlyOne);
+    clock.advance(200ms);
+    QCOMPARE(notices()->message(), QString());
+}
+
+void TestServerMediaUploadDialog::pickerOpensAndTakesATypedPath()
+{
+    const QString path = writeFile(QStringLiteral("Holiday.JPG"), 64);
+    click(find(QStringLiteral("browseLink")));
+    QObject *dialog = find(QStringLiteral("uploadTabContent"))->findChild<QObject *>(QStringLiteral("fileDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("title").toString(), QString());
+    QTRY_VERIFY(find(QStringLiteral("fileDialogListView")));
+
+    QTest::keyClick(m_view.get(), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+    type(path);
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    QTRY_COMPARE(form()->filePath(), path);
+    QCOMPARE(form()->fileName(), QStringLiteral("Holiday.JPG"));
+    QCOMPARE(form()->fileIconPath(), QStringLiteral("assets/icons/image.svg"));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+void TestServerMediaUploadDialog::goodUploadWireOrder()
+{
+    const QString path = writeFile(QStringLiteral("walk.png"), 200000);
+    startUpload(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("uploadDialogPage")), 20000);
+    QTRY_COMPARE(dashboard()->selectedTabIndex(), 1);
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", serverPath() + QStringLiteral("/storage")), 2);
+    QTRY_VERIFY(!dashboard()->mediaLoading());
+
+    const QStringList sent = wire();
+    const QStringList start{QStringLiteral("POST /media"), QStringLiteral("GET /storage"), QStringLiteral("POST /upload"),
+                            QStringLiteral("POST /media/ID/verify-upload")};
+    QCOMPARE(sent.mid(0, 4), start);
+    QVERIFY2(sent.mid(4).contains(QStringLiteral("GET /dashboard?tab=server-image")), qPrintable(sent.join(u',')));
+    QVERIFY2(sent.mid(4).contains(QStringLiteral("GET /storage")), qPrintable(sent.join(u',')));
+
+    const QList<LoggedRequest> &log = m_fixture.service().requestLog().entries();
+    QCOMPARE(log.at(0).body, QByteArray(R"({"title":"Evening walk","description":"","media_context":"server-image",)"
+                                        R"("content_type":"image/png","original_filename":"walk.png","file_size":200000})"));
+    const LoggedRequest &storage = log.at(2);
+    QVERIFY(!storage.hasHeader("authorization"));
+    QVERIFY(!storage.hasHeader("cookie"));
+    const auto parts = parseMultipart(storage.header("content-type"), storage.body);
+    QVERIFY(parts);
+    QCOMPARE(parts->at(parts->size() - 2).name, QStringLiteral("Content-Type"));
+    QCOMPARE(parts->at(parts->size() - 2).data, QByteArray("image/png"));
+    QCOMPARE(parts->last().name, QStringLiteral("file"));
+    QCOMPARE(parts->last().fileName, std::optional<QString>(QStringLiteral("walk.png")));
+}
+
+void TestServerMediaUploadDialog::uploadedPictureGetsItsThumbnail()
+{
+    QImage image(640, 360, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 90));
+    const QString path = m_files.filePath(QStringLiteral("meadow.png"));
+    QVERIFY(image.save(path, "PNG"));
+    ServiceContext &service = m_fixture.service().state();
+    service.thumbnailAfterRequests = 2;
+    const auto restore = qScopeGuard([&service] { service.thumbnailAfterRequests = 0; });
+
+    QSignalSpy uploaded(find(QStringLiteral("uploadTabContent")), SIGNAL(uploaded(QString,QString)));
+    startUpload(path);
+    QTRY_COMPARE_WITH_TIMEOUT(uploaded.size(), 1, 20000);
+    const QString mediaId = uploaded.first().at(1).toString();
+    const MediaRecord *stored = service.media.byId(mediaId);
+    QVERIFY(stored);
+    QCOMPARE(stored->fileSizeBytes, QFileInfo(path).size());
+
+    // The stored file was made into a thumbnail, which the item names from its third request on.
+    QStringList keys;
+    while (keys.size() < 4 && (keys.isEmpty() || keys.last().isEmpty())) {
+        const auto reply = awaitTask(dashboard()->requests().getSingleServerMediaService.request(mediaId, m_serverId));
+        QVERIFY(reply.data.media);
+        keys.append(reply.data.media->thumbnailS3Key.value_or(QString()));
+    }
+    QVERIFY(!keys.last().isEmpty());
+    QVERIFY(m_fixture.service().requestLog().count("GET", serverPath() + QStringLiteral("/media/") + mediaId) >= 3);
+    const auto thumbnail = service.blobs.get(keys.last());
+    QVERIFY(thumbnail);
+    QVERIFY(!QImage::fromData(thumbnail->data()).isNull());
+}
+
+void TestServerMediaUploadDialog::storageAnswering200IsReported()
+{
+    m_fixture.service().faults().add(FaultRule{"POST", QStringLiteral("/upload"), FaultRule::Match::Exact,
+                                               FaultRule::Action::Status, 0ms, 200, {}, 1});
+    startUpload(writeFile(QStringLiteral("song.mp3"), 4096));
+    QTRY_COMPARE(notices()->message(), QStringLiteral("Exception: Upload to S3 failed: HTTP 200"));
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", serverPath() + QStringLiteral("/storage")), 2);
+    const QStringList sent = wire();
+    QCOMPARE(sent.mid(2), (QStringList{QStringLiteral("POST /upload"), QStringLiteral("POST /media/ID/cancel-upload"),
+                                       QStringLiteral("GET /storage")}));
+    // The form stays for another attempt.
+    QVERIFY(!form()->isUploading());
+    QVERIFY(form()->canUpload());
+}
+
+void TestServerMediaUploadDialog::closingMidTransferWithdrawsTheUpload()
+{
+    m_fixture.service().faults().hold(QStringLiteral("/upload"));
+    startUpload(writeFile(QStringLiteral("long.mp4"), 300000));
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    QVERIFY(form()->isTransferring());
+    QSignalSpy shown(notices(), &BannerNotificationState::messageChanged);
+
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("uploadDialogPage")));
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", serverPath() + QStringLiteral("/storage")), 2);
+    QCOMPARE(wire().mid(2), (QStringList{QStringLiteral("POST /upload"), QStringLiteral("POST /media/ID/cancel-upload"),
+                                         QStringLiteral("GET /storage")}));
+    QCOMPARE(shown.size(), 0);
+    QCOMPARE(dashboard()->selectedTabIndex(), 0);
+}
+
+void TestServerMediaUploadDialog::fileGoneBeforeTheUploadSendsNothing()
+{
+    const QString path = writeFile(QStringLiteral("gone.mp4"), 10);
+    form()->titleController()->setText(QStringLiteral("Gone"));
+    drop({path});
+    QVERIFY(QFile::remove(path));
+    click(find(QStringLiteral("uploadTabContent"))->findChild<QQuickItem *>(QStringLiteral("uploadButton")));
+    QTRY_COMPARE(notices()->message(), QStringLiteral("An unexpected error occurred."));
+    QCOMPARE(notices()->type(), NotificationType::Error);
+    QVERIFY(!form()->isUploading());
+    QCOMPARE(form()->uploadProgress(), 0.0);
+    QCOMPARE(wire(), QStringList());
+}
+
+QTEST_MAIN(TestServerMediaUploadDialog)
+#include "tst_server_media_upload_dialog.moc"
