@@ -43,7 +43,8 @@ bool AppFrame::fullScreen() const
     return WindowLifecycleService::isFullScreenNotifier().value();
 }
 
-QObject *AppFrame::pushRecordPage(const QObject *context, const QUrl &page, QObject *record, QString *error)
+QObject *AppFrame::pushRecordPage(const QObject *context, const QUrl &page, QObject *record, QString *error,
+                                  const QVariantMap &options)
 {
     QQuickItem *host = m_overlayHost;
     QQmlEngine *engine = host ? qmlEngine(host) : nullptr;
@@ -53,7 +54,6 @@ QObject *AppFrame::pushRecordPage(const QObject *context, const QUrl &page, QObj
     QQmlEngine::setObjectOwnership(record, QQmlEngine::CppOwnership);
     auto *component = new QQmlComponent(engine, page, record);
     const QVariantMap properties{{QStringLiteral("dialog"), QVariant::fromValue(record)}};
-    const QVariantMap options{{QStringLiteral("barrierDismissible"), false}};
     QVariant route;
     QMetaObject::invokeMethod(host, "push", Q_RETURN_ARG(QVariant, route), Q_ARG(QVariant, QVariant::fromValue(component)),
                               Q_ARG(QVariant, properties), Q_ARG(QVariant, options));

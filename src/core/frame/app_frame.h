@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -30,10 +31,12 @@ public:
     bool fullScreen() const;
 
     // Pushes the page component at `page` on the page stack, with `record` as its "dialog"
-    // property and a barrier that clicks do not dismiss; the record then belongs to the route.
+    // property and the route's `options` (by default a barrier that clicks do not dismiss); the
+    // record then belongs to the route.
     // Null, with the record left to the caller, when no page stack shows in the window of
     // `context` (`error` stays empty) or the route did not open (`error` says why).
-    QObject *pushRecordPage(const QObject *context, const QUrl &page, QObject *record, QString *error);
+    QObject *pushRecordPage(const QObject *context, const QUrl &page, QObject *record, QString *error,
+                            const QVariantMap &options = {{QStringLiteral("barrierDismissible"), false}});
 
 signals:
     void overlayHostChanged();

@@ -6,9 +6,7 @@ import Corvalen
 Item {
     id: page
 
-    property string serverId
-    property var uploadedAction
-    property var storageChangedAction
+    required property ServerMediaUploadRequest dialog
 
     objectName: "uploadDialogPage"
     anchors.fill: parent
@@ -39,10 +37,10 @@ Item {
                 // qmllint disable unqualified
                 content: Component {
                     UploadTabContent {
-                        serverId: page.serverId
-                        storageChangedAction: page.storageChangedAction
+                        serverId: page.dialog.serverId
+                        storageChangedAction: page.dialog.storageChangedAction
                         onNotificationRequested: (message, type) => notifications.show(message, type)
-                        onUploaded: (mediaContext, mediaId) => { menu.closeDialog(); page.uploadedAction(mediaContext, mediaId) }
+                        onUploaded: (mediaContext, mediaId) => { menu.closeDialog(); page.dialog.uploadedAction(mediaContext, mediaId) }
                     }
                 }
                 // qmllint enable unqualified
