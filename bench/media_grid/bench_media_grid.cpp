@@ -33,6 +33,7 @@
 #include "support/await_task.h"
 #include "support/media_grid_scene.h"
 #include "support/qml_view.h"
+#include "support/resident_memory.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -64,15 +65,6 @@ const char *const kBaselineScene = R"(Item {
         }
     }
 })";
-
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
-}
 
 QQuickItem *findGrid(QQuickItem *root)
 {

@@ -28,19 +28,11 @@
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
+#include "support/resident_memory.h"
 
 namespace {
 
 constexpr qint64 kFileBytes = 1024LL * 1024 * 1024;
-
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
-}
 
 bool writeFile(const QString &path)
 {
