@@ -229,7 +229,7 @@ void TestEndpointCatalogue::walkEveryEndpoint()
                                R"({"title":"Sunset","description":"","media_context":"server-image","content_type":"image/png",)"
                                R"("original_filename":"sunset.png","file_size":)" + QByteArray::number(png.size()) + "}");
     QVERIFY(!reserved.mediaId.isEmpty());
-    QVERIFY(reserved.presignedS3UrlData.url.startsWith(m_fixture.service().baseUrl()));
+    QCOMPARE(reserved.presignedS3UrlData.url, m_fixture.service().state().storageUrl());
     QVERIFY(!reserved.presignedS3UrlData.fields.isEmpty());
     const int stored = store(reserved.presignedS3UrlData, "image/png", png);
     QVERIFY2(stored == 201 || stored == 204, qPrintable(QString::number(stored)));
