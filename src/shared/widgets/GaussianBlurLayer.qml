@@ -3,15 +3,19 @@ import QtQuick
 // A Gaussian blur of `source`, which it hides, with deviation `sigma` in item pixels, in two
 // passes of a compiled shader. Both passes read a copy of the source scaled so that sigma is
 // three texels: detail that a blur this wide removes is not needed in the copy, and the small
-// layers take a fraction of the memory and fill of full-size ones.
+// layers take a fraction of the memory and fill of full-size ones. A narrower blur keeps the
+// copy at the item's size and spaces its taps closer instead of enlarging the copy.
 Item {
     id: root
 
     property Item source
     property real sigma: 6
 
-    readonly property size layerSize: Qt.size(Math.max(1, Math.ceil(width * 3 / sigma)),
-                                              Math.max(1, Math.ceil(height * 3 / sigma)))
+    // Texels of the copy per item pixel, and the taps' spacing in texels.
+    readonly property real copyScale: Math.min(1, 3 / sigma)
+    readonly property real tapSpacing: sigma * copyScale / 3
+    readonly property size layerSize: Qt.size(Math.max(1, Math.ceil(width * copyScale)),
+                                              Math.max(1, Math.ceil(height * copyScale)))
 
     ShaderEffectSource {
         id: scaledSource
@@ -29,7 +33,7 @@ Item {
         visible: false
 
         readonly property var source: scaledSource
-        readonly property vector2d texelStep: Qt.vector2d(1 / width, 0)
+        readonly property vector2d texelStep: Qt.vector2d(root.tapSpacing / width, 0)
 
         fragmentShader: "qrc:/shaders/gaussian_blur_pass.frag.qsb"
     }
@@ -47,7 +51,7 @@ Item {
         anchors.fill: parent
 
         readonly property var source: horizontalLayer
-        readonly property vector2d texelStep: Qt.vector2d(0, 1 / root.layerSize.height)
+        readonly property vector2d texelStep: Qt.vector2d(0, root.tapSpacing / root.layerSize.height)
 
         fragmentShader: "qrc:/shaders/gaussian_blur_pass.frag.qsb"
     }

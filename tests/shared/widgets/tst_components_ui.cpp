@@ -19,13 +19,16 @@ Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 namespace {
 // How far apart two side-by-side pictures are: the largest channel difference between each
-// pixel of `ours` and the pixel `apart` to its right, where it is, and how many of ours are lit.
+// pixel of `ours` and the pixel `apart` to its right, where it is, their mean, and how many of ours are lit.
 struct Comparison
 {
     int worst = 0;
     QPoint worstAt;
     int lit = 0;
+    qint64 total = 0;
+    int pixels = 0;
 
+    double mean() const { return pixels ? double(total) / pixels : 0.0; }
     QString text() const { return QStringLiteral("%1 apart at (%2, %3)").arg(worst).arg(worstAt.x()).arg(worstAt.y()); }
 };
 
@@ -39,6 +42,8 @@ Comparison compareSideBySide(const QImage &shown, const QRect &ours, int apart, 
             const QColor theirs = shown.pixelColor(x + apart, y);
             const int difference = std::max({std::abs(mine.red() - theirs.red()), std::abs(mine.green() - theirs.green()),
                                              std::abs(mine.blue() - theirs.blue())});
+            result.total += difference;
+            ++result.pixels;
             if (difference > result.worst) {
                 result.worst = difference;
                 result.worstAt = QPoint(x, y);
@@ -69,6 +74,7 @@ private slots:
     void gradientMaskLooksLikeQt5CompatLinearGradient();
     void blurLooksLikeQt5CompatGaussianBlur_data();
     void blurLooksLikeQt5CompatGaussianBlur();
+    void titleShadowLooksLikeQt5CompatDropShadow();
     void firstFrameGateOpensOnceItsWindowShows();
     void bannerSlotKeepsSameCard();
     void hiddenConfirmationOverlayLetsClicksThrough();
@@ -320,7 +326,7 @@ void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur_data()
     QTest::addColumn<qreal>("sigma");
     QTest::newRow("the background video's") << 6.0;
     QTest::newRow("layers at full size") << 3.0;
-    QTest::newRow("small, layers larger than the item") << 1.5;
+    QTest::newRow("narrow, taps closer than a texel") << 1.5;
     QTest::newRow("wide") << 10.0;
 }
 
@@ -364,6 +370,41 @@ void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur()
     // The copy is drawn at its own size, so an antialiased edge or corner may fall up to half
     // a texel from where the full-size layer has it; a wrong deviation or a lost pass is 40 off.
     QVERIFY2(compared.worst <= 16, qPrintable(compared.text()));
+}
+
+// The sign-in titles' shadow no longer goes through Qt5Compat's DropShadow, whose shaders are
+// generated and compiled while the screen runs; over the window's colour it must look the same.
+void TestComponentsUi::titleShadowLooksLikeQt5CompatDropShadow()
+{
+    QQuickItem *root = show(R"(import Qt5Compat.GraphicalEffects
+    Row {
+        Rectangle {
+            width: 400; height: 60; color: "#808080"
+            AuthTitle { y: 12; width: 400; text: "Let's get to sharing!" }
+        }
+        Rectangle {
+            width: 400; height: 60; color: "#808080"
+            AppText {
+                y: 12; width: 400
+                text: "Let's get to sharing!"
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 28
+                layer.enabled: true
+                layer.effect: DropShadow { horizontalOffset: 2; verticalOffset: 2; radius: 3; samples: 7; color: "black" }
+            }
+        }
+    })");
+    QVERIFY(root);
+    QTRY_VERIFY(find("authTitleShadow") && find("authTitleShadow")->isVisible());
+    const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    const QColor window = shown.pixelColor(0, 0);
+    const Comparison compared = compareSideBySide(shown, QRect(0, 0, 400, 60), 400,
+                                                  [&window](const QColor &c) { return c != window; });
+    QVERIFY(compared.lit > 1000);
+    // The module draws the letters through a layer, so their edges may fall apart by a fraction
+    // of a pixel and single pixels differ much; a shadow one pixel off nearly doubles the mean
+    // difference.
+    QVERIFY2(compared.mean() <= 2.4, qPrintable(QStringLiteral("mean %1").arg(compared.mean())));
 }
 
 void TestComponentsUi::firstFrameGateOpensOnceItsWindowShows()

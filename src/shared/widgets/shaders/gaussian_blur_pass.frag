@@ -6,7 +6,8 @@ layout(location = 0) out vec4 fragColor;
 layout(std140, binding = 0) uniform buf {
     mat4 qt_Matrix;
     float qt_Opacity;
-    // One texel of source along the pass's direction, in texture coordinates.
+    // The taps' unit along the pass's direction, in texture coordinates: a texel, or less for a
+    // blur narrower than three texels.
     vec2 texelStep;
 };
 
