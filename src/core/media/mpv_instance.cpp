@@ -4,7 +4,16 @@
 #include <QThread>
 #include <mpv/client.h>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace {
+
+// Handles let go of on another thread (the scene graph's render thread), waiting for the UI
+// thread. Plain data shared between threads, so it lives outside the services' owner.
+std::mutex releasedMutex;
+std::vector<MpvInstance *> released;
 
 void destroyOnUiThread(MpvInstance *instance)
 {
@@ -13,7 +22,17 @@ void destroyOnUiThread(MpvInstance *instance)
         delete instance;
         return;
     }
-    QMetaObject::invokeMethod(app, [instance] { delete instance; }, Qt::QueuedConnection);
+    bool first = false;
+    {
+        const std::lock_guard lock(releasedMutex);
+        first = released.empty();
+        released.push_back(instance);
+    }
+    // A window closed at exit lets go of its handle while the UI thread waits for its render
+    // thread, after the event loop has ended: the application object's end destroys it then.
+    if (first)
+        qAddPostRoutine(&MpvInstance::destroyReleased);
+    QMetaObject::invokeMethod(app, &MpvInstance::destroyReleased, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -40,6 +59,20 @@ std::shared_ptr<MpvInstance> MpvInstance::create(const Options &options, QString
         return nullptr;
     }
     return std::shared_ptr<MpvInstance>(new MpvInstance(handle), destroyOnUiThread);
+}
+
+void MpvInstance::destroyReleased()
+{
+    std::vector<MpvInstance *> due;
+    {
+        const std::lock_guard lock(releasedMutex);
+        due = std::exchange(released, {});
+    }
+    if (due.empty())
+        return;
+    qRemovePostRoutine(&MpvInstance::destroyReleased);
+    for (MpvInstance *instance : due)
+        delete instance;
 }
 
 MpvInstance::~MpvInstance()

@@ -11,7 +11,8 @@ struct mpv_handle;
 
 // One libmpv handle, shared by the player that drives it and the renderer that draws it: the
 // renderer frees its render context before it lets go, so the handle always outlives it.
-// The handle is destroyed on the UI thread, whichever side lets go last.
+// The handle is destroyed on the UI thread, whichever side lets go last: on its next turn of
+// the event loop, or at the latest when the application object goes.
 class MpvInstance
 {
 public:
@@ -26,6 +27,9 @@ public:
     MpvInstance &operator=(const MpvInstance &) = delete;
 
     mpv_handle *handle() const { return m_handle; }
+
+    // Destroys the handles let go of on other threads so far; runs on the UI thread.
+    static void destroyReleased();
 
 private:
     explicit MpvInstance(mpv_handle *handle) : m_handle(handle) {}
