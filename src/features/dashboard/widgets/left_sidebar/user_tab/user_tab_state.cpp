@@ -1,0 +1,138 @@
+#include "user_tab_state.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include "core/frame/app_frame.h"
+#include "core/frame/curves.h"
+#include "shared/services/app_services.h"
+#include "shared/utils/open_menus.h"
+#include "shared/widgets/animation_controller.h"
+
+Q_LOGGING_CATEGORY(lcUserTab, "corvalen.dashboard.usertab")
+
+UserTabState::UserTabState(QObject *parent) : QObject(parent) {}
+
+UserTabState::~UserTabState()
+{
+    OpenMenus::remove(this);
+    if (m_keyHandler) {
+        if (auto *dispatcher = AppServices::find<EarlyKeyDispatcher>())
+            dispatcher->remove(m_keyHandler);
+    }
+    // The entries, open or closing, belong to their controllers, which are children of this.
+}
+
+void UserTabState::setMenuComponent(QQmlComponent *component)
+{
+    if (m_menuComponent == component)
+        return;
+    m_menuComponent = component;
+    emit inputsChanged();
+}
+
+void UserTabState::setTarget(QQuickItem *target)
+{
+    if (m_target == target)
+        return;
+    m_target = target;
+    emit inputsChanged();
+}
+
+void UserTabState::setUsername(const QString &username)
+{
+    if (m_username == username)
+        return;
+    m_username = username;
+    emit inputsChanged();
+}
+
+void UserTabState::setIdentifier(const QString &identifier)
+{
+    if (m_identifier == identifier)
+        return;
+    m_identifier = identifier;
+    emit inputsChanged();
+}
+
+void UserTabState::showMenu()
+{
+    if (m_entry)
+        return;
+    QQuickItem *overlay = AppFrame::instance().overlayHost();
+    QQmlEngine *engine = m_menuComponent ? qmlEngine(m_menuComponent) : nullptr;
+    if (!overlay || !engine || !m_target)
+        return;
+
+    auto *controller = new AnimationController(this);
+    controller->setDuration(300);
+    controller->setCurve(Curves::easeOutCubic());
+    controller->setReverseCurve(Curves::easeInCubic());
+
+    QQmlContext *context = qmlContext(m_menuComponent) ? qmlContext(m_menuComponent) : engine->rootContext();
+    QObject *made = m_menuComponent->createWithInitialProperties(
+        {{QStringLiteral("tabState"), QVariant::fromValue(this)},
+         {QStringLiteral("controller"), QVariant::fromValue(controller)},
+         {QStringLiteral("target"), QVariant::fromValue(m_target.data())}},
+        context);
+    auto *entry = qobject_cast<QQuickItem *>(made);
+    if (!entry) {
+        qCWarning(lcUserTab).noquote() << "User menu did not open:" << m_menuComponent->errorString();
+        delete made;
+        delete controller;
+        return;
+    }
+    QQmlEngine::setObjectOwnership(entry, QQmlEngine::CppOwnership);
+    entry->setParent(controller);
+    entry->setParentItem(overlay);
+    m_entry = entry;
+    m_controller = controller;
+
+    m_keyHandler = EarlyKeyDispatcher::instance().add([this](QKeyEvent &event) { return handleKeyEvent(event); });
+    OpenMenus::add(this, [this] { hideMenu(); });
+    emit menuOpenChanged();
+    controller->forward();
+}
+
+void UserTabState::hideMenu()
+{
+    if (!m_entry || !m_controller)
+        return;
+    AnimationController *controller = m_controller;
+    m_entry.clear();
+    m_controller.clear();
+    removeKeyHandler();
+    OpenMenus::remove(this);
+    emit menuOpenChanged();
+    // The entry is the controller's child: both go when the reverse run has ended.
+    connect(controller, &AnimationController::dismissed, controller, &QObject::deleteLater);
+    controller->reverse();
+}
+
+void UserTabState::copyUsername()
+{
+    hideMenu();
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(fullName());
+}
+
+bool UserTabState::handleKeyEvent(const QKeyEvent &event)
+{
+    if (event.key() != Qt::Key_Escape)
+        return false;
+    if (event.type() == QEvent::KeyPress && !event.isAutoRepeat())
+        hideMenu();
+    return true;
+}
+
+void UserTabState::removeKeyHandler()
+{
+    if (!m_keyHandler)
+        return;
+    EarlyKeyDispatcher::instance().remove(m_keyHandler);
+    m_keyHandler = 0;
+}
