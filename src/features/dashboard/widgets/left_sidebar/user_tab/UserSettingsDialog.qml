@@ -6,14 +6,13 @@ import Corvalen
 Item {
     id: dialog
 
-    // The user tab that opened it; null once the tab has gone.
-    property UserTab host
+    // The state of the user tab that opened it; null once the tab has gone.
+    property UserTabState host
     property string username
     property string identifier
     property var usernameUpdatedAt: null
     property var identifierUpdatedAt: null
     property string profilePictureUrl
-    property string assetsCookieHeader
     readonly property alias menu: menu
     readonly property alias notifications: notifications
 
@@ -44,11 +43,20 @@ Item {
                 label: "Profile"
                 iconPath: "assets/icons/user.svg"
                 iconSize: 14
+                // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+                // qmllint disable unqualified
                 content: Component {
                     UserSettingsProfileTab {
-                        dialog: dialog
+                        username: dialog.username
+                        identifier: dialog.identifier
+                        usernameUpdatedAt: dialog.usernameUpdatedAt
+                        identifierUpdatedAt: dialog.identifierUpdatedAt
+                        profilePictureUrl: dialog.profilePictureUrl
+                        onNotify: (message, type) => dialog.showDialogNotification(message, type)
+                        onUserInfoRefreshRequested: if (dialog.host) dialog.host.userInfoRefreshRequested()
                     }
                 }
+                // qmllint enable unqualified
             }
         ]
         tabButtons: [
@@ -56,7 +64,7 @@ Item {
                 label: "Log Out"
                 iconPath: "assets/icons/leave.svg"
                 onTap: menu.showConfirmation("Are you sure you want to log out of ", dialog.username + "#" + dialog.identifier, "?",
-                                             () => dialog.host && dialog.host.logOut ? dialog.host.logOut() : undefined,
+                                             () => dialog.host ? dialog.host.runLogOut() : undefined,
                                              "", menu.tabs.length)
             }
         ]

@@ -6,21 +6,29 @@ import Corvalen
 Item {
     id: profile
 
-    required property UserSettingsDialog dialog
+    // Read once, when the tab is built.
+    property string username
+    property string identifier
+    property var usernameUpdatedAt: null
+    property var identifierUpdatedAt: null
+    property string profilePictureUrl
     readonly property alias profileState: profileState
+
+    signal notify(string message, int type)
+    signal userInfoRefreshRequested()
 
     implicitHeight: column.implicitHeight
 
     UserSettingsProfileTabContentState {
         id: profileState
         objectName: "profileState"
-        username: profile.dialog.username
-        identifier: profile.dialog.identifier
-        usernameUpdatedAt: profile.dialog.usernameUpdatedAt
-        identifierUpdatedAt: profile.dialog.identifierUpdatedAt
-        profilePictureUrl: profile.dialog.profilePictureUrl
-        onNotify: (message, type) => profile.dialog.showDialogNotification(message, type)
-        onUserInfoRefreshRequested: if (profile.dialog.host) profile.dialog.host.userInfoRefreshRequested()
+        username: profile.username
+        identifier: profile.identifier
+        usernameUpdatedAt: profile.usernameUpdatedAt
+        identifierUpdatedAt: profile.identifierUpdatedAt
+        profilePictureUrl: profile.profilePictureUrl
+        onNotify: (message, type) => profile.notify(message, type)
+        onUserInfoRefreshRequested: profile.userInfoRefreshRequested()
     }
 
     ScrollFadeContainer {

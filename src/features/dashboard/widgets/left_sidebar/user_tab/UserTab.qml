@@ -13,7 +13,7 @@ Rectangle {
     property string profilePictureUrl
     property string assetsCookieHeader
     // The dashboard's log-out: a function whose promise ends when the sign-in screen is shown.
-    property var logOut: null
+    property alias logOut: tabState.logOut
     readonly property alias tabState: tabState
 
     // The dashboard refetches the user record and rebuilds.
@@ -23,11 +23,10 @@ Rectangle {
 
     // The gear: refetches the user without waiting and opens User Settings with what the tab has now.
     function showUserSettings() {
-        tab.userInfoRefreshRequested()
+        tabState.userInfoRefreshRequested()
         return (AppFrame.overlayHost as OverlayHost).push(settingsDialog, {
-            host: tab, username: tab.username, identifier: tab.identifier, usernameUpdatedAt: tab.usernameUpdatedAt,
-            identifierUpdatedAt: tab.identifierUpdatedAt, profilePictureUrl: tab.profilePictureUrl,
-            assetsCookieHeader: tab.assetsCookieHeader
+            host: tabState, username: tab.username, identifier: tab.identifier, usernameUpdatedAt: tab.usernameUpdatedAt,
+            identifierUpdatedAt: tab.identifierUpdatedAt, profilePictureUrl: tab.profilePictureUrl
         }, { barrierDismissible: true, barrierLabel: "Dismiss" })
     }
 
@@ -40,6 +39,8 @@ Rectangle {
         username: tab.username
         identifier: tab.identifier
         menuComponent: Component { UserTabMenu { } }
+        onUserInfoRefreshRequested: tab.userInfoRefreshRequested()
+        onProfilePictureChangeRequested: (source) => tab.profilePictureChangeRequested(source)
     }
 
     Component {

@@ -24,7 +24,7 @@ UserTabState::~UserTabState()
         if (auto *dispatcher = AppServices::find<EarlyKeyDispatcher>())
             dispatcher->remove(m_keyHandler);
     }
-    // The entries, open or closing, belong to their controllers, which are children of this.
+    // The entries, open or closing, are children of this and go with it.
 }
 
 void UserTabState::setMenuComponent(QQmlComponent *component)
@@ -59,6 +59,17 @@ void UserTabState::setIdentifier(const QString &identifier)
     emit inputsChanged();
 }
 
+void UserTabState::setLogOut(const QJSValue &logOut)
+{
+    m_logOut = logOut;
+    emit inputsChanged();
+}
+
+QJSValue UserTabState::runLogOut()
+{
+    return m_logOut.isCallable() ? m_logOut.call() : QJSValue();
+}
+
 void UserTabState::showMenu()
 {
     if (m_entry)
@@ -68,7 +79,7 @@ void UserTabState::showMenu()
     if (!overlay || !engine || !m_target)
         return;
 
-    auto *controller = new AnimationController(this);
+    auto *controller = new AnimationController;
     controller->setDuration(300);
     controller->setCurve(Curves::easeOutCubic());
     controller->setReverseCurve(Curves::easeInCubic());
@@ -87,7 +98,9 @@ void UserTabState::showMenu()
         return;
     }
     QQmlEngine::setObjectOwnership(entry, QQmlEngine::CppOwnership);
-    entry->setParent(controller);
+    // The controller goes with its entry, after the entry's bindings.
+    entry->setParent(this);
+    controller->setParent(entry);
     entry->setParentItem(overlay);
     m_entry = entry;
     m_controller = controller;
@@ -103,13 +116,13 @@ void UserTabState::hideMenu()
     if (!m_entry || !m_controller)
         return;
     AnimationController *controller = m_controller;
+    QQuickItem *entry = m_entry;
     m_entry.clear();
     m_controller.clear();
     removeKeyHandler();
     OpenMenus::remove(this);
     emit menuOpenChanged();
-    // The entry is the controller's child: both go when the reverse run has ended.
-    connect(controller, &AnimationController::dismissed, controller, &QObject::deleteLater);
+    connect(controller, &AnimationController::dismissed, entry, &QObject::deleteLater);
     controller->reverse();
 }
 

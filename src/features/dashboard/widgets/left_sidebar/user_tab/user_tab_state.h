@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
@@ -28,6 +29,8 @@ class UserTabState : public QObject
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY inputsChanged)
     Q_PROPERTY(QString identifier READ identifier WRITE setIdentifier NOTIFY inputsChanged)
     Q_PROPERTY(bool menuOpen READ menuOpen NOTIFY menuOpenChanged)
+    // The dashboard's log-out: a function whose promise ends when the sign-in screen is shown.
+    Q_PROPERTY(QJSValue logOut READ logOut WRITE setLogOut NOTIFY inputsChanged)
 
 public:
     explicit UserTabState(QObject *parent = nullptr);
@@ -42,6 +45,8 @@ public:
     QString identifier() const { return m_identifier; }
     void setIdentifier(const QString &identifier);
     bool menuOpen() const { return m_entry != nullptr; }
+    QJSValue logOut() const { return m_logOut; }
+    void setLogOut(const QJSValue &logOut);
     // username + "#" + identifier.
     QString fullName() const { return m_username + QLatin1Char('#') + m_identifier; }
 
@@ -49,10 +54,16 @@ public:
     Q_INVOKABLE void hideMenu();
     // "Copy Username": hides the menu, then puts the full name on the clipboard.
     Q_INVOKABLE void copyUsername();
+    // Runs the log-out and gives what it returned (its promise), undefined when there is none.
+    Q_INVOKABLE QJSValue runLogOut();
 
 signals:
     void inputsChanged();
     void menuOpenChanged();
+    // The dashboard refetches the user record and rebuilds.
+    void userInfoRefreshRequested();
+    // The dashboard's avatar source becomes this local path ("" for none).
+    void profilePictureChangeRequested(const QString &source);
 
 private:
     bool handleKeyEvent(const QKeyEvent &event);
@@ -62,7 +73,9 @@ private:
     QPointer<QQuickItem> m_target;
     QString m_username;
     QString m_identifier;
-    // The open menu; a closing one belongs to its controller until its animation has ended.
+    QJSValue m_logOut;
+    // The open menu and its controller, a child of the entry; a closing entry stays a child
+    // of this until its animation has ended.
     QPointer<QQuickItem> m_entry;
     QPointer<AnimationController> m_controller;
     EarlyKeyDispatcher::Id m_keyHandler = 0;
