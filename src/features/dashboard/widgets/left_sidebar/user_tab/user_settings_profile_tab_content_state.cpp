@@ -140,7 +140,9 @@ QCoro::Task<void> UserSettingsProfileTabContentState::fetchUserInfo()
 {
     QPointer<UserSettingsProfileTabContentState> self(this);
     try {
-        const auto response = co_await GetUserInfoService(ApiRequestService()).request();
+        // Named, not temporaries of the co_await: g++ 12 destroys those twice.
+        const GetUserInfoService service{ApiRequestService()};
+        const auto response = co_await service.request();
         if (!self)
             co_return;
         const UserInfo &user = response.data.data;
@@ -177,11 +179,13 @@ QCoro::Task<void> UserSettingsProfileTabContentState::updateUserInfo()
     const QString identifierText = m_identifierController->text();
     const bool usernameChanged = isUsernameEditable() && usernameText != m_freshUsername;
     const bool identifierChanged = isIdentifierEditable() && identifierText != m_freshIdentifier;
+    // Named, not temporaries of the co_await: g++ 12 destroys those twice.
+    const std::optional<QString> sentIdentifier = identifierChanged ? std::optional<QString>(identifierText) : std::nullopt;
+    const std::optional<QString> sentUsername = usernameChanged ? std::optional<QString>(usernameText) : std::nullopt;
+    const UpdateUserInfoService service{ApiRequestService()};
     QString failure;
     try {
-        const auto response = co_await UpdateUserInfoService(ApiRequestService())
-                                  .request(identifierChanged ? std::optional<QString>(identifierText) : std::nullopt,
-                                           usernameChanged ? std::optional<QString>(usernameText) : std::nullopt);
+        const auto response = co_await service.request(sentIdentifier, sentUsername);
         if (!self)
             co_return;
         m_isSaving = false;

@@ -22,6 +22,7 @@
 #include "shared/services/secure_storage.h"
 #include "shared/utils/app_formatters.h"
 #include "shared/utils/open_menus.h"
+#include "shared/widgets/banner_notification_state.h"
 #include "support/posted_events.h"
 #include "support/qml_view.h"
 #include "support/service_fixture.h"
@@ -96,6 +97,8 @@ private slots:
     void gearRefreshesAndOpensUserSettingsWhoseLogOutAsks();
     void cooldownLocksTheUsernameAndLeavesTheIdentifier();
     void invalidUsernameKeepsSaveDisabled();
+    void enterSendsOnlyTheChangedField_data();
+    void enterSendsOnlyTheChangedField();
 
 private:
     void signInAlice();
@@ -103,6 +106,7 @@ private:
     UserTabState *tabState() const;
     QQuickItem *openSettings();
     UserSettingsProfileTabContentState *profileState() const;
+    BannerNotificationState *dialogNotifications() const;
 
     ServiceFixture m_fixture;
     QString m_aliceId;
@@ -173,6 +177,12 @@ UserSettingsProfileTabContentState *TestUserTab::profileState() const
 {
     QQuickItem *tab = find(QStringLiteral("userSettingsMenu"));
     return tab ? tab->findChild<UserSettingsProfileTabContentState *>(QStringLiteral("profileState")) : nullptr;
+}
+
+BannerNotificationState *TestUserTab::dialogNotifications() const
+{
+    QQuickItem *menu = find(QStringLiteral("userSettingsMenu"));
+    return menu ? menu->parentItem()->property("notifications").value<BannerNotificationState *>() : nullptr;
 }
 
 void TestUserTab::copyUsernameCopiesTheFullNameAndCloses()
@@ -315,6 +325,64 @@ void TestUserTab::invalidUsernameKeepsSaveDisabled()
     deliverPostedEvents();
     QVERIFY(!profile->isSaving());
     QCOMPARE(m_fixture.service().requestLog().entries().size(), qsizetype(0));
+}
+
+void TestUserTab::enterSendsOnlyTheChangedField_data()
+{
+    QTest::addColumn<QByteArray>("reply"); // empty: the service's own answer
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<NotificationType::Value>("type");
+    QTest::addColumn<bool>("locks");
+    QTest::newRow("saved") << QByteArray() << QStringLiteral("Profile updated successfully.") << NotificationType::Success << true;
+    QTest::newRow("error in a 200") << QByteArray(R"({"message":"Nothing to update.","error":"That identifier is taken."})")
+                                    << QStringLiteral("That identifier is taken.") << NotificationType::Error << false;
+}
+
+void TestUserTab::enterSendsOnlyTheChangedField()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    QFETCH(NotificationType::Value, type);
+    QFETCH(bool, locks);
+    // The username is on cool-down, so only the identifier may go.
+    m_fixture.service().state().accounts.byId(m_aliceId)->usernameUpdatedAt =
+        wire_time::fromDateTime(QDateTime::currentDateTimeUtc().addDays(-3));
+    if (!reply.isEmpty()) {
+        FaultRule rule;
+        rule.method = "PATCH";
+        rule.path = QStringLiteral("/secure/users/me");
+        rule.status = 200;
+        rule.body = reply;
+        rule.times = 1;
+        m_fixture.service().faults().add(rule);
+    }
+    QObject *root = m_view->rootObject();
+    QVERIFY(openSettings());
+    UserSettingsProfileTabContentState *profile = profileState();
+    QTRY_VERIFY(!profile->isLoading());
+    BannerNotificationState *notifications = dialogNotifications();
+    QVERIFY(notifications);
+
+    QQuickItem *identifier = find(QStringLiteral("identifierField"));
+    identifier->forceActiveFocus();
+    identifier->setProperty("cursorPosition", 0);
+    typeText(m_view.get(), "xy");
+    m_fixture.service().requestLog().clear();
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    QTRY_COMPARE(notifications->message(), message);
+    QCOMPARE(notifications->type(), type);
+    QVERIFY(!profile->isSaving());
+
+    const auto patches = m_fixture.service().requestLog().matching("PATCH", QStringLiteral("/secure/users/me"));
+    QCOMPARE(patches.size(), qsizetype(1));
+    QCOMPARE(patches.first().body, QByteArray(R"({"identifier":"XY12"})"));
+    QCOMPARE(profile->identifierController()->text(), QStringLiteral("XY12"));
+    QCOMPARE(identifier->isEnabled(), !locks);
+    QCOMPARE(find(QStringLiteral("saveButton"))->property("buttonEnabled").toBool(), !locks);
+    // A save asks the dashboard to refetch the user; a refused one does not.
+    QCOMPARE(root->property("refreshes").toInt(), locks ? 2 : 1);
+    if (locks)
+        QVERIFY(!profile->identifierCooldownEnd().isEmpty());
 }
 
 QTEST_MAIN(TestUserTab)
