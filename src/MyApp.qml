@@ -62,6 +62,7 @@ Item {
                         Connections {
                             target: AppNavigator
                             function onScreenChanged() {
+                                overlays.clearRoutes()
                                 screens.replace(null, AppNavigator.screen === AppNavigator.Dashboard ? dashboardScreen : authScreen)
                             }
                         }

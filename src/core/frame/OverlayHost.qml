@@ -42,6 +42,13 @@ Item {
             entry.destroy()
     }
 
+    // Drops every modal dialog at once, without its fade: the screen under them is replaced.
+    function clearRoutes() {
+        const routes = internal.routes
+        internal.routes = []
+        routes.forEach((route) => route.destroy())
+    }
+
     // Opens a modal dialog. options: barrierDismissible, barrierLabel. The returned route
     // closes with route.close(result) and reports closed(result) when its fade has ended.
     function push(dialog, properties, options) {

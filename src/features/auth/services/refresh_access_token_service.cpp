@@ -56,6 +56,14 @@ QCoro::Task<bool> RefreshAccessTokenService::refreshToken()
     co_return refreshed;
 }
 
+QCoro::Task<void> RefreshAccessTokenService::waitForRefresh()
+{
+    if (!m_inFlight)
+        co_return;
+    const QFuture<bool> running = *m_inFlight;
+    co_await running;
+}
+
 QCoro::Task<bool> RefreshAccessTokenService::performRefresh()
 {
     PersistentCookieJar *jar = ApiClient::cookieJar();

@@ -17,6 +17,8 @@ public:
 
     // True when a new access token was stored.
     QCoro::Task<bool> refreshToken();
+    // Ends when the refresh in flight, if any, has ended; starts none.
+    QCoro::Task<void> waitForRefresh();
     void startProactiveTimer();
     void stopProactiveTimer();
 

@@ -35,6 +35,42 @@ DashboardScreenState {
         onServerSecondaryTapped: (serverId, globalPosition) => dashboard.overlays.insert(bannerMenu, {serverId: serverId, at: dashboard.overlays.mapFromGlobal(globalPosition.x, globalPosition.y)})
     }
 
+    // The user tab over the sidebar's last row: a skeleton while the user loads, nothing when
+    // the user failed to load.
+    Loader {
+        objectName: "userTabLoader"
+        x: sidebar.x + sidebar.userTabSlot.x
+        y: sidebar.y + sidebar.userTabSlot.y
+        width: sidebar.userTabSlot.width
+        height: sidebar.userTabSlot.height
+        active: dashboard.userLoading || dashboard.hasUser
+        sourceComponent: dashboard.userLoading ? userTabLoading : userTab
+    }
+
+    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+    // qmllint disable unqualified
+    Component {
+        id: userTabLoading
+        UserTabLoading { }
+    }
+
+    Component {
+        id: userTab
+        UserTab {
+            objectName: "userTab"
+            username: dashboard.user.username ?? ""
+            identifier: dashboard.user.identifier ?? ""
+            usernameUpdatedAt: dashboard.user.usernameUpdatedAt ?? null
+            identifierUpdatedAt: dashboard.user.identifierUpdatedAt ?? null
+            profilePictureUrl: dashboard.avatarSource
+            assetsCookieHeader: dashboard.assetsCookieHeader
+            screenState: dashboard
+            onUserInfoRefreshRequested: dashboard.refreshUserInfo()
+            onProfilePictureChangeRequested: (source) => dashboard.updateUserProfilePicture(source)
+        }
+    }
+    // qmllint enable unqualified
+
     // A banner's context menu: its rows by the user's role in that server. Qt 6.4's linter flags
     // this file's ids inside a component; they resolve in this file's context.
     // qmllint disable unqualified

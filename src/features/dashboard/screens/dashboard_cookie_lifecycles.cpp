@@ -11,8 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString assetsHeaderKey = QStringLiteral("assets_cloudfront_signed_cookie_header");
-const QString assetsExpiryKey = QStringLiteral("assets_cloudfront_signed_cookie_expiration");
 // A cookie is renewed this long before it expires...
 constexpr std::chrono::milliseconds renewalLead = 300s;
 // ...but never sooner than this, so an expiry in the past or a fast clock cannot renew in a loop.
@@ -47,6 +45,9 @@ std::chrono::milliseconds renewalDelay(std::chrono::milliseconds left) { return 
 
 } // namespace
 
+const QString DashboardScreenState::assetsCookieHeaderKey = QStringLiteral("assets_cloudfront_signed_cookie_header");
+const QString DashboardScreenState::assetsCookieExpirationKey = QStringLiteral("assets_cloudfront_signed_cookie_expiration");
+
 void DashboardScreenState::scheduleAssetsRenewal(std::chrono::milliseconds delay)
 {
     m_assetsCookieTimer.reset();
@@ -74,8 +75,8 @@ QCoro::Task<void> DashboardScreenState::manageAssetsCloudfrontCookieLifecycle()
     std::optional<QString> header;
     std::optional<QString> expiryText;
     try {
-        header = co_await store->read(assetsHeaderKey);
-        expiryText = co_await store->read(assetsExpiryKey);
+        header = co_await store->read(assetsCookieHeaderKey);
+        expiryText = co_await store->read(assetsCookieExpirationKey);
     } catch (...) {
         // An unreadable store counts as no stored cookie: the list load goes on with a fetch.
         qCDebug(lcDashboard).noquote() << QStringLiteral("Failed to read stored assets cloudfront cookie: ")
@@ -119,9 +120,9 @@ QCoro::Task<void> DashboardScreenState::fetchAndScheduleAssetsCloudfrontCookie()
             co_return;
         m_assetsCookieHeader = header;
         rebuild();
-        if (header) {
-            co_await store->write(assetsHeaderKey, *header);
-            co_await store->write(assetsExpiryKey, exp);
+        if (header && !m_loggingOut) {
+            co_await store->write(assetsCookieHeaderKey, *header);
+            co_await store->write(assetsCookieExpirationKey, exp);
             if (!self)
                 co_return;
         }

@@ -331,6 +331,12 @@ QCoro::Task<void> DashboardScreenState::loadSeenMedia(QString userId)
     rebuild();
 }
 
+void DashboardScreenState::refreshUserInfo()
+{
+    if (m_started)
+        UnhandledTask::start(getUserInfo());
+}
+
 void DashboardScreenState::updateUserProfilePicture(const QString &source)
 {
     m_avatarSource = source.isEmpty() ? std::nullopt : std::optional<QString>(source);

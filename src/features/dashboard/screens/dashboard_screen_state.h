@@ -140,6 +140,8 @@ public:
     Q_INVOKABLE void mediaUploaded(const QString &serverId, const QString &mediaContext, const QString &mediaId);
     Q_INVOKABLE void storageChanged(const QString &serverId);
     Q_INVOKABLE void updateUserProfilePicture(const QString &source);
+    // The user tab's refresh: refetches the user record and rebuilds, without waiting.
+    Q_INVOKABLE void refreshUserInfo();
     Q_INVOKABLE void onWindowFocus();
 
     // --- what the media browser, the viewer and server administration call ---
@@ -159,6 +161,12 @@ public:
     void updateServerAccentColour(const QString &serverId, const QString &hex);
     void updateServerBanner(const QString &serverId, const std::optional<QString> &source);
     void uploadCompleted(const QString &serverId, ServerMediaTab tab, const QString &mediaId);
+    // Forgets the sign-in on this machine and shows the sign-in screen; sends nothing.
+    QCoro::Task<void> handleLogOut();
+
+    // The stored assets CDN cookie in the secure store.
+    static const QString assetsCookieHeaderKey;
+    static const QString assetsCookieExpirationKey;
 
     std::optional<QString> selectedServerId() const { return m_selectedId; }
     ServerMediaTab selectedTab() const { return m_selectedTab; }
@@ -254,6 +262,9 @@ private:
     std::optional<QString> m_assetsCookieHeader;
     std::optional<QDateTime> m_assetsCookieExpiry;
     Slot m_assetsCookieTimer;
+
+    // Set when a log-out begins: nothing of this session is stored after that.
+    bool m_loggingOut = false;
 
     std::optional<QString> m_notificationMessage;
     NotificationType::Value m_notificationType = NotificationType::Success;

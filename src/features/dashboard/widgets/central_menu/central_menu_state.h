@@ -75,6 +75,7 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString &title);
     QQmlListProperty<CentralMenuTab> tabs();
+    int tabCount() const { return int(m_tabs.size()); }
     QQmlListProperty<CentralMenuTabButton> tabButtons();
     bool fixedHeight() const { return m_fixedHeight; }
     void setFixedHeight(bool fixed);

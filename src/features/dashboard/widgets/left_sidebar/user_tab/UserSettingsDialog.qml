@@ -13,6 +13,7 @@ Item {
     property var usernameUpdatedAt: null
     property var identifierUpdatedAt: null
     property string profilePictureUrl
+    property string assetsCookieHeader
     readonly property alias menu: menu
     readonly property alias notifications: notifications
 
@@ -63,9 +64,7 @@ Item {
             CentralMenuTabButton {
                 label: "Log Out"
                 iconPath: "assets/icons/leave.svg"
-                onTap: menu.showConfirmation("Are you sure you want to log out of ", dialog.username + "#" + dialog.identifier, "?",
-                                             () => dialog.host ? dialog.host.runLogOut() : undefined,
-                                             "", menu.tabs.length)
+                onTap: if (dialog.host) dialog.host.confirmLogOut(menu)
             }
         ]
     }

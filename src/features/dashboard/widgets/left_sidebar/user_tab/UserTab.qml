@@ -12,8 +12,8 @@ Rectangle {
     property var identifierUpdatedAt: null
     property string profilePictureUrl
     property string assetsCookieHeader
-    // The dashboard's log-out: a function whose promise ends when the sign-in screen is shown.
-    property alias logOut: tabState.logOut
+    // The dashboard whose log-out "Log Out" runs.
+    property alias screenState: tabState.dashboard
     readonly property alias tabState: tabState
 
     // The dashboard refetches the user record and rebuilds.
@@ -26,7 +26,8 @@ Rectangle {
         tabState.userInfoRefreshRequested()
         return (AppFrame.overlayHost as OverlayHost).push(settingsDialog, {
             host: tabState, username: tab.username, identifier: tab.identifier, usernameUpdatedAt: tab.usernameUpdatedAt,
-            identifierUpdatedAt: tab.identifierUpdatedAt, profilePictureUrl: tab.profilePictureUrl
+            identifierUpdatedAt: tab.identifierUpdatedAt, profilePictureUrl: tab.profilePictureUrl,
+            assetsCookieHeader: tab.assetsCookieHeader
         }, { barrierDismissible: true, barrierLabel: "Dismiss" })
     }
 

@@ -59,15 +59,32 @@ void UserTabState::setIdentifier(const QString &identifier)
     emit inputsChanged();
 }
 
-void UserTabState::setLogOut(const QJSValue &logOut)
+void UserTabState::setDashboard(DashboardScreenState *dashboard)
 {
-    m_logOut = logOut;
+    if (m_dashboard == dashboard)
+        return;
+    m_dashboard = dashboard;
     emit inputsChanged();
 }
 
-QJSValue UserTabState::runLogOut()
+namespace {
+
+QCoro::Task<void> logOutOf(QPointer<DashboardScreenState> dashboard)
 {
-    return m_logOut.isCallable() ? m_logOut.call() : QJSValue();
+    if (dashboard)
+        co_await dashboard->handleLogOut();
+}
+
+} // namespace
+
+void UserTabState::confirmLogOut(CentralMenuState *menu)
+{
+    if (!menu)
+        return;
+    QPointer<DashboardScreenState> dashboard = m_dashboard;
+    // One row after the tabs: the pill stays on "Log Out" while the confirmation shows.
+    menu->showConfirmation(QStringLiteral("Are you sure you want to log out of "), fullName(), QStringLiteral("?"),
+                           [dashboard] { return logOutOf(dashboard); }, std::nullopt, menu->tabCount());
 }
 
 void UserTabState::showMenu()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
@@ -9,6 +8,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "core/frame/services/early_key_dispatcher.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/widgets/central_menu/central_menu_state.h"
 
 class AnimationController;
 class QKeyEvent;
@@ -29,8 +30,8 @@ class UserTabState : public QObject
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY inputsChanged)
     Q_PROPERTY(QString identifier READ identifier WRITE setIdentifier NOTIFY inputsChanged)
     Q_PROPERTY(bool menuOpen READ menuOpen NOTIFY menuOpenChanged)
-    // The dashboard's log-out: a function whose promise ends when the sign-in screen is shown.
-    Q_PROPERTY(QJSValue logOut READ logOut WRITE setLogOut NOTIFY inputsChanged)
+    // The dashboard whose log-out "Log Out" runs; null for a tab shown on its own.
+    Q_PROPERTY(DashboardScreenState *dashboard READ dashboard WRITE setDashboard NOTIFY inputsChanged)
 
 public:
     explicit UserTabState(QObject *parent = nullptr);
@@ -45,8 +46,8 @@ public:
     QString identifier() const { return m_identifier; }
     void setIdentifier(const QString &identifier);
     bool menuOpen() const { return m_entry != nullptr; }
-    QJSValue logOut() const { return m_logOut; }
-    void setLogOut(const QJSValue &logOut);
+    DashboardScreenState *dashboard() const { return m_dashboard; }
+    void setDashboard(DashboardScreenState *dashboard);
     // username + "#" + identifier.
     QString fullName() const { return m_username + QLatin1Char('#') + m_identifier; }
 
@@ -54,8 +55,8 @@ public:
     Q_INVOKABLE void hideMenu();
     // "Copy Username": hides the menu, then puts the full name on the clipboard.
     Q_INVOKABLE void copyUsername();
-    // Runs the log-out and gives what it returned (its promise), undefined when there is none.
-    Q_INVOKABLE QJSValue runLogOut();
+    // "Log Out": asks in `menu`, whose "Yes" awaits the dashboard's log-out. No menu, nothing.
+    Q_INVOKABLE void confirmLogOut(CentralMenuState *menu);
 
 signals:
     void inputsChanged();
@@ -73,7 +74,7 @@ private:
     QPointer<QQuickItem> m_target;
     QString m_username;
     QString m_identifier;
-    QJSValue m_logOut;
+    QPointer<DashboardScreenState> m_dashboard;
     // The open menu and its controller, a child of the entry; a closing entry stays a child
     // of this until its animation has ended.
     QPointer<QQuickItem> m_entry;

@@ -62,7 +62,6 @@ const QByteArray kScene = R"(Item {
     id: root
     width: 900; height: 720
     property int refreshes: 0
-    property int logOuts: 0
     Item { id: base; anchors.fill: parent
         Rectangle { anchors.fill: parent; color: "#0E0E10" }
         Item { objectName: "focusTarget"; focus: true }
@@ -71,7 +70,6 @@ const QByteArray kScene = R"(Item {
             x: 0; y: 600; width: 300
             username: "alice"
             identifier: "AB12"
-            logOut: () => root.logOuts++
             onUserInfoRefreshRequested: root.refreshes++
         }
     }
@@ -269,7 +267,6 @@ void TestUserTab::gearRefreshesAndOpensUserSettingsWhoseLogOutAsks()
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(no));
     QVERIFY(!menu->showingConfirmation());
     QVERIFY(!route->property("closing").toBool());
-    QCOMPARE(root->property("logOuts").toInt(), 0);
     QVERIFY(awaitTask(SecureStorage::instance().read(QStringLiteral("access_token"))).has_value());
 }
 
