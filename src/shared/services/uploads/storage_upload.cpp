@@ -1,6 +1,7 @@
 #include "shared/services/uploads/storage_upload.h"
 
 #include <QCoroNetworkReply>
+#include <algorithm>
 #include <QFile>
 #include <QHostAddress>
 #include <QHttpMultiPart>
@@ -42,6 +43,15 @@ void StorageUploadCancelToken::cancel()
     m_cancelled = true;
     if (m_abort)
         m_abort();
+}
+
+QList<QPair<QString, QString>> StorageUpload::withContentType(QList<QPair<QString, QString>> fields, const QString &contentType)
+{
+    const bool hasContentType = std::any_of(fields.cbegin(), fields.cend(),
+                                            [](const auto &field) { return field.first == QLatin1String("Content-Type"); });
+    if (!hasContentType)
+        fields.append({QStringLiteral("Content-Type"), contentType});
+    return fields;
 }
 
 bool StorageUpload::isAcceptedUrl(const QUrl &url)

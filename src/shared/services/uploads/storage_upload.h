@@ -47,6 +47,8 @@ public:
     static QCoro::Task<int> post(StorageUploadRequest request, std::shared_ptr<StorageUploadCancelToken> cancelToken,
                                  Progress progress);
 
+    // The signed fields in reply order, with "Content-Type" appended when that exact key is absent.
+    static QList<QPair<QString, QString>> withContentType(QList<QPair<QString, QString>> fields, const QString &contentType);
     static bool isAcceptedUrl(const QUrl &url);
     // The file part's Content-Disposition: quotes and backslashes escaped, CR and LF dropped,
     // and a non-ASCII name also as an RFC 5987 filename*.

@@ -53,8 +53,10 @@ Item {
                         usernameUpdatedAt: dialog.usernameUpdatedAt
                         identifierUpdatedAt: dialog.identifierUpdatedAt
                         profilePictureUrl: dialog.profilePictureUrl
+                        assetsCookieHeader: dialog.assetsCookieHeader
                         onNotify: (message, type) => dialog.showDialogNotification(message, type)
                         onUserInfoRefreshRequested: if (dialog.host) dialog.host.userInfoRefreshRequested()
+                        onProfilePictureChanged: (source) => { if (dialog.host) dialog.host.profilePictureChangeRequested(source) }
                     }
                 }
                 // qmllint enable unqualified

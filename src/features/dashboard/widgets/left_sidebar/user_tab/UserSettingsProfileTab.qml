@@ -12,10 +12,13 @@ Item {
     property var usernameUpdatedAt: null
     property var identifierUpdatedAt: null
     property string profilePictureUrl
+    property string assetsCookieHeader
     readonly property alias profileState: profileState
 
     signal notify(string message, int type)
     signal userInfoRefreshRequested()
+    // The dashboard's avatar source becomes this local path ("" for none).
+    signal profilePictureChanged(string source)
 
     implicitHeight: column.implicitHeight
 
@@ -29,6 +32,7 @@ Item {
         profilePictureUrl: profile.profilePictureUrl
         onNotify: (message, type) => profile.notify(message, type)
         onUserInfoRefreshRequested: profile.userInfoRefreshRequested()
+        onProfilePictureChanged: (source) => profile.profilePictureChanged(source)
     }
 
     ScrollFadeContainer {
@@ -44,6 +48,16 @@ Item {
             Column {
                 id: column
                 width: profile.width
+
+                AvatarSection {
+                    profileState: profile.profileState
+                    assetsCookieHeader: profile.assetsCookieHeader
+                }
+
+                Item {
+                    width: 1
+                    height: 20
+                }
 
                 Row {
                     AppText {

@@ -134,6 +134,8 @@ void UserSettingsProfileTabContentState::setActiveAvatar(const std::optional<QSt
             chosen = m_profilePictureUrl;
     }
     m_activeAvatarSource = chosen;
+    if (m_avatarPhase != AvatarPhase::AvatarPreview)
+        setPhaseFromActiveAvatar();
 }
 
 QCoro::Task<void> UserSettingsProfileTabContentState::fetchUserInfo()

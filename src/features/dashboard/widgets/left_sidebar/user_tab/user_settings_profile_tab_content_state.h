@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QQuickItem>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -44,8 +47,24 @@ class UserSettingsProfileTabContentState : public QObject, public QQmlParserStat
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     // The picture shown once the fetch has ended: a CDN URL, a local path or "".
     Q_PROPERTY(QString activeAvatarSource READ activeAvatarSource NOTIFY changed)
+    Q_PROPERTY(AvatarPhase avatarPhase READ avatarPhase NOTIFY changed)
+    Q_PROPERTY(CancelDeleteIcon cancelDeleteIcon READ cancelDeleteIcon NOTIFY changed)
+    // The chosen picture's path while it is previewed, else "".
+    Q_PROPERTY(QString selectedAvatarPath READ selectedAvatarPath NOTIFY changed)
+    Q_PROPERTY(bool isUploadingAvatar READ isUploadingAvatar NOTIFY changed)
+    Q_PROPERTY(bool isDeletingAvatar READ isDeletingAvatar NOTIFY changed)
+    Q_PROPERTY(bool isDraggingAvatar READ isDraggingAvatar NOTIFY changed)
+    // Loading, uploading or deleting: no avatar action starts.
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY changed)
+    // The file dialog's filters: the image types, in both cases (Linux filters are case-sensitive).
+    Q_PROPERTY(QStringList avatarNameFilters READ avatarNameFilters CONSTANT)
 
 public:
+    enum class AvatarPhase { NoAvatar, AvatarPreview, AvatarExists };
+    Q_ENUM(AvatarPhase)
+    enum class CancelDeleteIcon { NoIcon, Cancel, Delete };
+    Q_ENUM(CancelDeleteIcon)
+
     static constexpr qint64 cooldownSeconds = 7 * 24 * 60 * 60;
 
     explicit UserSettingsProfileTabContentState(QObject *parent = nullptr);
@@ -73,6 +92,16 @@ public:
     bool isChanged() const;
     bool canSubmit() const { return !m_isLoading && !m_isSaving && isChanged() && isValid(); }
     QString activeAvatarSource() const { return m_activeAvatarSource; }
+    AvatarPhase avatarPhase() const { return m_avatarPhase; }
+    CancelDeleteIcon cancelDeleteIcon() const { return m_cancelDeleteIcon; }
+    QString selectedAvatarPath() const { return m_selectedAvatarPath; }
+    bool isUploadingAvatar() const { return m_isUploadingAvatar; }
+    bool isDeletingAvatar() const { return m_isDeletingAvatar; }
+    bool isDraggingAvatar() const { return m_isDraggingAvatar; }
+    bool isBusy() const;
+    static QStringList avatarNameFilters();
+    // "Unsupported file type. Supported avatar types: " and the image types.
+    static QString unsupportedAvatarText();
 
     // A field changed at `updatedAt` may change again once 604,800 s have passed; never a
     // field whose time lies ahead. No time means it never changed.
@@ -91,6 +120,19 @@ public:
     QCoro::Task<void> updateUserInfo();
     QCoro::Task<void> fetchUserInfo();
 
+    // The file dialog's pick: previewed from its path, nothing is read.
+    Q_INVOKABLE void chooseAvatar(const QUrl &file);
+    Q_INVOKABLE void setDraggingAvatar(bool dragging);
+    // A drop on the box: the first file, when it is an image type; ignored while busy.
+    Q_INVOKABLE void dropAvatar(const QList<QUrl> &files);
+    Q_INVOKABLE void cancelSelectedAvatar();
+    // The cancel/delete button: drops the preview, else asks to delete in the menu around `context`.
+    Q_INVOKABLE void pressCancelDelete(QQuickItem *context);
+    Q_INVOKABLE void applyAvatar();
+    QCoro::Task<void> uploadAvatar();
+    void confirmDeleteAvatar(QQuickItem *context);
+    QCoro::Task<void> handleDeleteAvatar();
+
     void classBegin() override {}
     void componentComplete() override;
 
@@ -99,12 +141,16 @@ signals:
     void changed();
     void notify(const QString &message, NotificationType::Value type);
     void userInfoRefreshRequested();
+    // The dashboard's avatar source becomes this local path ("" for none).
+    void profilePictureChanged(const QString &source);
 
 private:
     static QDateTime now() { return QDateTime::currentDateTimeUtc(); }
     static std::optional<QDateTime> readTime(const QVariant &value);
     QString cooldownText(const std::optional<QDateTime> &updatedAt) const;
     void setActiveAvatar(const std::optional<QString> &source);
+    void setPhaseFromActiveAvatar();
+    void setSelectedAvatar(const QString &path);
 
     QString m_username;
     QString m_identifier;
@@ -120,4 +166,10 @@ private:
     std::optional<QDateTime> m_usernameUpdatedAt;
     std::optional<QDateTime> m_identifierUpdatedAt;
     QString m_activeAvatarSource;
+    AvatarPhase m_avatarPhase = AvatarPhase::NoAvatar;
+    CancelDeleteIcon m_cancelDeleteIcon = CancelDeleteIcon::NoIcon;
+    QString m_selectedAvatarPath;
+    bool m_isUploadingAvatar = false;
+    bool m_isDeletingAvatar = false;
+    bool m_isDraggingAvatar = false;
 };

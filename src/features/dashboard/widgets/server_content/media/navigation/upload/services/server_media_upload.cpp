@@ -48,15 +48,6 @@ QCoro::Task<void> withdrawReservation(QString mediaId, QString serverId, std::fu
         onStorageChanged();
 }
 
-QList<QPair<QString, QString>> storageFields(QList<QPair<QString, QString>> fields, const QString &contentType)
-{
-    const bool hasContentType = std::any_of(fields.cbegin(), fields.cend(),
-                                            [](const auto &field) { return field.first == QLatin1String("Content-Type"); });
-    if (!hasContentType)
-        fields.append({QStringLiteral("Content-Type"), contentType});
-    return fields;
-}
-
 } // namespace
 
 QCoro::Task<void> uploadServerMedia(QPointer<UploadTransfer> form, ServerMediaUploadInput input)
@@ -106,7 +97,7 @@ QCoro::Task<void> uploadServerMedia(QPointer<UploadTransfer> form, ServerMediaUp
                 const double speed = sampler.onProgress(monotonicNow(), sent);
                 form->setProgress(double(sent) / double(total), sent, total, speed);
             };
-            StorageUploadRequest request{target.url, storageFields(target.fields, media.contentType), input.filePath,
+            StorageUploadRequest request{target.url, StorageUpload::withContentType(target.fields, media.contentType), input.filePath,
                                          input.fileName, media.contentType.toUtf8()};
             const int status = co_await StorageUpload::post(std::move(request), token, std::move(progress));
             if (status != 201 && status != 204)

@@ -1,0 +1,236 @@
+#include "features/dashboard/widgets/left_sidebar/user_tab/user_settings_profile_tab_content_state.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QQuickItem>
+
+#include "features/dashboard/services/uploads/upload_services.h"
+#include "features/dashboard/widgets/central_menu/central_menu_state.h"
+#include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
+#include "shared/services/http/http_error.h"
+#include "shared/services/uploads/storage_upload.h"
+#include "shared/utils/unhandled_task.h"
+
+namespace {
+
+const QString avatarContext = QStringLiteral("server-image");
+
+// The file part's own type, by the name's extension.
+QByteArray filePartType(const QString &fileName)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    return type.isDefault() ? QByteArray("application/octet-stream") : type.name().toUtf8();
+}
+
+QString failureText(const std::exception_ptr &error, const QString &fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError &httpError) {
+        return httpError.replyMessage().value_or(fallback);
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return fallback;
+}
+
+QCoro::Task<void> deleteAvatarOf(QPointer<UserSettingsProfileTabContentState> tab)
+{
+    if (tab)
+        co_await tab->handleDeleteAvatar();
+}
+
+} // namespace
+
+QStringList UserSettingsProfileTabContentState::avatarNameFilters()
+{
+    return {QStringLiteral("Images (") + SupportedMediaLists::nameFilterPatterns(SupportedMediaLists::extensions(avatarContext))
+            + QLatin1Char(')')};
+}
+
+QString UserSettingsProfileTabContentState::unsupportedAvatarText()
+{
+    return QStringLiteral("Unsupported file type. Supported avatar types: ") + SupportedMediaLists::typesText(avatarContext);
+}
+
+bool UserSettingsProfileTabContentState::isBusy() const
+{
+    return m_isLoading || m_isUploadingAvatar || m_isDeletingAvatar;
+}
+
+void UserSettingsProfileTabContentState::setPhaseFromActiveAvatar()
+{
+    if (m_activeAvatarSource.isEmpty()) {
+        m_avatarPhase = AvatarPhase::NoAvatar;
+        return;
+    }
+    m_avatarPhase = AvatarPhase::AvatarExists;
+    m_cancelDeleteIcon = CancelDeleteIcon::Delete;
+}
+
+void UserSettingsProfileTabContentState::setSelectedAvatar(const QString &path)
+{
+    m_selectedAvatarPath = path;
+    m_avatarPhase = AvatarPhase::AvatarPreview;
+    m_cancelDeleteIcon = CancelDeleteIcon::Cancel;
+    emit changed();
+}
+
+void UserSettingsProfileTabContentState::cancelSelectedAvatar()
+{
+    if (m_isUploadingAvatar)
+        return;
+    m_selectedAvatarPath.clear();
+    setPhaseFromActiveAvatar();
+    emit changed();
+}
+
+void UserSettingsProfileTabContentState::chooseAvatar(const QUrl &file)
+{
+    // The picture is previewed and sent from its path; nothing is read here.
+    const QString path = file.toLocalFile();
+    if (isBusy() || path.isEmpty())
+        return;
+    setSelectedAvatar(path);
+}
+
+void UserSettingsProfileTabContentState::setDraggingAvatar(bool dragging)
+{
+    if (dragging && isBusy())
+        return;
+    if (m_isDraggingAvatar == dragging)
+        return;
+    m_isDraggingAvatar = dragging;
+    emit changed();
+}
+
+void UserSettingsProfileTabContentState::dropAvatar(const QList<QUrl> &files)
+{
+    if (isBusy())
+        return;
+    m_isDraggingAvatar = false;
+    emit changed();
+    if (files.isEmpty())
+        return;
+    const QUrl &file = files.first();
+    const SupportedMedia *info = getMediaInfo(file.fileName().toLower());
+    const QString path = file.toLocalFile();
+    if (!info || info->mediaContext != avatarContext) {
+        emit notify(unsupportedAvatarText(), NotificationType::Error);
+        return;
+    }
+    if (!path.isEmpty())
+        setSelectedAvatar(path);
+}
+
+void UserSettingsProfileTabContentState::pressCancelDelete(QQuickItem *context)
+{
+    if (isBusy())
+        return;
+    if (m_avatarPhase == AvatarPhase::AvatarPreview)
+        cancelSelectedAvatar();
+    else
+        confirmDeleteAvatar(context);
+}
+
+void UserSettingsProfileTabContentState::applyAvatar()
+{
+    UnhandledTask::start(uploadAvatar());
+}
+
+QCoro::Task<void> UserSettingsProfileTabContentState::uploadAvatar()
+{
+    if (m_selectedAvatarPath.isEmpty() || isBusy())
+        co_return;
+    QPointer<UserSettingsProfileTabContentState> self(this);
+    m_isUploadingAvatar = true;
+    emit changed();
+    const QString path = m_selectedAvatarPath;
+    const QString name = QFileInfo(path).fileName();
+    const SupportedMedia *info = getMediaInfo(name);
+    const QString contentType = info ? info->contentType : QStringLiteral("image/jpeg");
+    const qint64 size = QFileInfo(path).size();
+    std::optional<QString> failure;
+    try {
+        // Named, not temporaries of the co_await: g++ 12 destroys those twice.
+        const UploadUserProfilePictureService reserve{ApiRequestService()};
+        const auto reserved = co_await reserve.request(contentType, size, name);
+        if (!self)
+            co_return;
+        const QString mediaId = reserved.data.mediaId;
+        const PresignedS3UrlData &target = reserved.data.presignedS3UrlData;
+        StorageUploadRequest request{target.url, StorageUpload::withContentType(target.fields, contentType), path, name,
+                                     filePartType(name)};
+        const int status = co_await StorageUpload::post(std::move(request), nullptr, nullptr);
+        if (status != 201 && status != 204)
+            throw std::runtime_error("Exception: Upload to S3 failed: HTTP " + std::to_string(status));
+        if (!self)
+            co_return;
+        const VerifyUserProfilePictureUploadService verify{ApiRequestService()};
+        const auto verified = co_await verify.request(mediaId);
+        if (!self)
+            co_return;
+        emit notify(verified.data.message, NotificationType::Success);
+        m_activeAvatarSource = QFileInfo::exists(path) ? path : QString();
+        m_selectedAvatarPath.clear();
+        m_avatarPhase = AvatarPhase::AvatarExists;
+        m_cancelDeleteIcon = CancelDeleteIcon::Delete;
+        emit changed();
+        if (!m_activeAvatarSource.isEmpty())
+            emit profilePictureChanged(m_activeAvatarSource);
+    } catch (...) {
+        failure = failureText(std::current_exception(), QStringLiteral("An unexpected error occurred."));
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        emit notify(*failure, NotificationType::Error);
+    m_isUploadingAvatar = false;
+    emit changed();
+}
+
+void UserSettingsProfileTabContentState::confirmDeleteAvatar(QQuickItem *context)
+{
+    if (isBusy() || m_avatarPhase != AvatarPhase::AvatarExists)
+        return;
+    CentralMenuState *menu = context ? CentralMenuState::enclosing(context) : nullptr;
+    if (!menu) {
+        UnhandledTask::start(handleDeleteAvatar());
+        return;
+    }
+    QPointer<UserSettingsProfileTabContentState> self(this);
+    menu->showConfirmation(QStringLiteral("Are you sure you want to delete your "), QStringLiteral("avatar"), QStringLiteral("?"),
+                           [self] { return deleteAvatarOf(self); });
+}
+
+QCoro::Task<void> UserSettingsProfileTabContentState::handleDeleteAvatar()
+{
+    if (m_isDeletingAvatar)
+        co_return;
+    QPointer<UserSettingsProfileTabContentState> self(this);
+    m_isDeletingAvatar = true;
+    emit changed();
+    std::optional<QString> failure;
+    try {
+        const DeleteUserProfilePictureService remove{ApiRequestService()};
+        const auto reply = co_await remove.request();
+        if (!self)
+            co_return;
+        emit notify(reply.data.message, NotificationType::Success);
+        m_activeAvatarSource.clear();
+        m_selectedAvatarPath.clear();
+        m_avatarPhase = AvatarPhase::NoAvatar;
+        emit changed();
+        emit profilePictureChanged(QString());
+    } catch (...) {
+        failure = failureText(std::current_exception(), QStringLiteral("An error occurred while deleting the avatar."));
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        emit notify(*failure, NotificationType::Error);
+    m_isDeletingAvatar = false;
+    emit changed();
+}

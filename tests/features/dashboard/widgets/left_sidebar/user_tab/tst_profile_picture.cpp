@@ -1,0 +1,303 @@
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "core/frame/app_frame.h"
+#include "core/frame/services/early_key_dispatcher.h"
+#include "features/auth/services/account_services.h"
+#include "features/dashboard/widgets/central_menu/central_menu_state.h"
+#include "features/dashboard/widgets/left_sidebar/user_tab/user_settings_profile_tab_content_state.h"
+#include "image_fixtures.h"
+#include "shared/services/secure_storage.h"
+#include "shared/widgets/banner_notification_state.h"
+#include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
+#include "support/qml_view.h"
+#include "support/service_fixture.h"
+#include "support/visual_tree.h"
+#include "uploads/multipart.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+namespace {
+
+using Phase = UserSettingsProfileTabContentState::AvatarPhase;
+
+const QString kReserve = QStringLiteral("/secure/users/me/profile-picture");
+const QString kStorage = QStringLiteral("/upload");
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+const QByteArray kScene = R"(Item {
+    id: root
+    width: 900; height: 720
+    property string avatar: "unchanged"
+    Item { id: base; anchors.fill: parent
+        UserTab {
+            objectName: "userTab"
+            x: 0; y: 600; width: 300
+            username: "alice"
+            identifier: "AB12"
+            onProfilePictureChangeRequested: (source) => root.avatar = source
+        }
+    }
+    OverlayHost { id: host; objectName: "host"; anchors.fill: parent; backdrop: base
+        Component.onCompleted: AppFrame.overlayHost = host }
+})";
+
+} // namespace
+
+// The profile tab's picture in a real window against the local service: Apply's wire order
+// (reserve, the signed form straight to storage, verify), the storage answers that fail it, an
+// address that is not https, drops of other types, and deletion after its confirmation.
+class TestProfilePicture : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void applySendsTheSignedFormStraightToStorageThenVerifies();
+    void failedAttemptKeepsTheSelection_data();
+    void failedAttemptKeepsTheSelection();
+    void dropTakesOnlyImageTypes_data();
+    void dropTakesOnlyImageTypes();
+    void deleteAsksThenSends();
+
+private:
+    QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
+    UserSettingsProfileTabContentState *openProfile();
+    BannerNotificationState *notifications() const;
+    QString picture(const QString &name, int side);
+    void apply(UserSettingsProfileTabContentState *profile);
+
+    ServiceFixture m_fixture;
+    QTemporaryDir m_files;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+void TestProfilePicture::initTestCase()
+{
+    m_fixture.start();
+    QVERIFY(m_files.isValid());
+}
+
+void TestProfilePicture::init()
+{
+    static int round = 0;
+    const QString email = QStringLiteral("pic%1@corvalen.test").arg(++round);
+    m_fixture.service().addUser(email, QStringLiteral("pic%1").arg(round), QStringLiteral("correct horse"));
+    const auto response = awaitTask(LogInService().logIn(email, QStringLiteral("correct horse")));
+    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_view = createQmlView(kScene);
+    QVERIFY(m_view);
+    EarlyKeyDispatcher::instance().install(m_view.get());
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+void TestProfilePicture::cleanup()
+{
+    m_fixture.service().faults().clear();
+    AppFrame::instance().setOverlayHost(nullptr);
+    EarlyKeyDispatcher::instance().install(nullptr);
+    m_view.reset();
+}
+
+UserSettingsProfileTabContentState *TestProfilePicture::openProfile()
+{
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(QStringLiteral("settingsButton"))));
+    UserSettingsProfileTabContentState *profile = nullptr;
+    const bool loaded = QTest::qWaitFor([&] {
+        QQuickItem *menu = find(QStringLiteral("userSettingsMenu"));
+        profile = menu ? menu->findChild<UserSettingsProfileTabContentState *>(QStringLiteral("profileState")) : nullptr;
+        return profile && !profile->isLoading();
+    });
+    return loaded ? profile : nullptr;
+}
+
+BannerNotificationState *TestProfilePicture::notifications() const
+{
+    QQuickItem *menu = find(QStringLiteral("userSettingsMenu"));
+    return menu ? menu->parentItem()->property("notifications").value<BannerNotificationState *>() : nullptr;
+}
+
+QString TestProfilePicture::picture(const QString &name, int side)
+{
+    const QString path = m_files.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ImageFixtures::png(side, side, Qt::darkCyan)) < 0)
+        return QString();
+    return path;
+}
+
+void TestProfilePicture::apply(UserSettingsProfileTabContentState *profile)
+{
+    QQuickItem *button = find(QStringLiteral("applyAvatarButton"));
+    QTRY_VERIFY(button->property("buttonEnabled").toBool());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(button));
+    QTRY_VERIFY(!profile->isUploadingAvatar());
+}
+
+void TestProfilePicture::applySendsTheSignedFormStraightToStorageThenVerifies()
+{
+    UserSettingsProfileTabContentState *profile = openProfile();
+    QVERIFY(profile);
+    QCOMPARE(profile->avatarPhase(), Phase::NoAvatar);
+    // A name that tries to add a part header of its own.
+    const QString path = picture(QStringLiteral("me\"\r\nX-Evil: 1.png"), 1000);
+    QVERIFY(!path.isEmpty());
+    profile->chooseAvatar(QUrl::fromLocalFile(path));
+    QCOMPARE(profile->avatarPhase(), Phase::AvatarPreview);
+    QCOMPARE(profile->cancelDeleteIcon(), UserSettingsProfileTabContentState::CancelDeleteIcon::Cancel);
+    // The preview is decoded for the 80-pixel box, not at the picture's 1000 pixels.
+    auto *preview = find(QStringLiteral("avatarPreview"))->findChild<ControlledGifImage *>();
+    QVERIFY(preview);
+    QTRY_VERIFY(preview->loadedDecodeSize().isValid());
+    QVERIFY2(preview->loadedDecodeSize().width() <= 160, qPrintable(QString::number(preview->loadedDecodeSize().width())));
+
+    m_fixture.service().requestLog().clear();
+    apply(profile);
+    QCOMPARE(notifications()->message(), QStringLiteral("Profile picture updated successfully."));
+    QCOMPARE(profile->avatarPhase(), Phase::AvatarExists);
+    QCOMPARE(profile->cancelDeleteIcon(), UserSettingsProfileTabContentState::CancelDeleteIcon::Delete);
+    QCOMPARE(profile->activeAvatarSource(), path);
+    QCOMPARE(m_view->rootObject()->property("avatar").toString(), path);
+
+    const auto &log = m_fixture.service().requestLog().entries();
+    QStringList order;
+    for (const LoggedRequest &entry : log)
+        order.append(QString::fromLatin1(entry.method) + u' ' + entry.path);
+    QCOMPARE(order.size(), 3);
+    QCOMPARE(order.at(0), QStringLiteral("POST ") + kReserve);
+    QCOMPARE(order.at(1), QStringLiteral("POST ") + kStorage);
+    QVERIFY2(order.at(2).startsWith(QStringLiteral("POST ") + kReserve + u'/') && order.at(2).endsWith(QStringLiteral("/verify-upload")),
+             qPrintable(order.at(2)));
+    QVERIFY(log.at(0).hasHeader("authorization"));
+
+    const LoggedRequest &storage = log.at(1);
+    QVERIFY(!storage.hasHeader("authorization"));
+    QVERIFY(!storage.hasHeader("cookie"));
+    const auto parts = parseMultipart(storage.header("content-type"), storage.body);
+    QVERIFY(parts);
+    QStringList names;
+    for (const FormPart &part : *parts)
+        names.append(part.name);
+    QCOMPARE(names, QStringList({QStringLiteral("key"), QStringLiteral("x-storage-algorithm"), QStringLiteral("x-storage-credential"),
+                                 QStringLiteral("x-storage-date"), QStringLiteral("policy"), QStringLiteral("x-storage-signature"),
+                                 QStringLiteral("Content-Type"), QStringLiteral("file")}));
+    QCOMPARE(parts->at(6).data, QByteArray("image/png"));
+    // The name's quote is escaped and its line break dropped: no header of its own.
+    QVERIFY(storage.body.contains("filename=\"me\\\"X-Evil: 1.png\""));
+    QVERIFY(!storage.body.contains("\nX-Evil"));
+    QCOMPARE(parts->last().data.size(), QFileInfo(path).size());
+}
+
+void TestProfilePicture::failedAttemptKeepsTheSelection_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("storagePosts");
+    QTest::newRow("storage 200") << kStorage << 200 << QByteArray() << QStringLiteral("Exception: Upload to S3 failed: HTTP 200") << 1;
+    QTest::newRow("storage 403 with a message") << kStorage << 403 << QByteArray(R"({"message":"Policy expired."})")
+                                                << QStringLiteral("Policy expired.") << 1;
+    QTest::newRow("storage 403 bare") << kStorage << 403 << QByteArray() << QStringLiteral("An unexpected error occurred.") << 1;
+    QTest::newRow("address not https") << kReserve << 200
+                                       << QByteArray(R"({"message":"Upload reserved.","media_id":"m-1","presigned_s3_url_data":{"url":"http://storage.example/upload","fields":{"key":"k"}}})")
+                                       << QStringLiteral("An unexpected error occurred.") << 0;
+}
+
+void TestProfilePicture::failedAttemptKeepsTheSelection()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    QFETCH(int, storagePosts);
+    UserSettingsProfileTabContentState *profile = openProfile();
+    QVERIFY(profile);
+    const QString file = picture(QStringLiteral("pick.png"), 40);
+    profile->chooseAvatar(QUrl::fromLocalFile(file));
+    FaultRule rule;
+    rule.method = "POST";
+    rule.path = path;
+    rule.status = status;
+    rule.body = body;
+    rule.times = 1;
+    m_fixture.service().faults().add(rule);
+    m_fixture.service().requestLog().clear();
+
+    apply(profile);
+    QCOMPARE(notifications()->message(), message);
+    QCOMPARE(notifications()->type(), NotificationType::Error);
+    QCOMPARE(profile->avatarPhase(), Phase::AvatarPreview);
+    QCOMPARE(profile->selectedAvatarPath(), file);
+    QCOMPARE(m_fixture.service().requestLog().count("POST", kStorage), qsizetype(storagePosts));
+    for (const LoggedRequest &entry : m_fixture.service().requestLog().entries())
+        QVERIFY2(!entry.path.endsWith(QLatin1String("/verify-upload")), qPrintable(entry.path));
+    QCOMPARE(m_view->rootObject()->property("avatar").toString(), QStringLiteral("unchanged"));
+}
+
+void TestProfilePicture::dropTakesOnlyImageTypes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("text file") << QStringLiteral("notes.txt") << false;
+    QTest::newRow("a video") << QStringLiteral("clip.mp4") << false;
+    QTest::newRow("upper-case png") << QStringLiteral("photo.PNG") << true;
+}
+
+void TestProfilePicture::dropTakesOnlyImageTypes()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    UserSettingsProfileTabContentState *profile = openProfile();
+    QVERIFY(profile);
+    const QString first = picture(name, 20);
+    profile->dropAvatar({QUrl::fromLocalFile(first), QUrl::fromLocalFile(picture(QStringLiteral("second.png"), 20))});
+    if (taken) {
+        QCOMPARE(profile->avatarPhase(), Phase::AvatarPreview);
+        QCOMPARE(profile->selectedAvatarPath(), first);
+        QCOMPARE(notifications()->message(), QString());
+    } else {
+        QCOMPARE(profile->avatarPhase(), Phase::NoAvatar);
+        QCOMPARE(notifications()->message(),
+                 QStringLiteral("Unsupported file type. Supported avatar types: .jpg, .jpeg, .png, .gif, .webp, .bmp, .heic, .heif"));
+        QCOMPARE(notifications()->type(), NotificationType::Error);
+    }
+}
+
+void TestProfilePicture::deleteAsksThenSends()
+{
+    UserSettingsProfileTabContentState *profile = openProfile();
+    QVERIFY(profile);
+    profile->chooseAvatar(QUrl::fromLocalFile(picture(QStringLiteral("keep.png"), 40)));
+    apply(profile);
+    QCOMPARE(profile->avatarPhase(), Phase::AvatarExists);
+
+    auto *menu = qobject_cast<CentralMenuState *>(find(QStringLiteral("userSettingsMenu")));
+    QQuickItem *bin = find(QStringLiteral("cancelDeleteButton"));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(bin));
+    QVERIFY(menu->showingConfirmation());
+    QCOMPARE(menu->confirmMessage() + menu->confirmHighlightedMessage() + menu->confirmEndMessage(),
+             QStringLiteral("Are you sure you want to delete your avatar?"));
+    QCOMPARE(m_fixture.service().requestLog().count("DELETE", kReserve), qsizetype(0));
+
+    awaitTask(menu->confirm());
+    QCOMPARE(m_fixture.service().requestLog().count("DELETE", kReserve), qsizetype(1));
+    QCOMPARE(notifications()->message(), QStringLiteral("Profile picture deleted successfully."));
+    QCOMPARE(profile->avatarPhase(), Phase::NoAvatar);
+    QCOMPARE(m_view->rootObject()->property("avatar").toString(), QString());
+}
+
+QTEST_MAIN(TestProfilePicture)
+#include "tst_profile_picture.moc"
