@@ -257,7 +257,8 @@ void TestServerMediaUploadDialog::twoDroppedFilesKeepTheFirst()
     QCOMPARE(notices()->type(), NotificationType::Attention);
     QTRY_VERIFY(form()->hasFileSize());
     QCOMPARE(find(QStringLiteral("fileSize"))->property("text").toString(), form()->fileSizeText());
-    QVERIFY(find(QStringLiteral("fileSize"))->isVisible());
+    // The file line fades in after the selection, so its size shows when the line has.
+    QTRY_VERIFY(find(QStringLiteral("fileSize"))->isVisible());
     QVERIFY(!form()->fileSizeText().isEmpty());
 }
 
