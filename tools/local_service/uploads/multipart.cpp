@@ -4,16 +4,6 @@
 
 namespace {
 
-QByteArray boundaryOf(const QByteArray &contentType)
-{
-    static const QRegularExpression pattern(QStringLiteral("boundary=(\"([^\"]+)\"|([^;\\s]+))"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto match = pattern.match(QString::fromLatin1(contentType));
-    if (!match.hasMatch())
-        return {};
-    return (match.captured(2).isEmpty() ? match.captured(3) : match.captured(2)).toLatin1();
-}
-
 QString dispositionParameter(const QByteArray &disposition, const char *name)
 {
     const QRegularExpression pattern(QStringLiteral("(?:^|;)\\s*%1=\"([^\"]*)\"").arg(QLatin1String(name)),
@@ -24,14 +14,44 @@ QString dispositionParameter(const QByteArray &disposition, const char *name)
 
 } // namespace
 
-std::optional<QList<FormPart>> parseMultipart(const QByteArray &contentType, const QByteArray &body)
+std::optional<QByteArray> multipartBoundary(const QByteArray &contentType)
 {
     if (!contentType.toLower().startsWith("multipart/form-data"))
         return std::nullopt;
-    const QByteArray boundary = boundaryOf(contentType);
-    if (boundary.isEmpty())
+    static const QRegularExpression pattern(QStringLiteral("boundary=(\"([^\"]+)\"|([^;\\s]+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(QString::fromLatin1(contentType));
+    if (!match.hasMatch())
         return std::nullopt;
-    const QByteArray delimiter = "--" + boundary;
+    return (match.captured(2).isEmpty() ? match.captured(3) : match.captured(2)).toLatin1();
+}
+
+FormPart parsePartHeaders(QByteArrayView headers)
+{
+    FormPart part;
+    for (const QByteArray &line : headers.toByteArray().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray key = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (key == "content-disposition") {
+            part.name = dispositionParameter(value, "name");
+            if (value.contains("filename="))
+                part.fileName = dispositionParameter(value, "filename");
+        } else if (key == "content-type") {
+            part.contentType = value;
+        }
+    }
+    return part;
+}
+
+std::optional<QList<FormPart>> parseMultipart(const QByteArray &contentType, const QByteArray &body)
+{
+    const auto boundary = multipartBoundary(contentType);
+    if (!boundary || boundary->isEmpty())
+        return std::nullopt;
+    const QByteArray delimiter = "--" + *boundary;
     QList<FormPart> parts;
     qsizetype position = body.indexOf(delimiter);
     if (position < 0)
@@ -46,21 +66,7 @@ std::optional<QList<FormPart>> parseMultipart(const QByteArray &contentType, con
         const qsizetype headersEnd = body.indexOf("\r\n\r\n", position);
         if (headersEnd < 0)
             return std::nullopt;
-        FormPart part;
-        for (const QByteArray &line : body.mid(position, headersEnd - position).split('\n')) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon < 0)
-                continue;
-            const QByteArray key = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (key == "content-disposition") {
-                part.name = dispositionParameter(value, "name");
-                if (value.contains("filename="))
-                    part.fileName = dispositionParameter(value, "filename");
-            } else if (key == "content-type") {
-                part.contentType = value;
-            }
-        }
+        FormPart part = parsePartHeaders(QByteArrayView(body).sliced(position, headersEnd - position));
         const qsizetype dataStart = headersEnd + 4;
         const qsizetype next = body.indexOf("\r\n" + delimiter, dataStart);
         if (next < 0)

@@ -15,5 +15,11 @@ struct FormPart
     QByteArray data;
 };
 
+// The boundary of a multipart/form-data content type; none when the type is another or names none.
+std::optional<QByteArray> multipartBoundary(const QByteArray &contentType);
+
+// A part's name, file name and type, read from its header lines.
+FormPart parsePartHeaders(QByteArrayView headers);
+
 // None when the content type names no boundary or the body is not well formed.
 std::optional<QList<FormPart>> parseMultipart(const QByteArray &contentType, const QByteArray &body);

@@ -1,6 +1,7 @@
 #include "uploads/storage_upload_server.h"
 
 #include "http/http_date.h"
+#include "uploads/multipart.h"
 
 #include <QFile>
 #include <QSslServer>
@@ -97,7 +98,7 @@ private:
             return false;
         }
         m_logBody = m_remaining <= StorageUploadServer::kLoggedBodyLimit;
-        if (const auto boundary = StreamedForm::boundaryOf(request->header("content-type")))
+        if (const auto boundary = multipartBoundary(request->header("content-type")))
             m_form = std::make_shared<StreamedForm>(*boundary, m_storageDir + QLatin1Char('/')
                                                                   + QUuid::createUuid().toString(QUuid::WithoutBraces));
         if (request->header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)

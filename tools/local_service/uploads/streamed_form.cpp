@@ -1,33 +1,13 @@
 #include "uploads/streamed_form.h"
 
-#include <QRegularExpression>
+#include "uploads/multipart.h"
 
 namespace {
 
 constexpr qsizetype kMaxFieldBytes = 64 * 1024;
 constexpr qsizetype kMaxHeaderBytes = 16 * 1024;
 
-QString dispositionParameter(const QByteArray &disposition, const char *name)
-{
-    const QRegularExpression pattern(QStringLiteral("(?:^|;)\\s*%1=\"([^\"]*)\"").arg(QLatin1String(name)),
-                                     QRegularExpression::CaseInsensitiveOption);
-    const auto match = pattern.match(QString::fromUtf8(disposition));
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
 } // namespace
-
-std::optional<QByteArray> StreamedForm::boundaryOf(const QByteArray &contentType)
-{
-    if (!contentType.toLower().startsWith("multipart/form-data"))
-        return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral("boundary=(\"([^\"]+)\"|([^;\\s]+))"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto match = pattern.match(QString::fromLatin1(contentType));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return (match.captured(2).isEmpty() ? match.captured(3) : match.captured(2)).toLatin1();
-}
 
 StreamedForm::StreamedForm(QByteArray boundary, QString filePath)
     : m_delimiter("\r\n--" + boundary)
@@ -134,27 +114,13 @@ bool StreamedForm::step()
 
 bool StreamedForm::readHeaders(QByteArrayView headers)
 {
-    m_partName.clear();
     m_partIsFile = false;
-    QByteArray contentType;
-    bool hasFileName = false;
-    for (const QByteArray &line : headers.toByteArray().split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 0)
-            continue;
-        const QByteArray key = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (key == "content-disposition") {
-            m_partName = dispositionParameter(value, "name");
-            hasFileName = value.contains("filename=");
-        } else if (key == "content-type") {
-            contentType = value;
-        }
-    }
+    const FormPart part = parsePartHeaders(headers);
+    m_partName = part.name;
     // Only the first file part is kept; S3 ignores what follows it too.
-    if (m_partName == QLatin1String("file") && hasFileName && !m_seenFile) {
+    if (m_partName == QLatin1String("file") && part.fileName && !m_seenFile) {
         m_partIsFile = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        m_fileContentType = contentType;
+        m_fileContentType = part.contentType;
         return m_partIsFile;
     }
     return true;

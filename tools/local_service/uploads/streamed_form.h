@@ -15,9 +15,6 @@
 class StreamedForm
 {
 public:
-    // The boundary of a multipart/form-data content type; none when the type names none.
-    static std::optional<QByteArray> boundaryOf(const QByteArray &contentType);
-
     StreamedForm(QByteArray boundary, QString filePath);
     ~StreamedForm();
     StreamedForm(const StreamedForm &) = delete;
