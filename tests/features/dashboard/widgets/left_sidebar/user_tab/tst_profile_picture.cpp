@@ -18,8 +18,8 @@
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/qml_view.h"
 #include "support/service_fixture.h"
+#include "support/storage_form.h"
 #include "support/visual_tree.h"
-#include "uploads/multipart.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -183,21 +183,14 @@ void TestProfilePicture::applySendsTheSignedFormStraightToStorageThenVerifies()
     QVERIFY(log.at(0).hasHeader("authorization"));
 
     const LoggedRequest &storage = log.at(1);
-    QVERIFY(!storage.hasHeader("authorization"));
-    QVERIFY(!storage.hasHeader("cookie"));
-    const auto parts = parseMultipart(storage.header("content-type"), storage.body);
-    QVERIFY(parts);
-    QStringList names;
-    for (const FormPart &part : *parts)
-        names.append(part.name);
-    QCOMPARE(names, QStringList({QStringLiteral("key"), QStringLiteral("x-storage-algorithm"), QStringLiteral("x-storage-credential"),
-                                 QStringLiteral("x-storage-date"), QStringLiteral("policy"), QStringLiteral("x-storage-signature"),
-                                 QStringLiteral("Content-Type"), QStringLiteral("file")}));
-    QCOMPARE(parts->at(6).data, QByteArray("image/png"));
+    QList<FormPart> parts;
+    verifyStorageForm(storage, "image/png", parts);
+    if (QTest::currentTestFailed())
+        return;
     // The name's quote is escaped and its line break dropped: no header of its own.
     QVERIFY(storage.body.contains("filename=\"me\\\"X-Evil: 1.png\""));
     QVERIFY(!storage.body.contains("\nX-Evil"));
-    QCOMPARE(parts->last().data.size(), QFileInfo(path).size());
+    QCOMPARE(parts.last().data.size(), QFileInfo(path).size());
 }
 
 void TestProfilePicture::failedAttemptKeepsTheSelection_data()

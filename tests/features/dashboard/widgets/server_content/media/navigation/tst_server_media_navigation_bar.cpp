@@ -7,11 +7,8 @@
 
 #include <memory>
 
-#include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
-#include "shared/services/secure_storage.h"
-#include "support/qml_view.h"
 #include "support/server_frame_scene.h"
 #include "support/service_fixture.h"
 #include "support/visual_tree.h"
@@ -36,7 +33,7 @@ private slots:
     void uploadOfAnotherKindMovesTheHighlight();
 
 private:
-    DashboardScreenState *dashboard() const { return m_view->rootObject()->property("dashboard").value<DashboardScreenState *>(); }
+    DashboardScreenState *dashboard() const { return serverFrameDashboard(*m_view); }
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
     QQuickItem *selector() const { return find(QStringLiteral("tabSelector")); }
     QQuickItem *highlight() const { return find(QStringLiteral("highlight")); }
@@ -53,24 +50,15 @@ void TestServerMediaNavigationBar::initTestCase()
     m_fixture.start();
     LocalService &service = m_fixture.service();
     const QString me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-    LogInService logIn;
-    const auto response = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
     m_serverId = service.state().servers.create(QStringLiteral("Alder Hall"), me).id;
 }
 
 void TestServerMediaNavigationBar::init()
 {
     m_fixture.service().faults().clear();
-    m_view = createQmlView(kServerFrameScene);
+    m_view = showServerFrame(m_serverId);
     QVERIFY(m_view);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    QTRY_VERIFY(!dashboard()->serversLoading());
-    QTRY_VERIFY(dashboard()->newMediaTracker().isLoaded());
-    dashboard()->selectServer(m_serverId);
-    QTRY_VERIFY(dashboard()->hasTabMedia() && !dashboard()->mediaLoading());
-    QTRY_VERIFY(find(QStringLiteral("navigationBar")));
     m_fixture.service().requestLog().clear();
 }
 

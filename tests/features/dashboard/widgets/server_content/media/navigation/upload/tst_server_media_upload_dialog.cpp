@@ -12,21 +12,18 @@
 
 #include <memory>
 
-#include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/upload_tab_content_state.h"
-#include "shared/services/secure_storage.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/text_controller.h"
-#include "support/qml_view.h"
 #include "support/server_frame_scene.h"
 #include "support/service_fixture.h"
+#include "support/storage_form.h"
 #include "support/test_clock.h"
 #include "support/visual_tree.h"
-#include "uploads/multipart.h"
 
 using namespace std::chrono_literals;
 
@@ -70,7 +67,7 @@ private slots:
 private:
     void openDialog();
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
-    DashboardScreenState *dashboard() const { return m_view->rootObject()->property("dashboard").value<DashboardScreenState *>(); }
+    DashboardScreenState *dashboard() const { return serverFrameDashboard(*m_view); }
     UploadTabContentState *form() const { return find(QStringLiteral("uploadTabContent"))->property("form").value<UploadTabContentState *>(); }
     BannerNotificationState *notices() const;
     QString writeFile(const QString &name, qsizetype bytes);
@@ -92,24 +89,15 @@ void TestServerMediaUploadDialog::initTestCase()
     m_fixture.start();
     LocalService &service = m_fixture.service();
     const QString me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-    LogInService logIn;
-    const auto response = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
     m_serverId = service.state().servers.create(QStringLiteral("Alder Hall"), me).id;
 }
 
 void TestServerMediaUploadDialog::init()
 {
     m_fixture.service().faults().clear();
-    m_view = createQmlView(kServerFrameScene);
+    m_view = showServerFrame(m_serverId);
     QVERIFY(m_view);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    QTRY_VERIFY(!dashboard()->serversLoading());
-    QTRY_VERIFY(dashboard()->newMediaTracker().isLoaded());
-    dashboard()->selectServer(m_serverId);
-    QTRY_VERIFY(dashboard()->hasTabMedia() && !dashboard()->mediaLoading() && dashboard()->hasStorage());
-    QTRY_VERIFY(find(QStringLiteral("navigationBar")));
     openDialog();
     m_fixture.service().requestLog().clear();
 }
@@ -336,15 +324,11 @@ void TestServerMediaUploadDialog::goodUploadWireOrder()
     const QList<LoggedRequest> &log = m_fixture.service().requestLog().entries();
     QCOMPARE(log.at(0).body, QByteArray(R"({"title":"Evening walk","description":"","media_context":"server-image",)"
                                         R"("content_type":"image/png","original_filename":"walk.png","file_size":200000})"));
-    const LoggedRequest &storage = log.at(2);
-    QVERIFY(!storage.hasHeader("authorization"));
-    QVERIFY(!storage.hasHeader("cookie"));
-    const auto parts = parseMultipart(storage.header("content-type"), storage.body);
-    QVERIFY(parts);
-    QCOMPARE(parts->at(parts->size() - 2).name, QStringLiteral("Content-Type"));
-    QCOMPARE(parts->at(parts->size() - 2).data, QByteArray("image/png"));
-    QCOMPARE(parts->last().name, QStringLiteral("file"));
-    QCOMPARE(parts->last().fileName, std::optional<QString>(QStringLiteral("walk.png")));
+    QList<FormPart> parts;
+    verifyStorageForm(log.at(2), "image/png", parts);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(parts.last().fileName, std::optional<QString>(QStringLiteral("walk.png")));
 }
 
 void TestServerMediaUploadDialog::uploadedPictureGetsItsThumbnail()

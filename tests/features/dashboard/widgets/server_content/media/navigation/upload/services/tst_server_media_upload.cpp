@@ -10,7 +10,7 @@
 #include "features/dashboard/widgets/server_content/media/navigation/upload/services/transfer_rate_sampler.h"
 #include "shared/utils/unhandled_task.h"
 #include "support/service_fixture.h"
-#include "uploads/multipart.h"
+#include "support/storage_form.h"
 
 using namespace std::chrono_literals;
 
@@ -135,20 +135,12 @@ void TestServerMediaUpload::goodUploadWireOrder()
     const QList<LoggedRequest> &log = m_fixture.service().requestLog().entries();
     QCOMPARE(log.at(0).body, QByteArray(R"({"title":"Evening walk","description":"","media_context":"server-video",)"
                                         R"("content_type":"video/mp4","original_filename":"walk.mp4","file_size":300000})"));
-    const LoggedRequest &storage = log.at(2);
-    QVERIFY(!storage.hasHeader("authorization"));
-    QVERIFY(!storage.hasHeader("cookie"));
-    const auto parts = parseMultipart(storage.header("content-type"), storage.body);
-    QVERIFY(parts);
-    QStringList names;
-    for (const FormPart &part : *parts)
-        names.append(part.name);
-    QCOMPARE(names, (QStringList{QStringLiteral("key"), QStringLiteral("x-storage-algorithm"), QStringLiteral("x-storage-credential"),
-                                 QStringLiteral("x-storage-date"), QStringLiteral("policy"), QStringLiteral("x-storage-signature"),
-                                 QStringLiteral("Content-Type"), QStringLiteral("file")}));
-    QCOMPARE(parts->at(6).data, QByteArray("video/mp4"));
-    QCOMPARE(parts->last().fileName, std::optional<QString>(QStringLiteral("walk.mp4")));
-    QCOMPARE(parts->last().data.size(), 300000);
+    QList<FormPart> parts;
+    verifyStorageForm(log.at(2), "video/mp4", parts);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(parts.last().fileName, std::optional<QString>(QStringLiteral("walk.mp4")));
+    QCOMPARE(parts.last().data.size(), 300000);
 }
 
 void TestServerMediaUpload::failureNoticeAndCleanUp_data()
