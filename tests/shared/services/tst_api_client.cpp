@@ -80,10 +80,7 @@ QString TestApiClient::signIn()
 {
     const QString email = QStringLiteral("user%1@corvalen.test").arg(++m_users);
     m_fixture.service().addUser(email, QStringLiteral("user%1").arg(m_users), QStringLiteral("correct horse"));
-    LogInService logIn;
-    const auto response = awaitTask(logIn.logIn(email, QStringLiteral("correct horse")));
-    const QString token = response.data.data->accessToken;
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), token));
+    const QString token = m_fixture.signIn(email, QStringLiteral("correct horse"));
     m_fixture.service().requestLog().clear();
     return token;
 }

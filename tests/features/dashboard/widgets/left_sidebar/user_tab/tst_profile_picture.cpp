@@ -9,11 +9,9 @@
 
 #include "core/frame/app_frame.h"
 #include "core/frame/services/early_key_dispatcher.h"
-#include "features/auth/services/account_services.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/left_sidebar/user_tab/user_settings_profile_tab_content_state.h"
 #include "image_fixtures.h"
-#include "shared/services/secure_storage.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/qml_view.h"
@@ -94,8 +92,7 @@ void TestProfilePicture::init()
     static int round = 0;
     const QString email = QStringLiteral("pic%1@corvalen.test").arg(++round);
     m_fixture.service().addUser(email, QStringLiteral("pic%1").arg(round), QStringLiteral("correct horse"));
-    const auto response = awaitTask(LogInService().logIn(email, QStringLiteral("correct horse")));
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_fixture.signIn(email, QStringLiteral("correct horse"));
     m_view = createQmlView(kScene);
     QVERIFY(m_view);
     EarlyKeyDispatcher::instance().install(m_view.get());

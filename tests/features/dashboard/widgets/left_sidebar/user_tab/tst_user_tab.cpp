@@ -14,7 +14,6 @@
 
 #include "core/frame/app_frame.h"
 #include "core/frame/services/early_key_dispatcher.h"
-#include "features/auth/services/account_services.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/left_sidebar/user_tab/user_settings_profile_tab_content_state.h"
 #include "features/dashboard/widgets/left_sidebar/user_tab/user_tab_state.h"
@@ -146,8 +145,7 @@ void TestUserTab::signInAlice()
     Account *account = m_fixture.service().state().accounts.byId(m_aliceId);
     account->username = QStringLiteral("alice");
     account->identifier = QStringLiteral("AB12");
-    const auto response = awaitTask(LogInService().logIn(email, QStringLiteral("correct horse")));
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_fixture.signIn(email, QStringLiteral("correct horse"));
 }
 
 UserTabState *TestUserTab::tabState() const
