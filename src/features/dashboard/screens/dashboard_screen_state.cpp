@@ -1,6 +1,5 @@
 #include "features/dashboard/screens/dashboard_screen_state.h"
 
-#include <QCoroSignal>
 #include <QFileInfo>
 #include <limits>
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "shared/utils/app_colours.h"
 #include "shared/utils/open_menus.h"
 #include "shared/utils/profile_picture_urls.h"
+#include "shared/utils/sleep_for.h"
 #include "shared/utils/unhandled_task.h"
 #include "shared/widgets/global_confirmation_dialog.h"
 
@@ -55,17 +55,6 @@ QString failureMessage(const std::exception_ptr &error)
 QVariant optionalText(const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); }
 
 QVariant optionalDate(const std::optional<DateTime> &date) { return date ? QVariant(date->toQDateTime()) : QVariant(); }
-
-// Resumes after the delay, on the test clock when one is installed. Always resumes, so the
-// caller checks its owner afterwards.
-QCoro::Task<void> sleepFor(std::chrono::milliseconds delay)
-{
-    auto *timer = new ClockTimer;
-    timer->setSingleShot(true);
-    QObject::connect(timer, &ClockTimer::timeout, timer, &QObject::deleteLater);
-    timer->start(delay);
-    co_await qCoro(timer, &ClockTimer::timeout);
-}
 
 } // namespace
 
@@ -627,7 +616,7 @@ QCoro::Task<void> DashboardScreenState::pollMediaThumbnail(QString serverId, Ser
     QPointer<DashboardScreenState> self(this);
     const auto requests = m_requests;
     for (int attempt = 0; attempt < thumbnailAttempts; ++attempt) {
-        co_await sleepFor(thumbnailAttemptWait);
+        co_await sleepFor(this, thumbnailAttemptWait);
         if (!self)
             co_return;
         std::optional<QString> key;
@@ -643,7 +632,7 @@ QCoro::Task<void> DashboardScreenState::pollMediaThumbnail(QString serverId, Ser
             if (!self || m_selectedId != serverId || m_selectedTab != tab)
                 co_return;
             if (!m_tabMedia) {
-                co_await sleepFor(tabMediaWait);
+                co_await sleepFor(this, tabMediaWait);
                 continue;
             }
             QList<ServerMediaItem> list = m_tabMedia->media;

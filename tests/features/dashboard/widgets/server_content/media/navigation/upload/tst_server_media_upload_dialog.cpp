@@ -349,16 +349,20 @@ void TestServerMediaUploadDialog::uploadedPictureGetsItsThumbnail()
     QVERIFY(stored);
     QCOMPARE(stored->fileSizeBytes, QFileInfo(path).size());
 
-    // The stored file was made into a thumbnail, which the item names from its third request on.
-    QStringList keys;
-    while (keys.size() < 4 && (keys.isEmpty() || keys.last().isEmpty())) {
-        const auto reply = awaitTask(dashboard()->requests().getSingleServerMediaService.request(mediaId, m_serverId));
-        QVERIFY(reply.data.media);
-        keys.append(reply.data.media->thumbnailS3Key.value_or(QString()));
-    }
-    QVERIFY(!keys.last().isEmpty());
+    // The stored file was made into a thumbnail, which the item names from its third request
+    // on: the dashboard's poll, a second apart, puts it on the item in the tab.
+    const auto polledKey = [&]() -> QString {
+        if (!dashboard()->tabMedia())
+            return {};
+        for (const ServerMediaItem &item : dashboard()->tabMedia()->media) {
+            if (item.id == mediaId)
+                return item.thumbnailS3Key.value_or(QString());
+        }
+        return {};
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!polledKey().isEmpty(), 20000);
     QVERIFY(m_fixture.service().requestLog().count("GET", serverPath() + QStringLiteral("/media/") + mediaId) >= 3);
-    const auto thumbnail = service.blobs.get(keys.last());
+    const auto thumbnail = service.blobs.get(polledKey());
     QVERIFY(thumbnail);
     QVERIFY(!QImage::fromData(thumbnail->data()).isNull());
 }
