@@ -12,6 +12,7 @@
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/open_menus.h"
+#include "support/await_task.h"
 #include "support/posted_events.h"
 #include "support/qml_view.h"
 
@@ -332,6 +333,8 @@ void TestContextMenuBarrier::zoomChangeClosesTheMenuOnce()
 
     QTest::keyClick(m_view.get(), Qt::Key_0, Qt::ControlModifier);
     QTRY_COMPARE(WindowContentScaler::scaleOf(cardA), 1.0);
+    // The store takes its writes in turn: the read comes after both zoom writes.
+    QCOMPARE(awaitTask(m_store->read(QStringLiteral("window_zoom_scale"))), std::optional<QString>(QStringLiteral("1.0")));
 }
 
 QTEST_MAIN(TestContextMenuBarrier)

@@ -15,9 +15,13 @@
 using namespace std::chrono_literals;
 
 namespace {
-QCoro::Task<void> refreshStorage(QString serverId)
+QCoro::Task<void> refreshStorage(QString serverId, int *finished)
 {
-    co_await GetServerStorageService(ApiRequestService()).request(serverId);
+    try {
+        co_await GetServerStorageService(ApiRequestService()).request(serverId);
+    } catch (...) {
+    }
+    ++*finished;
 }
 } // namespace
 
@@ -29,6 +33,7 @@ class TestServerMediaUpload : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void goodUploadWireOrder();
     void failureNoticeAndCleanUp_data();
@@ -55,6 +60,8 @@ private:
     QTemporaryDir m_files;
     QString m_serverId;
     int m_refreshes = 0;
+    int m_refreshesSent = 0;
+    int m_refreshesFinished = 0;
 };
 
 void TestServerMediaUpload::initTestCase()
@@ -71,6 +78,14 @@ void TestServerMediaUpload::init()
     m_fixture.service().faults().clear();
     m_fixture.service().requestLog().clear();
     m_refreshes = 0;
+    m_refreshesSent = 0;
+    m_refreshesFinished = 0;
+}
+
+// No refresh outlives its test: one still waiting for its reply would end with the process.
+void TestServerMediaUpload::cleanup()
+{
+    QTRY_COMPARE(m_refreshesFinished, m_refreshesSent);
 }
 
 QString TestServerMediaUpload::writeFile(const QString &name, qsizetype bytes)
@@ -89,7 +104,8 @@ void TestServerMediaUpload::run(UploadTransfer *form, const QString &filePath, c
     const QString serverId = m_serverId;
     input.onStorageChanged = [this, serverId] {
         ++m_refreshes;
-        UnhandledTask::start(refreshStorage(serverId));
+        ++m_refreshesSent;
+        UnhandledTask::start(refreshStorage(serverId, &m_refreshesFinished));
     };
     awaitTask(uploadServerMedia(form, std::move(input)));
 }
