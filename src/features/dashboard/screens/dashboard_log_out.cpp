@@ -21,16 +21,28 @@ QCoro::Task<void> DashboardScreenState::handleLogOut()
     DashboardScreen::isVisibleNotifier().setValue(false);
     const std::shared_ptr<NewMediaTracker> tracker = m_tracker;
     SecureStorage *store = &m_store;
-    co_await tracker->flush();
-    // A refresh in flight would store its new token and refresh cookie after the deletes.
+    // Stopped first: a proactive refresh that started during the deletes could store a new
+    // token after its removal.
     RefreshAccessTokenService &refresh = RefreshAccessTokenService::instance();
-    co_await refresh.waitForRefresh();
-    co_await store->remove(QStringLiteral("access_token"));
-    co_await store->remove(assetsCookieHeaderKey);
-    co_await store->remove(assetsCookieExpirationKey);
-    if (PersistentCookieJar *jar = ApiClient::cookieJar())
-        co_await jar->deleteAll();
     refresh.stopProactiveTimer();
+    try {
+        co_await tracker->flush();
+        // A refresh in flight would store its new token and refresh cookie after the deletes.
+        co_await refresh.waitForRefresh();
+        co_await store->remove(QStringLiteral("access_token"));
+        co_await store->remove(assetsCookieHeaderKey);
+        co_await store->remove(assetsCookieExpirationKey);
+        if (PersistentCookieJar *jar = ApiClient::cookieJar())
+            co_await jar->deleteAll();
+        // Again: the refresh joined above arms it when it ends.
+        refresh.stopProactiveTimer();
+    } catch (...) {
+        // The user stays signed in: the token and the cookies are renewed and stored again.
+        refresh.startProactiveTimer();
+        if (self)
+            m_loggingOut = false;
+        throw;
+    }
     ImageLoader::clear();
     if (!self)
         co_return;

@@ -1,6 +1,8 @@
+#include <QDirIterator>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -63,6 +65,7 @@ private slots:
     void cleanup();
     void yesLeavesOnlyTheSignInScreenAndForgetsTheSession();
     void refreshInFlightIsJoinedAndWritesNothingBack();
+    void failedStepKeepsTheSessionRenewing();
 
 private:
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
@@ -84,8 +87,7 @@ void TestLogOut::init()
     static int round = 0;
     const QString email = QStringLiteral("leaver%1@corvalen.test").arg(++round);
     m_userId = m_fixture.service().addUser(email, QStringLiteral("leaver%1").arg(round), QStringLiteral("correct horse"));
-    const auto response = awaitTask(LogInService().logIn(email, QStringLiteral("correct horse")));
-    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
+    m_fixture.signIn(email, QStringLiteral("correct horse"));
     RefreshAccessTokenService::instance().startProactiveTimer();
 
     AppNavigator::instance().setInitialScreen(AppNavigator::Screen::Dashboard);
@@ -172,6 +174,8 @@ void TestLogOut::refreshInFlightIsJoinedAndWritesNothingBack()
     QTRY_VERIFY(!DashboardScreen::isVisibleNotifier().value());
     QVERIFY(find(QStringLiteral("dashboardScreen")));
     QVERIFY(sessionKeys().contains(QStringLiteral("access_token")));
+    // No proactive refresh starts while the log-out deletes the session.
+    QVERIFY(!RefreshAccessTokenService::instance().isProactiveTimerActive());
 
     m_fixture.service().releaseHeldAnswers();
     awaitTask(std::move(confirming));
@@ -182,6 +186,35 @@ void TestLogOut::refreshInFlightIsJoinedAndWritesNothingBack()
     const QUrl refreshUrl(QStringLiteral("https://") + m_fixture.service().hostAndPort() + kRefresh);
     QCOMPARE(awaitTask(ApiClient::cookieJar()->cookiesFor(refreshUrl)).size(), qsizetype(0));
     QVERIFY(!RefreshAccessTokenService::instance().isProactiveTimerActive());
+}
+
+void TestLogOut::failedStepKeepsTheSessionRenewing()
+{
+    CentralMenuState *menu = openLogOutConfirmation();
+    QVERIFY(menu);
+    // The store cannot write: a folder has taken its file's place, so the first delete fails.
+    QDirIterator files(m_fixture.homePath(), {QStringLiteral("secure_storage.dat")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(files.hasNext());
+    const QString dataPath = files.next();
+    const QString aside = dataPath + QStringLiteral(".aside");
+    QVERIFY(QFile::rename(dataPath, aside));
+    QVERIFY(QDir().mkdir(dataPath));
+    const auto restore = qScopeGuard([&] {
+        QDir().rmdir(dataPath);
+        QFile::rename(aside, dataPath);
+    });
+
+    bool failed = false;
+    try {
+        awaitTask(menu->confirm());
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(find(QStringLiteral("dashboardScreen")));
+    QVERIFY(!find(QStringLiteral("authScreen")));
+    QVERIFY(sessionKeys().contains(QStringLiteral("access_token")));
+    QVERIFY(RefreshAccessTokenService::instance().isProactiveTimerActive());
 }
 
 QTEST_MAIN(TestLogOut)
