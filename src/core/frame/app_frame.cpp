@@ -1,5 +1,6 @@
 #include "core/frame/app_frame.h"
 
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -8,6 +9,8 @@
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "shared/services/app_services.h"
 #include "shared/widgets/qml_service.h"
+
+Q_LOGGING_CATEGORY(lcFrame, "corvalen.frame")
 
 AppFrame &AppFrame::instance()
 {
@@ -43,25 +46,30 @@ bool AppFrame::fullScreen() const
     return WindowLifecycleService::isFullScreenNotifier().value();
 }
 
-QObject *AppFrame::pushRecordPage(const QObject *context, const QUrl &page, QObject *record, QString *error,
-                                  const QVariantMap &options)
+QObject *AppFrame::pushRecordPage(const QObject *context, const QUrl &page, QObject *record, const QVariantMap &options)
 {
     QQuickItem *host = m_overlayHost;
     QQmlEngine *engine = host ? qmlEngine(host) : nullptr;
     const auto *item = qobject_cast<const QQuickItem *>(context);
-    if (!engine || (item && item->window() && item->window() != host->window()))
+    if (!engine || (item && item->window() && item->window() != host->window())) {
+        qCWarning(lcFrame).noquote() << "No page stack to open" << page.fileName() << "on";
+        delete record;
         return nullptr;
+    }
     QQmlEngine::setObjectOwnership(record, QQmlEngine::CppOwnership);
     auto *component = new QQmlComponent(engine, page, record);
-    const QVariantMap properties{{QStringLiteral("dialog"), QVariant::fromValue(record)}};
+    // Pages come from the resources, which load at once: a page that does not compile would
+    // otherwise open as an empty route that nothing closes.
     QVariant route;
-    QMetaObject::invokeMethod(host, "push", Q_RETURN_ARG(QVariant, route), Q_ARG(QVariant, QVariant::fromValue(component)),
-                              Q_ARG(QVariant, properties), Q_ARG(QVariant, options));
+    if (!component->isError()) {
+        const QVariantMap properties{{QStringLiteral("dialog"), QVariant::fromValue(record)}};
+        QMetaObject::invokeMethod(host, "push", Q_RETURN_ARG(QVariant, route), Q_ARG(QVariant, QVariant::fromValue(component)),
+                                  Q_ARG(QVariant, properties), Q_ARG(QVariant, options));
+    }
     auto *routeObject = route.value<QObject *>();
     if (!routeObject) {
-        if (error)
-            *error = component->errorString();
-        delete component;
+        qCWarning(lcFrame).noquote() << page.fileName() << "did not open:" << component->errorString();
+        delete record;
         return nullptr;
     }
     record->setParent(routeObject);

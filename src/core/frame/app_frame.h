@@ -32,10 +32,9 @@ public:
 
     // Pushes the page component at `page` on the page stack, with `record` as its "dialog"
     // property and the route's `options` (by default a barrier that clicks do not dismiss); the
-    // record then belongs to the route.
-    // Null, with the record left to the caller, when no page stack shows in the window of
-    // `context` (`error` stays empty) or the route did not open (`error` says why).
-    QObject *pushRecordPage(const QObject *context, const QUrl &page, QObject *record, QString *error,
+    // record then belongs to the route. Null when no page stack shows in the window of `context`
+    // or the page does not build: the record is deleted then and the reason logged.
+    QObject *pushRecordPage(const QObject *context, const QUrl &page, QObject *record,
                             const QVariantMap &options = {{QStringLiteral("barrierDismissible"), false}});
 
 signals:

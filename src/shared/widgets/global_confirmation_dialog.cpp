@@ -1,12 +1,9 @@
 #include "shared/widgets/global_confirmation_dialog.h"
 
 #include <QKeyEvent>
-#include <QLoggingCategory>
 
 #include "core/frame/app_frame.h"
 #include "shared/utils/unhandled_task.h"
-
-Q_LOGGING_CATEGORY(lcConfirmation, "corvalen.widgets.confirmation")
 
 GlobalConfirmationDialog::GlobalConfirmationDialog(ConfirmAction onConfirm, Texts texts)
     : m_onConfirm(std::move(onConfirm)), m_texts(std::move(texts))
@@ -22,17 +19,10 @@ GlobalConfirmationDialog::~GlobalConfirmationDialog()
 void GlobalConfirmationDialog::open(QObject *context, ConfirmAction onConfirm, Texts texts)
 {
     auto *dialog = new GlobalConfirmationDialog(std::move(onConfirm), std::move(texts));
-    QString error;
     QObject *route = AppFrame::instance().pushRecordPage(
-        context, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/shared/widgets/GlobalConfirmationDialogPage.qml")), dialog, &error);
-    if (!route) {
-        if (error.isEmpty())
-            qCWarning(lcConfirmation) << "No page stack to open the confirmation dialog on";
-        else
-            qCWarning(lcConfirmation).noquote() << "Confirmation dialog did not open:" << error;
-        delete dialog;
+        context, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/shared/widgets/GlobalConfirmationDialogPage.qml")), dialog);
+    if (!route)
         return;
-    }
     dialog->m_route = route;
     // The key handler lives only until the route starts closing.
     connect(route, SIGNAL(closingChanged()), dialog, SLOT(removeKeyHandler()));

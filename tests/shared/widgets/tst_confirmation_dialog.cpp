@@ -3,7 +3,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -70,6 +72,8 @@ private slots:
     void barrierIgnoredAndSecondNoClosesNothingMore();
     void escapeRepeatAndReleaseAreTakenButOnlyAPressCloses();
     void failureClosesAndIsLoggedWithoutBodyOrHeaders();
+    void pageThatDoesNotBuildOpensNoRoute_data();
+    void pageThatDoesNotBuildOpensNoRoute();
 
 private:
     QQuickItem *openDialog(GlobalConfirmationDialog::ConfirmAction action);
@@ -264,6 +268,30 @@ void TestConfirmationDialog::failureClosesAndIsLoggedWithoutBodyOrHeaders()
 
     QCOMPARE(logged, QStringList{QStringLiteral("Unhandled error: DELETE /secure/servers/s1: bad response, status 403, "
                                                 "message: Only the creator can delete this server.")});
+}
+
+void TestConfirmationDialog::pageThatDoesNotBuildOpensNoRoute_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("missing page") << QStringLiteral("qrc:/test/Missing.qml") << QStringLiteral("Missing.qml did not open:");
+    QTest::newRow("page of another window") << QString() << QStringLiteral("No page stack to open");
+}
+
+// A route whose page never built would hold a barrier that nothing closes; the record goes.
+void TestConfirmationDialog::pageThatDoesNotBuildOpensNoRoute()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, logged);
+    QPointer<QObject> record = new QObject;
+    QQuickView elsewhere;
+    elsewhere.setContent(QUrl(), nullptr, new QQuickItem);
+    const QObject *context = page.isEmpty() ? elsewhere.contentItem() : m_view->rootObject();
+    const QUrl url = page.isEmpty() ? QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/shared/widgets/GlobalConfirmationDialogPage.qml")) : QUrl(page);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(logged)));
+    QVERIFY(!AppFrame::instance().pushRecordPage(context, url, record));
+    QVERIFY(!record);
+    QCOMPARE(routes().size(), 0);
 }
 
 QTEST_MAIN(TestConfirmationDialog)

@@ -18,17 +18,10 @@ AddServerDialog::~AddServerDialog()
 AddServerDialog *AddServerDialog::open(DashboardScreenState *dashboard, std::function<void()> closed)
 {
     auto *dialog = new AddServerDialog(dashboard);
-    QString error;
     QObject *route = AppFrame::instance().pushRecordPage(
-        dashboard, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/features/dashboard/screens/AddServerMenuPage.qml")), dialog, &error);
-    if (!route) {
-        if (error.isEmpty())
-            qCWarning(lcDashboard) << "No page stack to open the add-server dialog on";
-        else
-            qCWarning(lcDashboard).noquote() << "Add-server dialog did not open:" << error;
-        delete dialog;
+        dashboard, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/features/dashboard/screens/AddServerMenuPage.qml")), dialog);
+    if (!route)
         return nullptr;
-    }
     dialog->m_route = route;
     // The key handler goes as soon as the route starts closing, the record with the route.
     connect(route, SIGNAL(closingChanged()), dialog, SLOT(removeKeyHandler()));
