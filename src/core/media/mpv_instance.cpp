@@ -22,16 +22,16 @@ void destroyOnUiThread(MpvInstance *instance)
         delete instance;
         return;
     }
-    bool first = false;
     {
+        // The routine is added and removed under the lock, so it stays registered while any
+        // handle waits.
         const std::lock_guard lock(releasedMutex);
-        first = released.empty();
+        // A window closed at exit lets go of its handle while the UI thread waits for its render
+        // thread, after the event loop has ended: the application object's end destroys it then.
+        if (released.empty())
+            qAddPostRoutine(&MpvInstance::destroyReleased);
         released.push_back(instance);
     }
-    // A window closed at exit lets go of its handle while the UI thread waits for its render
-    // thread, after the event loop has ended: the application object's end destroys it then.
-    if (first)
-        qAddPostRoutine(&MpvInstance::destroyReleased);
     QMetaObject::invokeMethod(app, &MpvInstance::destroyReleased, Qt::QueuedConnection);
 }
 
@@ -67,10 +67,9 @@ void MpvInstance::destroyReleased()
     {
         const std::lock_guard lock(releasedMutex);
         due = std::exchange(released, {});
+        if (!due.empty())
+            qRemovePostRoutine(&MpvInstance::destroyReleased);
     }
-    if (due.empty())
-        return;
-    qRemovePostRoutine(&MpvInstance::destroyReleased);
     for (MpvInstance *instance : due)
         delete instance;
 }
