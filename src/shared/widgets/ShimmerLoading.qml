@@ -33,6 +33,7 @@ Item {
         to: 1
         duration: 1000
         loops: Animation.Infinite
-        running: true
+        // Hidden placeholders stay after their content has loaded: they would keep frames coming.
+        running: shimmer.visible
     }
 }

@@ -78,6 +78,7 @@ private slots:
     void firstFrameGateOpensOnceItsWindowShows();
     void bannerSlotKeepsSameCard();
     void hiddenConfirmationOverlayLetsClicksThrough();
+    void hiddenShimmerStandsStill();
     void inkWellRightClickKeepsFocusAndLeftClickReleasesIt();
     void tooltipAndNotificationInTheOverlay();
     void popUpsLieInTheZoomedOverlayHost();
@@ -464,6 +465,25 @@ void TestComponentsUi::bannerSlotKeepsSameCard()
 
     banner->clear();
     QTRY_COMPARE(cards().size(), 0);
+}
+
+// A placeholder hidden once its content has loaded keeps no animation running, which would
+// keep the window drawing frames; shown again, it moves again.
+void TestComponentsUi::hiddenShimmerStandsStill()
+{
+    QQuickItem *root = show(R"(Item {
+    width: 200; height: 60
+    ShimmerLoading { objectName: "shown"; width: 100; height: 20 }
+    Item { objectName: "holder"; visible: false
+        ShimmerLoading { objectName: "hidden"; width: 100; height: 20 } }
+})");
+    QVERIFY(root);
+    QQuickItem *shown = find("shown");
+    QQuickItem *hidden = find("hidden");
+    QTRY_VERIFY(shown->property("phase").toReal() > 0.2);
+    QCOMPARE(hidden->property("phase").toReal(), 0.0);
+    find("holder")->setVisible(true);
+    QTRY_VERIFY(hidden->property("phase").toReal() > 0);
 }
 
 void TestComponentsUi::hiddenConfirmationOverlayLetsClicksThrough()
