@@ -33,6 +33,15 @@ bool isCdnUrl(const QUrl &url)
     return url.host().compare(cdn.host(), Qt::CaseInsensitive) == 0 && url.port(443) == cdn.port(443);
 }
 
+// Runs on the decode worker.
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImageDecodeError("Failed to read image file: " + file.errorString().toStdString());
+    return file.readAll();
+}
+
 } // namespace
 
 DecodeHandle::DecodeHandle(std::optional<QString> key, std::shared_ptr<SharedDecode> decode)
@@ -140,7 +149,7 @@ void ImageLoader::cacheBytes(const QString &url, const QByteArray &bytes)
     }
 }
 
-std::unique_ptr<DecodeHandle> ImageLoader::acquire(std::optional<QSize> decodeSize, BytesLoader loader,
+std::unique_ptr<DecodeHandle> ImageLoader::acquire(std::optional<QSize> decodeSize, ImageSource source,
                                                    const std::optional<QString> &sourceKey)
 {
     ImageLoader &self = instance();
@@ -155,7 +164,7 @@ std::unique_ptr<DecodeHandle> ImageLoader::acquire(std::optional<QSize> decodeSi
             return std::make_unique<DecodeHandle>(key, shared.value());
     }
     auto shared = std::make_shared<SharedDecode>();
-    shared->result = self.decode(loader, decodeSize);
+    shared->result = self.decode(source, decodeSize);
     if (key) {
         self.m_decodes.insert(*key, shared);
         std::weak_ptr<SharedDecode> weak = shared;
@@ -175,11 +184,17 @@ void ImageLoader::forget(const QString &key, const SharedDecode *decode)
         m_decodes.erase(it);
 }
 
-QFuture<DecodedImage> ImageLoader::decode(const BytesLoader &loader, std::optional<QSize> decodeSize)
+QFuture<DecodedImage> ImageLoader::decode(const ImageSource &source, std::optional<QSize> decodeSize)
 {
+    if (const auto *file = std::get_if<ImageFile>(&source)) {
+        auto promise = std::make_shared<QPromise<DecodedImage>>();
+        promise->start();
+        startDecode(promise, [path = file->path] { return readFile(path); }, decodeSize);
+        return promise->future();
+    }
     QFuture<QByteArray> bytes;
     try {
-        bytes = loader();
+        bytes = std::get<BytesLoader>(source)();
     } catch (...) {
         return failed<DecodedImage>(std::current_exception());
     }
@@ -194,27 +209,34 @@ QFuture<DecodedImage> ImageLoader::decode(const BytesLoader &loader, std::option
             promise->finish();
             return;
         }
-        // The codec runs off the UI thread, so a grid scrolling in new thumbnails keeps its frames.
-        decoders().start([promise, encoded, decodeSize] {
-            try {
-                ImageCodec codec(encoded);
-                DecodedImage image;
-                image.intrinsicSize = codec.encodedSize();
-                const QSize target = targetSize(image.intrinsicSize, decodeSize);
-                image.firstFrame = codec.readFrame(target);
-                image.firstFrameDurationMs = DecodedImage::frameDuration(codec.lastFrameDurationMs());
-                image.frameCount = codec.frameCount();
-                image.complete = target == image.intrinsicSize || image.frameCount > 1;
-                if (image.frameCount > 1)
-                    image.bytes = encoded;
-                promise->addResult(image);
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
+        startDecode(promise, [encoded] { return encoded; }, decodeSize);
     });
     return promise->future();
+}
+
+void ImageLoader::startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, std::function<QByteArray()> read,
+                              std::optional<QSize> decodeSize)
+{
+    // The codec runs off the UI thread, so a grid scrolling in new thumbnails keeps its frames.
+    decoders().start([promise, read = std::move(read), decodeSize] {
+        try {
+            const QByteArray encoded = read();
+            ImageCodec codec(encoded);
+            DecodedImage image;
+            image.intrinsicSize = codec.encodedSize();
+            const QSize target = targetSize(image.intrinsicSize, decodeSize);
+            image.firstFrame = codec.readFrame(target);
+            image.firstFrameDurationMs = DecodedImage::frameDuration(codec.lastFrameDurationMs());
+            image.frameCount = codec.frameCount();
+            image.complete = target == image.intrinsicSize || image.frameCount > 1;
+            if (image.frameCount > 1)
+                image.bytes = encoded;
+            promise->addResult(image);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
 }
 
 QThreadPool &ImageLoader::decoders()
@@ -260,15 +282,6 @@ void ImageLoader::clear()
     self.m_recency.clear();
     self.m_bytesCache.clear();
     self.m_byteTotal = 0;
-}
-
-QFuture<QByteArray> ImageLoader::fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed<QByteArray>(std::make_exception_ptr(
-            ImageDecodeError("Failed to read image file: " + file.errorString().toStdString())));
-    return readyBytes(file.readAll());
 }
 
 QFuture<QByteArray> ImageLoader::readyBytes(const QByteArray &bytes)

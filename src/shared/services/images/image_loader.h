@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <variant>
 
 class QNetworkAccessManager;
 class QThreadPool;
@@ -89,9 +91,16 @@ public:
     static constexpr int transferTimeoutMs = 30000;
 
     using BytesLoader = std::function<QFuture<QByteArray>()>;
+    // A file on disk: the decode worker reads it itself, so no view waits on the disk.
+    struct ImageFile
+    {
+        QString path;
+    };
+    // Where a decode's bytes come from: bytes in memory or a download, got on the UI thread, or a file.
+    using ImageSource = std::variant<BytesLoader, ImageFile>;
 
     static QFuture<QByteArray> networkBytes(const QString &url, const std::optional<QString> &cookieHeader);
-    static std::unique_ptr<DecodeHandle> acquire(std::optional<QSize> decodeSize, BytesLoader loader,
+    static std::unique_ptr<DecodeHandle> acquire(std::optional<QSize> decodeSize, ImageSource source,
                                                  const std::optional<QString> &sourceKey);
     // Decode size in device pixels for a layout box (a side <= 0 or infinite is unbounded), or
     // none when neither side constrains.
@@ -103,7 +112,6 @@ public:
     // so one account's media never serve the next.
     static void clear();
 
-    static QFuture<QByteArray> fileBytes(const QString &path);
     static QFuture<QByteArray> readyBytes(const QByteArray &bytes);
     static QString decodeKey(const QString &sourceKey, std::optional<QSize> decodeSize);
 
@@ -121,7 +129,9 @@ private:
     QFuture<QByteArray> download(const QString &url, const std::optional<QString> &cookieHeader,
                                  const QString &inFlightKey);
     void cacheBytes(const QString &url, const QByteArray &bytes);
-    QFuture<DecodedImage> decode(const BytesLoader &loader, std::optional<QSize> decodeSize);
+    QFuture<DecodedImage> decode(const ImageSource &source, std::optional<QSize> decodeSize);
+    void startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, std::function<QByteArray()> read,
+                     std::optional<QSize> decodeSize);
     QThreadPool &decoders();
     void forget(const QString &key, const SharedDecode *decode);
 

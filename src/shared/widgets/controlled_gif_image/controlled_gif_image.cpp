@@ -154,13 +154,13 @@ std::optional<QString> ControlledGifImage::sourceKey() const
     return QStringLiteral("file:") + m_source;
 }
 
-ImageLoader::BytesLoader ControlledGifImage::bytesLoader() const
+ImageLoader::ImageSource ControlledGifImage::imageSource() const
 {
     if (!m_bytes.isEmpty())
         return [bytes = m_bytes] { return ImageLoader::readyBytes(bytes); };
     if (isNetworkUrl())
         return [url = m_source, header = cookie()] { return ImageLoader::networkBytes(url, header); };
-    return [path = m_source] { return ImageLoader::fileBytes(path); };
+    return ImageLoader::ImageFile{m_source};
 }
 
 bool ControlledGifImage::effectiveHovered() const
@@ -249,7 +249,7 @@ void ControlledGifImage::load()
     // A shown image is never replaced by a smaller decode.
     if (wasShown && m_decodeBox && m_loadedBox)
         size = m_decodeBox->expandedTo(*m_loadedBox);
-    std::shared_ptr<DecodeHandle> handle = ImageLoader::acquire(size, bytesLoader(), sourceKey());
+    std::shared_ptr<DecodeHandle> handle = ImageLoader::acquire(size, imageSource(), sourceKey());
     whenFinished(handle->result(), this, [this, generation, wasShown, size, handle](const QFuture<DecodedImage> &result) {
         const QString failure = failureText(result);
         if (failure.isEmpty())

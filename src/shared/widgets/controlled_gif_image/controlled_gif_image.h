@@ -114,7 +114,7 @@ protected:
 private:
     bool isNetworkUrl() const;
     std::optional<QString> sourceKey() const;
-    ImageLoader::BytesLoader bytesLoader() const;
+    ImageLoader::ImageSource imageSource() const;
     std::optional<QString> cookie() const;
     bool effectiveHovered() const;
     QImage drawnFrame() const;

@@ -5,8 +5,16 @@
 #include "shared/services/images/image_codec.h"
 #include "shared/services/images/image_loader.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -30,6 +38,55 @@ template <typename T> QString failureOf(QFuture<T> future)
     return {};
 }
 
+// A named pipe whose writer hands over its bytes only once let go, so whoever opens it waits
+// on it. The writer gives up waiting after a while, so a read on the test's own thread shows
+// as a failure instead of a hang.
+class HeldFile
+{
+public:
+    HeldFile(QString path, QByteArray bytes) : m_path(std::move(path))
+    {
+        ::mkfifo(QFile::encodeName(m_path).constData(), 0600);
+        m_writer = std::thread([this, bytes = std::move(bytes), letGo = m_letGo.get_future()] {
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY);
+            m_gaveUp = letGo.wait_for(10s) == std::future_status::timeout;
+            for (qsizetype written = 0; fd >= 0 && written < bytes.size();) {
+                const ssize_t step = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+                if (step <= 0)
+                    break;
+                written += step;
+            }
+            ::close(fd);
+        });
+    }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+    ~HeldFile()
+    {
+        letGo();
+        // A reader of our own frees a writer that nobody ever opened the pipe for.
+        const int reader = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK);
+        m_writer.join();
+        ::close(reader);
+    }
+
+    const QString &path() const { return m_path; }
+    void letGo()
+    {
+        if (!m_wasLetGo.exchange(true))
+            m_letGo.set_value();
+    }
+    // The reader got the bytes only because the writer stopped waiting to be let go.
+    bool gaveUp() const { return m_gaveUp; }
+
+private:
+    QString m_path;
+    std::promise<void> m_letGo;
+    std::atomic<bool> m_wasLetGo = false;
+    std::atomic<bool> m_gaveUp = false;
+    std::thread m_writer;
+};
+
 } // namespace
 
 class TestImageLoader : public QObject
@@ -51,6 +108,7 @@ private slots:
     void cookieGoesOnlyToTheCdnOverTls();
     void sharesOneDecodePerSourceAndSize();
     void failedDecodeStartsOverNextTime();
+    void readsFilesOnTheDecodeWorker();
     void decodesAtTheCoveringSizeNeverAbove_data();
     void decodesAtTheCoveringSizeNeverAbove();
     void decodeBoxRoundsUpToMultiplesOf64_data();
@@ -307,6 +365,22 @@ void TestImageLoader::failedDecodeStartsOverNextTime()
     auto retry = ImageLoader::acquire(std::nullopt, loader, source);
     QCOMPARE(failureOf(retry->result()), QString());
     QCOMPARE(loads, 2);
+}
+
+void TestImageLoader::readsFilesOnTheDecodeWorker()
+{
+    // The file gives its bytes only after acquire has returned: a read at acquire would wait on it.
+    HeldFile held(m_dir.filePath(QStringLiteral("held.png")), ImageFixtures::png(6, 4, Qt::red));
+    auto handle = ImageLoader::acquire(std::nullopt, ImageLoader::ImageFile{held.path()},
+                                       QStringLiteral("file:") + held.path());
+    held.letGo();
+    QCOMPARE(failureOf(handle->result()), QString());
+    QVERIFY(!held.gaveUp());
+    QCOMPARE(handle->result().result().firstFrame.size(), QSize(6, 4));
+
+    auto missing = ImageLoader::acquire(std::nullopt, ImageLoader::ImageFile{m_dir.filePath(QStringLiteral("none.png"))},
+                                        std::nullopt);
+    QCOMPARE(failureOf(missing->result()), QStringLiteral("Failed to read image file: No such file or directory"));
 }
 
 void TestImageLoader::decodesAtTheCoveringSizeNeverAbove_data()
