@@ -62,11 +62,23 @@ void DecodeHandle::release()
     m_released = true;
     if (--m_decode->references > 0)
         return;
+    // A view scrolled past decodes nothing: the worker skips it and gets to those on screen sooner.
+    if (!m_decode->result.isFinished())
+        m_decode->result.cancel();
     if (m_key)
         ImageLoader::instance().forget(*m_key, m_decode.get());
 }
 
 ImageLoader::ImageLoader() = default;
+
+ImageLoader::~ImageLoader()
+{
+    // Queued decodes are dropped, so only the one under way holds up the exit.
+    if (m_decoders) {
+        m_decoders->clear();
+        m_decoders->waitForDone();
+    }
+}
 
 ImageLoader &ImageLoader::instance()
 {
@@ -218,7 +230,12 @@ void ImageLoader::startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, s
                               std::optional<QSize> decodeSize)
 {
     // The codec runs off the UI thread, so a grid scrolling in new thumbnails keeps its frames.
-    decoders().start([promise, read = std::move(read), decodeSize] {
+    decoders().start([promise, read = std::move(read), decodeSize, runs = &m_decodesRun] {
+        if (promise->isCanceled()) {
+            promise->finish();
+            return;
+        }
+        ++*runs;
         try {
             const QByteArray encoded = read();
             ImageCodec codec(encoded);
@@ -312,6 +329,11 @@ QList<QString> ImageLoader::cachedUrls()
     for (const auto &[url, bytes] : instance().m_recency)
         urls.append(url);
     return urls;
+}
+
+int ImageLoader::decodesRun()
+{
+    return instance().m_decodesRun;
 }
 
 void ImageLoader::setTransferTimeoutForTests(int milliseconds)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -57,7 +58,8 @@ struct SharedDecode
     int references = 0;
 };
 
-// One view's claim on a shared decode. Released at most once; destruction releases it too.
+// One view's claim on a shared decode. Released at most once; destruction releases it too. The
+// last release cancels a decode not yet run, which then fails with nobody waiting for it.
 class DecodeHandle
 {
 public:
@@ -99,6 +101,8 @@ public:
     // Where a decode's bytes come from: bytes in memory or a download, got on the UI thread, or a file.
     using ImageSource = std::variant<BytesLoader, ImageFile>;
 
+    ~ImageLoader() override;
+
     static QFuture<QByteArray> networkBytes(const QString &url, const std::optional<QString> &cookieHeader);
     static std::unique_ptr<DecodeHandle> acquire(std::optional<QSize> decodeSize, ImageSource source,
                                                  const std::optional<QString> &sourceKey);
@@ -118,6 +122,8 @@ public:
     // Inspection for tests.
     static qsizetype cachedBytes();
     static QList<QString> cachedUrls();
+    // Decodes the worker has run, whether they succeeded or failed.
+    static int decodesRun();
     static void setTransferTimeoutForTests(int milliseconds);
 
 private:
@@ -145,4 +151,5 @@ private:
     int m_transferTimeoutMs = transferTimeoutMs;
     QHash<QString, QFuture<QByteArray>> m_downloads;
     QHash<QString, std::shared_ptr<SharedDecode>> m_decodes;
+    std::atomic<int> m_decodesRun = 0;
 };

@@ -2,6 +2,7 @@
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
+#include "shared/services/images/future_watch.h"
 #include "shared/services/images/image_codec.h"
 #include "shared/services/images/image_loader.h"
 
@@ -109,6 +110,7 @@ private slots:
     void sharesOneDecodePerSourceAndSize();
     void failedDecodeStartsOverNextTime();
     void readsFilesOnTheDecodeWorker();
+    void decodesNobodyHoldsAreSkipped();
     void decodesAtTheCoveringSizeNeverAbove_data();
     void decodesAtTheCoveringSizeNeverAbove();
     void decodeBoxRoundsUpToMultiplesOf64_data();
@@ -381,6 +383,33 @@ void TestImageLoader::readsFilesOnTheDecodeWorker()
     auto missing = ImageLoader::acquire(std::nullopt, ImageLoader::ImageFile{m_dir.filePath(QStringLiteral("none.png"))},
                                         std::nullopt);
     QCOMPARE(failureOf(missing->result()), QStringLiteral("Failed to read image file: No such file or directory"));
+}
+
+void TestImageLoader::decodesNobodyHoldsAreSkipped()
+{
+    const int runsBefore = ImageLoader::decodesRun();
+    // A file slow to come holds the one worker, so the decodes below queue up behind it.
+    HeldFile gate(m_dir.filePath(QStringLiteral("gate.png")), ImageFixtures::png(2, 2, Qt::black));
+    auto first = ImageLoader::acquire(std::nullopt, ImageLoader::ImageFile{gate.path()}, std::nullopt);
+    const QByteArray png = ImageFixtures::png(8, 8, Qt::green);
+    const ImageLoader::BytesLoader fromMemory = [&] { return ImageLoader::readyBytes(png); };
+    std::vector<std::unique_ptr<DecodeHandle>> scrolledPast;
+    QList<QFuture<DecodedImage>> results;
+    for (int i = 0; i < 20; ++i) {
+        const auto key = i % 2 ? std::optional(QStringLiteral("file:/scrolled/%1.png").arg(i)) : std::nullopt;
+        scrolledPast.push_back(ImageLoader::acquire(QSize(64, 64), fromMemory, key));
+        results.append(scrolledPast.back()->result());
+    }
+    // The bytes are handed to the worker's queue before the views go.
+    QCoreApplication::sendPostedEvents();
+    scrolledPast.clear();
+    auto onScreen = ImageLoader::acquire(QSize(64, 64), fromMemory, std::nullopt);
+    gate.letGo();
+    QCOMPARE(failureOf(onScreen->result()), QString());
+    QCOMPARE(failureOf(first->result()), QString());
+    QCOMPARE(ImageLoader::decodesRun() - runsBefore, 2);
+    for (const QFuture<DecodedImage> &result : std::as_const(results))
+        QCOMPARE(failureText(result), QStringLiteral("Cancelled"));
 }
 
 void TestImageLoader::decodesAtTheCoveringSizeNeverAbove_data()
