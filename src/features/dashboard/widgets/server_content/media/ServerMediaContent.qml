@@ -71,10 +71,10 @@ Item {
             id: grid
             objectName: "mediaGrid"
             x: (root.width - MediaGridLayout.rowWidth(root.columns)) / 2
-            width: root.columns * (357 + 10)
+            width: root.columns * MediaGridLayout.columnStride
             height: root.height
             model: root.isLoading ? null : mediaModel
-            cellWidth: 357 + 10
+            cellWidth: MediaGridLayout.columnStride
             cellHeight: 200.8125 + 2 * 8.5 + 40.8 + 10
             bottomMargin: 10
             boundsBehavior: Flickable.StopAtBounds

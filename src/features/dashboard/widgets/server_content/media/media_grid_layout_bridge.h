@@ -12,9 +12,13 @@ class MediaGridLayoutBridge : public QObject
     Q_OBJECT
     QML_NAMED_ELEMENT(MediaGridLayout)
     QML_SINGLETON
+    // From one column's left edge to the next's.
+    Q_PROPERTY(double columnStride READ columnStride CONSTANT)
 
 public:
     using QObject::QObject;
+
+    static double columnStride() { return media_grid_layout::cardWidth + media_grid_layout::spacing; }
 
     Q_INVOKABLE static int columnCount(double width) { return media_grid_layout::columnCount(width); }
     Q_INVOKABLE static double rowWidth(int columns) { return media_grid_layout::rowWidth(columns); }

@@ -15,14 +15,6 @@ int columnCount(double width)
 
 double rowWidth(int columns) { return cardWidth * columns + spacing * (columns - 1); }
 
-int rowCount(int items, int columns) { return items <= 0 ? 0 : (items + columns - 1) / columns; }
-
-RowRange rowRange(int row, int columns, int items)
-{
-    const int first = row * columns;
-    return {first, std::min(first + columns, items)};
-}
-
 } // namespace media_grid_layout
 
 PictureFit chooseSmartFit(std::optional<PictureFit> explicitFit, std::optional<QSizeF> pictureSize, QSizeF box)

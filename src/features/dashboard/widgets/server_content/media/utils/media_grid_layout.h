@@ -15,16 +15,6 @@ inline constexpr double spacing = 10;
 
 int columnCount(double width);
 double rowWidth(int columns);
-int rowCount(int items, int columns);
-
-// The items of one row, from `first` up to but not including `end`.
-struct RowRange
-{
-    int first = 0;
-    int end = 0;
-    bool operator==(const RowRange &) const = default;
-};
-RowRange rowRange(int row, int columns, int items);
 
 } // namespace media_grid_layout
 

@@ -7,7 +7,6 @@ using namespace std::chrono_literals;
 using OptionalFit = std::optional<PictureFit>;
 Q_DECLARE_METATYPE(PictureFit)
 Q_DECLARE_METATYPE(OptionalFit)
-Q_DECLARE_METATYPE(QList<media_grid_layout::RowRange>)
 
 // The grid's column and row arithmetic, the automatic picture fit and the card texts.
 class TestMediaGridLayout : public QObject
@@ -16,8 +15,6 @@ class TestMediaGridLayout : public QObject
 private slots:
     void columns_data();
     void columns();
-    void rowsSplitItems_data();
-    void rowsSplitItems();
     void smartFit_data();
     void smartFit();
     void durationBadge_data();
@@ -49,30 +46,6 @@ void TestMediaGridLayout::columns()
     QFETCH(double, rowWidth);
     QCOMPARE(media_grid_layout::columnCount(width), columns);
     QCOMPARE(media_grid_layout::rowWidth(columns), rowWidth);
-}
-
-void TestMediaGridLayout::rowsSplitItems_data()
-{
-    using R = media_grid_layout::RowRange;
-    QTest::addColumn<int>("items");
-    QTest::addColumn<int>("columns");
-    QTest::addColumn<QList<R>>("rows");
-    QTest::newRow("5 in 2: a short last row") << 5 << 2 << QList<R>{{0, 2}, {2, 4}, {4, 5}};
-    QTest::newRow("6 in 3: full rows") << 6 << 3 << QList<R>{{0, 3}, {3, 6}};
-    QTest::newRow("1 in 4") << 1 << 4 << QList<R>{{0, 1}};
-    QTest::newRow("none") << 0 << 2 << QList<R>{};
-}
-
-void TestMediaGridLayout::rowsSplitItems()
-{
-    QFETCH(int, items);
-    QFETCH(int, columns);
-    QFETCH(QList<media_grid_layout::RowRange>, rows);
-    const int count = media_grid_layout::rowCount(items, columns);
-    QList<media_grid_layout::RowRange> split;
-    for (int row = 0; row < count; ++row)
-        split.append(media_grid_layout::rowRange(row, columns, items));
-    QCOMPARE(split, rows);
 }
 
 void TestMediaGridLayout::smartFit_data()
