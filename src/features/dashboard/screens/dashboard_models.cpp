@@ -1,5 +1,7 @@
 #include "features/dashboard/screens/dashboard_models.h"
 
+#include "shared/utils/changed_rows.h"
+
 namespace {
 
 QVariant optionalText(const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); }
@@ -23,9 +25,8 @@ void replaceRows(QAbstractListModel &model, QList<Row> &current, QList<Row> next
         endReset();
         return;
     }
-    current = std::move(next);
-    if (!current.isEmpty())
-        emit model.dataChanged(model.index(0), model.index(int(current.size()) - 1));
+    replaceChangedRows(model, int(next.size()), [&](int i) { return !(current[i] == next[i]); },
+                       [&] { current = std::move(next); });
 }
 
 } // namespace

@@ -37,6 +37,8 @@ public:
         bool selected = false;
         // New items per tab, in tab order.
         QList<int> newCounts;
+
+        bool operator==(const Row &) const = default;
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -82,6 +84,8 @@ public:
     {
         ServerMediaItem item;
         bool isNew = false;
+
+        bool operator==(const Row &) const = default;
     };
 
     using QAbstractListModel::QAbstractListModel;

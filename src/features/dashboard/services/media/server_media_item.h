@@ -17,6 +17,8 @@ struct MediaInteraction
     qint64 count = 0;
     QStringList from;
 
+    bool operator==(const MediaInteraction &) const = default;
+
     // Takes any value: an object with "count" and "from", a bare integer, or anything else
     // (absent included), which gives 0 and no ids.
     static MediaInteraction fromJson(const std::optional<JsonValue> &json);
@@ -50,6 +52,8 @@ struct ServerMediaItem
     QString originalFilename;
     // The play length from metadata "format"."duration", read once with the item.
     std::chrono::milliseconds duration{0};
+
+    bool operator==(const ServerMediaItem &) const = default;
 
     static ServerMediaItem fromJson(const JsonObject &json);
 

@@ -22,5 +22,7 @@ struct Server
     std::optional<QString> bannerUrl;
     QString accentColour;
 
+    bool operator==(const Server &) const = default;
+
     static Server fromJson(const JsonObject &json);
 };

@@ -7,6 +7,7 @@
 #include "features/dashboard/widgets/server_content/media/maximized/show_maximized_media_view.h"
 #include "features/dashboard/widgets/server_content/media/utils/media_grid_layout.h"
 #include "shared/utils/app_formatters.h"
+#include "shared/utils/changed_rows.h"
 #include "shared/utils/profile_picture_urls.h"
 #include "shared/utils/unhandled_task.h"
 #include "shared/widgets/global_confirmation_dialog.h"
@@ -234,11 +235,13 @@ void ServerMediaGridModel::reload()
         emit countChanged();
         return;
     }
-    m_items = std::move(items);
-    m_newMarks = std::move(marks);
-    if (!m_items.isEmpty())
-        emit dataChanged(index(0), index(int(m_items.size()) - 1));
-    emit countChanged();
+    replaceChangedRows(
+        *this, int(items.size()),
+        [&](int i) { return !(items[i] == m_items[i]) || marks.value(items[i].id) != m_newMarks.value(items[i].id); },
+        [&] {
+            m_items = std::move(items);
+            m_newMarks = std::move(marks);
+        });
 }
 
 void ServerMediaGridModel::dropOverrides()

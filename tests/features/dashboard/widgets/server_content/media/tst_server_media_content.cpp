@@ -53,6 +53,7 @@ private slots:
     void cleanup();
 
     void newestFirst();
+    void rebuildWithTheSameMediaLeavesTheCardsAlone();
     void emptyAudioTab();
     void deleteMenuFollowsRights_data();
     void deleteMenuFollowsRights();
@@ -216,6 +217,23 @@ void TestServerMediaContent::newestFirst()
     for (int row = 0; row < 3; ++row)
         order.append(model()->index(row).data(ServerMediaGridModel::MediaIdRole).toString());
     QCOMPARE(order, (QStringList{m_ownMedia[1], m_ownMedia[2], m_ownMedia[0]}));
+}
+
+// The dashboard rebuilds what it shows on every change of its own (here a storage refresh);
+// cards whose media did not change are not read again.
+void TestServerMediaContent::rebuildWithTheSameMediaLeavesTheCardsAlone()
+{
+    showServer(m_own);
+    QTRY_COMPARE(model()->rowCount(), 3);
+    auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
+    QSignalSpy rebuilt(dashboard, &DashboardScreenState::changed);
+    QSignalSpy cardsChanged(model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy cardsReset(model(), &QAbstractItemModel::modelReset);
+    dashboard->storageChanged(m_own);
+    QTRY_VERIFY(!rebuilt.isEmpty());
+    QCOMPARE(cardsChanged.count(), 0);
+    QCOMPARE(cardsReset.count(), 0);
+    QCOMPARE(model()->rowCount(), 3);
 }
 
 void TestServerMediaContent::emptyAudioTab()

@@ -23,6 +23,8 @@ struct ServerMediaCommentItem
     std::optional<QString> deletedBy;
     std::optional<DateTime> deletedAt;
 
+    bool operator==(const ServerMediaCommentItem &) const = default;
+
     static ServerMediaCommentItem fromJson(const JsonObject &json);
     nlohmann::ordered_json toJson() const;
 };
