@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <string>
 
 #include "shared/services/http/http_client.h"
 #include "shared/services/http/http_error.h"
@@ -77,8 +78,13 @@ QByteArray StorageUpload::fileDisposition(const QString &fileName)
     return disposition;
 }
 
-QCoro::Task<int> StorageUpload::post(StorageUploadRequest request, std::shared_ptr<StorageUploadCancelToken> cancelToken,
-                                     Progress progress)
+StorageStatusError::StorageStatusError(int status)
+    : std::runtime_error("Upload to S3 failed: HTTP " + std::to_string(status))
+{
+}
+
+QCoro::Task<void> StorageUpload::post(StorageUploadRequest request, std::shared_ptr<StorageUploadCancelToken> cancelToken,
+                                      Progress progress)
 {
     const QUrl url(request.url);
     // What an error names: the address without its query, which may carry credentials.
@@ -141,5 +147,6 @@ QCoro::Task<int> StorageUpload::post(StorageUploadRequest request, std::shared_p
     HttpResponse response = HttpClient::responseOf(*reply);
     if (response.statusCode < 200 || response.statusCode > 299)
         throw HttpError(HttpError::Kind::BadResponse, described, std::move(response));
-    co_return response.statusCode;
+    if (response.statusCode != 201 && response.statusCode != 204)
+        throw StorageStatusError(response.statusCode);
 }

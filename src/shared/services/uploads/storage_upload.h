@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 // Stops a running storage POST from outside (its form was closed). Cancelling before the
 // POST starts makes it fail at once.
@@ -35,17 +36,26 @@ struct StorageUploadRequest
     QByteArray fileContentType;
 };
 
+// Storage answered in 200-299 but not with 201 or 204: it did not take the file. The text is
+// "Upload to S3 failed: HTTP " and the status.
+class StorageStatusError : public std::runtime_error
+{
+public:
+    explicit StorageStatusError(int status);
+};
+
 class StorageUpload
 {
 public:
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
     // Sends on a client of its own: no base address, default headers, cookies, authorization
-    // or time-outs. Returns the status of a 2xx reply; raises HttpError for any other status,
-    // a transport failure, a cancel (Kind::Cancelled), a URL that is not absolute https (http
-    // only to loopback) or a file that cannot be opened (Kind::Other).
-    static QCoro::Task<int> post(StorageUploadRequest request, std::shared_ptr<StorageUploadCancelToken> cancelToken,
-                                 Progress progress);
+    // or time-outs. Ends normally on 201 or 204 only: raises StorageStatusError for another
+    // 2xx; HttpError for any other status, a transport failure, a cancel (Kind::Cancelled), a
+    // URL that is not absolute https (http only to loopback) or a file that cannot be opened
+    // (Kind::Other).
+    static QCoro::Task<void> post(StorageUploadRequest request, std::shared_ptr<StorageUploadCancelToken> cancelToken,
+                                  Progress progress);
 
     // The signed fields in reply order, with "Content-Type" appended when that exact key is absent.
     static QList<QPair<QString, QString>> withContentType(QList<QPair<QString, QString>> fields, const QString &contentType);

@@ -29,6 +29,9 @@ QString failureText(const std::exception_ptr &error, const QString &fallback)
         std::rethrow_exception(error);
     } catch (const HttpError &httpError) {
         return httpError.replyMessage().value_or(fallback);
+    } catch (const StorageStatusError &refused) {
+        // Raised by the client with its own text, which reads "Exception: " and that text.
+        return QStringLiteral("Exception: ") + QString::fromUtf8(refused.what());
     } catch (const std::exception &other) {
         return QString::fromUtf8(other.what());
     } catch (...) {
@@ -163,9 +166,7 @@ QCoro::Task<void> UserSettingsProfileTabContentState::uploadAvatar()
         const PresignedS3UrlData &target = reserved.data.presignedS3UrlData;
         StorageUploadRequest request{target.url, StorageUpload::withContentType(target.fields, contentType), path, name,
                                      filePartType(name)};
-        const int status = co_await StorageUpload::post(std::move(request), nullptr, nullptr);
-        if (status != 201 && status != 204)
-            throw std::runtime_error("Exception: Upload to S3 failed: HTTP " + std::to_string(status));
+        co_await StorageUpload::post(std::move(request), nullptr, nullptr);
         if (!self)
             co_return;
         const VerifyUserProfilePictureUploadService verify{ApiRequestService()};

@@ -99,9 +99,7 @@ QCoro::Task<void> uploadServerMedia(QPointer<UploadTransfer> form, ServerMediaUp
             };
             StorageUploadRequest request{target.url, StorageUpload::withContentType(target.fields, media.contentType), input.filePath,
                                          input.fileName, media.contentType.toUtf8()};
-            const int status = co_await StorageUpload::post(std::move(request), token, std::move(progress));
-            if (status != 201 && status != 204)
-                throw UploadFailure("Upload to S3 failed: HTTP " + std::to_string(status));
+            co_await StorageUpload::post(std::move(request), token, std::move(progress));
             if (!form)
                 throw UploadFailure("the form was closed");
             form->setPhase(true, false);
