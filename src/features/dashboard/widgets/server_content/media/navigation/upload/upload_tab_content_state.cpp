@@ -38,6 +38,7 @@ UploadTabContentState::UploadTabContentState(QObject *parent)
 {
     connect(m_titleController, &TextController::textChanged, this, &UploadTabContentState::changed);
     connect(m_transfer, &UploadTransfer::changed, this, &UploadTabContentState::changed);
+    connect(m_transfer, &UploadTransfer::progressChanged, this, &UploadTabContentState::progressChanged);
     connect(m_transfer, &UploadTransfer::errorReported, this,
             [this](const QString &message) { emit notificationRequested(message, NotificationType::Error); });
     connect(m_transfer, &UploadTransfer::uploaded, this, &UploadTabContentState::uploaded);

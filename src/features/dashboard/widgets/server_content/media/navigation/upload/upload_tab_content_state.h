@@ -37,10 +37,10 @@ class UploadTabContentState : public QObject
     Q_PROPERTY(bool canUpload READ canUpload NOTIFY changed)
     Q_PROPERTY(bool isUploading READ isUploading NOTIFY changed)
     Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY changed)
-    Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY changed)
-    Q_PROPERTY(double bytesSent READ bytesSent NOTIFY changed)
-    Q_PROPERTY(double totalBytes READ totalBytes NOTIFY changed)
-    Q_PROPERTY(double uploadSpeed READ uploadSpeed NOTIFY changed)
+    Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY progressChanged)
+    Q_PROPERTY(double bytesSent READ bytesSent NOTIFY progressChanged)
+    Q_PROPERTY(double totalBytes READ totalBytes NOTIFY progressChanged)
+    Q_PROPERTY(double uploadSpeed READ uploadSpeed NOTIFY progressChanged)
 
 public:
     explicit UploadTabContentState(QObject *parent = nullptr);
@@ -79,6 +79,8 @@ signals:
     void serverIdChanged();
     void storageChangedActionChanged();
     void changed();
+    // The transfer's figures alone, at the rate of the storage progress events.
+    void progressChanged();
     void notificationRequested(const QString &message, NotificationType::Value type);
     void uploaded(const QString &mediaContext, const QString &mediaId);
 

@@ -16,6 +16,7 @@
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
+#include "features/dashboard/widgets/server_content/media/navigation/upload/services/upload_transfer.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/upload_tab_content_state.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/text_controller.h"
@@ -62,6 +63,7 @@ private slots:
     void uploadedPictureGetsItsThumbnail();
     void storageAnswering200IsReported();
     void closingMidTransferWithdrawsTheUpload();
+    void progressEventsLeaveTheRestOfTheFormAlone();
     void fileGoneBeforeTheUploadSendsNothing();
 
 private:
@@ -397,6 +399,49 @@ void TestServerMediaUploadDialog::closingMidTransferWithdrawsTheUpload()
                                          QStringLiteral("GET /storage")}));
     QCOMPARE(shown.size(), 0);
     QCOMPARE(dashboard()->selectedTabIndex(), 0);
+}
+
+void TestServerMediaUploadDialog::progressEventsLeaveTheRestOfTheFormAlone()
+{
+    // Held once the whole body is in, so the form stays in its transfer phase.
+    m_fixture.service().faults().hold(QStringLiteral("/upload"), 1);
+    UploadTabContentState *state = form();
+    QObject probe;
+    int formChangesInTransfer = 0;
+    connect(state, &UploadTabContentState::changed, &probe, [&] { formChangesInTransfer += state->isTransferring() ? 1 : 0; });
+    const QMetaObject *meta = state->metaObject();
+    QSignalSpy progressChanges(state, meta->property(meta->indexOfProperty("uploadProgress")).notifySignal());
+    startUpload(writeFile(QStringLiteral("long.mp3"), 300000));
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    QTRY_COMPARE(state->uploadProgress(), 1.0);
+
+    // A long transfer goes on reporting, as the pipeline does on each storage progress event.
+    auto *transfer = state->findChild<UploadTransfer *>();
+    QVERIFY(transfer);
+    progressChanges.clear();
+    for (int step = 1; step <= 100; ++step)
+        transfer->setProgress(step / 100.0, step * 3000, 300000, step * 1000.0);
+    QCOMPARE(progressChanges.size(), 100);
+    // Only the step into the transfer phase re-read the form.
+    QCOMPARE(formChangesInTransfer, 1);
+
+    // The ring and the tooltip still follow every step.
+    transfer->setProgress(0.5, 150000, 300000, 2500);
+    QQuickItem *button = find(QStringLiteral("uploadTabContent"))->findChild<QQuickItem *>(QStringLiteral("uploadButton"));
+    QCOMPARE(button->property("progress").toDouble(), 0.5);
+    QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTRY_VERIFY(find(QStringLiteral("transferProgress")));
+    QQuickItem *tooltip = find(QStringLiteral("transferProgress"));
+    QCOMPARE(tooltip->property("bytesDone").toDouble(), 150000.0);
+    QCOMPARE(tooltip->property("bytesTotal").toDouble(), 300000.0);
+    QCOMPARE(tooltip->property("bytesPerSecond").toDouble(), 2500.0);
+    transfer->setProgress(0.75, 225000, 300000, 3000);
+    QCOMPARE(tooltip->property("fraction").toDouble(), 0.75);
+    QCOMPARE(tooltip->property("bytesDone").toDouble(), 225000.0);
+
+    m_fixture.service().releaseHeldAnswers();
+    QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("uploadDialogPage")), 20000);
+    QCOMPARE(formChangesInTransfer, 1);
 }
 
 void TestServerMediaUploadDialog::fileGoneBeforeTheUploadSendsNothing()

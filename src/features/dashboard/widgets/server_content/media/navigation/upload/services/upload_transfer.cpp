@@ -11,6 +11,7 @@ void UploadTransfer::setPhase(bool uploading, bool transferring)
     m_isUploading = uploading;
     m_isTransferring = transferring;
     emit changed();
+    emit progressChanged();
 }
 
 void UploadTransfer::setProgress(double progress, qint64 sent, qint64 total, double speed)
@@ -19,7 +20,7 @@ void UploadTransfer::setProgress(double progress, qint64 sent, qint64 total, dou
     m_bytesSent = sent;
     m_totalBytes = total;
     m_uploadSpeed = speed;
-    emit changed();
+    emit progressChanged();
 }
 
 void UploadTransfer::reset()
@@ -31,4 +32,5 @@ void UploadTransfer::reset()
     m_totalBytes = 0;
     m_uploadSpeed = 0;
     emit changed();
+    emit progressChanged();
 }

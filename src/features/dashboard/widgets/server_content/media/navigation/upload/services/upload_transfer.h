@@ -13,10 +13,10 @@ class UploadTransfer : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isUploading READ isUploading NOTIFY changed)
     Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY changed)
-    Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY changed)
-    Q_PROPERTY(qint64 bytesSent READ bytesSent NOTIFY changed)
-    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY changed)
-    Q_PROPERTY(double uploadSpeed READ uploadSpeed NOTIFY changed)
+    Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY progressChanged)
+    Q_PROPERTY(qint64 bytesSent READ bytesSent NOTIFY progressChanged)
+    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY progressChanged)
+    Q_PROPERTY(double uploadSpeed READ uploadSpeed NOTIFY progressChanged)
 
 public:
     using QObject::QObject;
@@ -42,7 +42,10 @@ public:
     void reportUploaded(const QString &mediaContext, const QString &mediaId) { emit uploaded(mediaContext, mediaId); }
 
 signals:
+    // The phase; a phase change or a reset also announces the progress figures.
     void changed();
+    // The progress figures only: sent on every storage progress event.
+    void progressChanged();
     void errorReported(const QString &message);
     void uploaded(const QString &mediaContext, const QString &mediaId);
 

@@ -127,7 +127,7 @@ void TestServerMediaUpload::goodUploadWireOrder()
     QSignalSpy errors(&form, &UploadTransfer::errorReported);
     double lastProgress = 0;
     bool monotonic = true;
-    connect(&form, &UploadTransfer::changed, this, [&] {
+    connect(&form, &UploadTransfer::progressChanged, this, [&] {
         if (!form.isTransferring())
             return;
         monotonic = monotonic && form.uploadProgress() >= lastProgress;
