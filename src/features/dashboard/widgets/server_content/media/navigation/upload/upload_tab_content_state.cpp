@@ -116,15 +116,14 @@ void UploadTabContentState::filesPicked(const QList<QUrl> &files)
 void UploadTabContentState::filesDropped(const QList<QUrl> &files)
 {
     setDragging(false);
-    if (files.isEmpty())
+    if (files.isEmpty() || !acceptName(files))
         return;
-    // Only a local regular file can be sent; a folder or a remote address is ignored like a
-    // picked file without a path.
+    // Only a local regular file can be sent: a supported name on a folder or a remote address
+    // is ignored like a picked file without a path.
     const QUrl &file = files.first();
     if (!file.isLocalFile() || !QFileInfo(file.toLocalFile()).isFile())
         return;
-    if (acceptName(files))
-        setFile(SelectedFile{nameOf(file), file.toLocalFile()});
+    setFile(SelectedFile{nameOf(file), file.toLocalFile()});
 }
 
 void UploadTabContentState::removeFile()

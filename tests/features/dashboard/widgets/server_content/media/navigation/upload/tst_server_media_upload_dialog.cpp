@@ -53,6 +53,7 @@ private slots:
     void opensTheMediaMenuWithItsForm();
     void buttonFollowsTitleAndFile_data();
     void buttonFollowsTitleAndFile();
+    void unsupportedDropClearsTheSelection_data();
     void unsupportedDropClearsTheSelection();
     void twoDroppedFilesKeepTheFirst();
     void dropOfSomethingElseIsIgnored_data();
@@ -228,11 +229,27 @@ void TestServerMediaUploadDialog::buttonFollowsTitleAndFile()
         QCOMPARE(form()->fileIconPath(), QStringLiteral("assets/icons/video.svg"));
 }
 
+void TestServerMediaUploadDialog::unsupportedDropClearsTheSelection_data()
+{
+    // Whatever was dropped, a name without a supported type is refused with the notice.
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("a text file") << QStringLiteral("a.txt");
+    QTest::newRow("a folder") << QStringLiteral("holiday");
+    QTest::newRow("a remote page") << QStringLiteral("https://example.test/page.html");
+}
+
 void TestServerMediaUploadDialog::unsupportedDropClearsTheSelection()
 {
+    QFETCH(QString, dropped);
+    if (dropped == QLatin1String("a.txt"))
+        dropped = writeFile(dropped, 100);
+    else if (dropped == QLatin1String("holiday")) {
+        dropped = m_files.filePath(dropped);
+        QVERIFY(QDir().mkpath(dropped));
+    }
     drop({writeFile(QStringLiteral("b.mp4"), 100)});
     QCOMPARE(form()->fileName(), QStringLiteral("b.mp4"));
-    drop({writeFile(QStringLiteral("a.txt"), 100)});
+    drop({dropped});
     QCOMPARE(notices()->message(), kUnsupported);
     QCOMPARE(notices()->type(), NotificationType::Error);
     QVERIFY(!form()->hasFile());
