@@ -61,14 +61,10 @@ Column {
                 }
             }
 
-            ShimmerLoading {
+            FadingShimmer {
                 anchors.fill: parent
                 borderRadius: 5
-                opacity: section.profileState.isLoading ? 1 : 0
-                visible: opacity > 0
-                Behavior on opacity {
-                    NumberAnimation { duration: 300 }
-                }
+                loading: section.profileState.isLoading
             }
 
             Rectangle {
@@ -159,16 +155,12 @@ Column {
                 onPressed: section.profileState.applyAvatar()
             }
 
-            ShimmerLoading {
+            FadingShimmer {
                 anchors.fill: parent
                 borderRadius: 5
                 begin: -1.65
                 end: 1.35
-                opacity: section.profileState.isLoading ? 1 : 0
-                visible: opacity > 0
-                Behavior on opacity {
-                    NumberAnimation { duration: 300 }
-                }
+                loading: section.profileState.isLoading
             }
         }
 
@@ -228,16 +220,12 @@ Column {
                     colour: "#C66161"
                 }
 
-                ShimmerLoading {
+                FadingShimmer {
                     anchors.fill: parent
                     borderRadius: 5
                     begin: -1.65
                     end: 1.35
-                    opacity: section.profileState.isLoading ? 1 : 0
-                    visible: opacity > 0
-                    Behavior on opacity {
-                        NumberAnimation { duration: 300 }
-                    }
+                    loading: section.profileState.isLoading
                 }
 
                 MouseArea {

@@ -160,16 +160,12 @@ Item {
                             }
                         }
 
-                        ShimmerLoading {
+                        FadingShimmer {
                             anchors.fill: parent
                             borderRadius: 5
                             begin: -1.65
                             end: 1.35
-                            opacity: profileState.isLoading ? 1 : 0
-                            visible: opacity > 0
-                            Behavior on opacity {
-                                NumberAnimation { duration: 300 }
-                            }
+                            loading: profileState.isLoading
                         }
                     }
 
@@ -186,7 +182,7 @@ Item {
                         onPressed: profileState.submit()
                     }
 
-                    ShimmerLoading {
+                    FadingShimmer {
                         x: parent.width - 30
                         width: 30
                         height: 30
@@ -194,11 +190,7 @@ Item {
                         boxShadow: true
                         begin: -1.65
                         end: 1.35
-                        opacity: profileState.isLoading ? 1 : 0
-                        visible: opacity > 0
-                        Behavior on opacity {
-                            NumberAnimation { duration: 300 }
-                        }
+                        loading: profileState.isLoading
                     }
                 }
             }
