@@ -57,11 +57,13 @@ DashboardScreenState {
     Component {
         id: userTab
         UserTab {
+            // Read once per change: the state builds the map anew on every read.
+            readonly property var user: dashboard.user
             objectName: "userTab"
-            username: dashboard.user.username ?? ""
-            identifier: dashboard.user.identifier ?? ""
-            usernameUpdatedAt: dashboard.user.usernameUpdatedAt ?? null
-            identifierUpdatedAt: dashboard.user.identifierUpdatedAt ?? null
+            username: user.username ?? ""
+            identifier: user.identifier ?? ""
+            usernameUpdatedAt: user.usernameUpdatedAt ?? null
+            identifierUpdatedAt: user.identifierUpdatedAt ?? null
             profilePictureUrl: dashboard.avatarSource
             assetsCookieHeader: dashboard.assetsCookieHeader
             screenState: dashboard
