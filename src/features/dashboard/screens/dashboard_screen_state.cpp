@@ -626,6 +626,9 @@ QCoro::Task<void> DashboardScreenState::pollMediaThumbnail(QString serverId, Ser
                 key = reply.data.media->thumbnailS3Key;
         } catch (...) {
         }
+        // The next sleep is the state's own, so it must still be there.
+        if (!self)
+            co_return;
         if (isBlank(key))
             continue;
         for (int tries = 0; tries < tabMediaTries; ++tries) {
