@@ -99,6 +99,7 @@ private slots:
 
     void uploadCompletion_data();
     void uploadCompletion();
+    void thumbnailPollOutlivedByItsAnswerEnds();
     void defaultTabMenu();
     void disposeKeepsTheLastSeenMarks();
 
@@ -701,6 +702,32 @@ void TestDashboardScreenState::uploadCompletion()
         QCOMPARE(state.media()->data(row, MediaListModel::MediaIdRole).toString(), mediaId);
         QCOMPARE(state.media()->data(row, MediaListModel::ThumbnailS3KeyRole), QVariant(*item->thumbnailS3Key));
     }
+    m_fixture.service().state().media.remove(mediaId);
+}
+
+// The state goes while a poll's request is out: the answer that comes after it ends the poll
+// without touching the state.
+void TestDashboardScreenState::thumbnailPollOutlivedByItsAnswerEnds()
+{
+    DashboardScreenState &state = startState();
+    waitUntilStarted();
+    select(m_serverA);
+    QTRY_COMPARE(m_watch->count(cookiePath(m_serverA)), 1);
+    const QString mediaId = addMedia(m_serverA, QStringLiteral("server-video"), 5);
+    const QString itemPath = kServersPath + u'/' + m_serverA + QStringLiteral("/media/") + mediaId;
+    m_fixture.service().faults().hold(itemPath, 1);
+    state.mediaUploaded(m_serverA, QStringLiteral("server-video"), mediaId);
+    m_clock->advance(1s);
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), qsizetype(1));
+
+    awaitTask(state.newMediaTracker().flush());
+    m_state.reset();
+    m_fixture.service().releaseHeldAnswers();
+    QTRY_COMPARE(m_watch->count(itemPath), 1);
+    m_clock->advance(10s);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_watch->count(itemPath), 1);
+    QCOMPARE(m_clock->pendingCount(), 0);
     m_fixture.service().state().media.remove(mediaId);
 }
 
