@@ -32,19 +32,27 @@ QCoro::Task<void> sleepThenMark(QObject *owner, std::chrono::milliseconds delay,
 
 void TestSleepFor::wakesInsideARunningEventLoop()
 {
-    // Two sleeps in a row, as a polling loop takes them, from inside exec() as the product runs.
+    // Two sleeps in a row, as a polling loop takes them, on Qt's own timers from inside exec()
+    // as the product runs. Zero-length sleeps fall due at the loop's next turns, so the wait is
+    // counted in turns of the loop, not in time.
     QObject owner;
     QEventLoop loop;
     int wakes = 0;
     auto twice = [&]() -> QCoro::Task<void> {
-        co_await sleepFor(&owner, 10ms);
+        co_await sleepFor(&owner, 0ms);
         ++wakes;
-        co_await sleepFor(&owner, 10ms);
+        co_await sleepFor(&owner, 0ms);
         ++wakes;
-        loop.quit();
     };
-    QTimer::singleShot(0, &loop, [&] { auto task = twice(); Q_UNUSED(task) });
-    QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+    auto task = twice();
+    QTimer turns;
+    turns.setInterval(0);
+    int turnsTaken = 0;
+    connect(&turns, &QTimer::timeout, &loop, [&] {
+        if (task.isReady() || ++turnsTaken > 100)
+            loop.quit();
+    });
+    turns.start();
     loop.exec();
     QCOMPARE(wakes, 2);
 }
