@@ -54,6 +54,16 @@ public:
         return token;
     }
 
+    // Adds the user "lin", signs in as lin and gives lin a server of that name; the server's id.
+    QString signInOwnerOf(const QString &serverName)
+    {
+        const QString email = QStringLiteral("lin@corvalen.test");
+        const QString password = QStringLiteral("correct horse");
+        const QString me = m_service.addUser(email, QStringLiteral("lin"), password);
+        signIn(email, password);
+        return m_service.state().servers.create(serverName, me).id;
+    }
+
     LocalService &service() { return m_service; }
     QString homePath() const { return m_home.path(); }
     QString caFile() const { return m_caFile; }

@@ -48,10 +48,7 @@ private:
 void TestServerMediaNavigationBar::initTestCase()
 {
     m_fixture.start();
-    LocalService &service = m_fixture.service();
-    const QString me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
-    m_serverId = service.state().servers.create(QStringLiteral("Alder Hall"), me).id;
+    m_serverId = m_fixture.signInOwnerOf(QStringLiteral("Alder Hall"));
 }
 
 void TestServerMediaNavigationBar::init()

@@ -21,6 +21,7 @@
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/text_controller.h"
 #include "support/server_frame_scene.h"
+#include "support/scratch_files.h"
 #include "support/service_fixture.h"
 #include "support/storage_form.h"
 #include "support/test_clock.h"
@@ -90,10 +91,7 @@ private:
 void TestServerMediaUploadDialog::initTestCase()
 {
     m_fixture.start();
-    LocalService &service = m_fixture.service();
-    const QString me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
-    m_serverId = service.state().servers.create(QStringLiteral("Alder Hall"), me).id;
+    m_serverId = m_fixture.signInOwnerOf(QStringLiteral("Alder Hall"));
 }
 
 void TestServerMediaUploadDialog::init()
@@ -127,12 +125,7 @@ BannerNotificationState *TestServerMediaUploadDialog::notices() const
 
 QString TestServerMediaUploadDialog::writeFile(const QString &name, qsizetype bytes)
 {
-    const QString path = m_files.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QByteArray(bytes, 'x'));
-    return path;
+    return writeFilledFile(m_files, name, bytes);
 }
 
 void TestServerMediaUploadDialog::drop(const QStringList &paths)

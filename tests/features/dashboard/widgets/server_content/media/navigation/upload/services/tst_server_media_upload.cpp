@@ -9,6 +9,7 @@
 #include "features/dashboard/widgets/server_content/media/navigation/upload/services/server_media_upload.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/services/transfer_rate_sampler.h"
 #include "shared/utils/unhandled_task.h"
+#include "support/scratch_files.h"
 #include "support/service_fixture.h"
 #include "support/storage_form.h"
 
@@ -67,10 +68,7 @@ private:
 void TestServerMediaUpload::initTestCase()
 {
     m_fixture.start();
-    LocalService &service = m_fixture.service();
-    const QString userId = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
-    m_serverId = service.state().servers.create(QStringLiteral("Alder Hall"), userId).id;
+    m_serverId = m_fixture.signInOwnerOf(QStringLiteral("Alder Hall"));
 }
 
 void TestServerMediaUpload::init()
@@ -90,12 +88,7 @@ void TestServerMediaUpload::cleanup()
 
 QString TestServerMediaUpload::writeFile(const QString &name, qsizetype bytes)
 {
-    const QString path = m_files.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QByteArray(bytes, 'x'));
-    return path;
+    return writeFilledFile(m_files, name, bytes);
 }
 
 void TestServerMediaUpload::run(UploadTransfer *form, const QString &filePath, const QString &fileName)
