@@ -76,6 +76,7 @@ private slots:
     void failedUserLeavesTheTabSlotEmpty();
     void signedBannerWaitsForTheAssetsCookie();
     void contentFrameFollowsTheSelection();
+    void cardsNameTheirUploaderFromTheMembers();
     void uploadReportsTheServerItStartedFor();
     void leaveAndFailedDeleteShowTheirNotification();
     void bannerMenuByRole_data();
@@ -395,6 +396,34 @@ void TestDashboardScreenUi::contentFrameFollowsTheSelection()
     QVERIFY(find(QStringLiteral("emptyMainContent")));
     QTRY_VERIFY(!find(QStringLiteral("rightSidebar")));
     QTRY_VERIFY(!find(QStringLiteral("mainContent")));
+}
+
+// The members reach the grid through the frame: a card names its uploader, not the
+// placeholder for someone outside the server.
+void TestDashboardScreenUi::cardsNameTheirUploaderFromTheMembers()
+{
+    ServiceContext &context = m_fixture.service().state();
+    MediaRecord media;
+    media.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    media.serverId = m_servers.at(1);
+    media.createdBy = m_otherUserId;
+    media.title = QStringLiteral("Heron at dusk");
+    media.contentType = QStringLiteral("video/mp4");
+    media.mediaContext = QStringLiteral("server-video");
+    media.originalFilename = QStringLiteral("heron.mp4");
+    media.fileSizeBytes = 1000;
+    media.uploadDate = wire_time::now();
+    media.status = MediaRecord::Status::Ready;
+    media.s3Key = QStringLiteral("media/server/") + media.serverId + u'/' + media.id + QStringLiteral("/heron.mp4");
+    const QString mediaId = context.media.add(std::move(media)).id;
+
+    show();
+    QTRY_VERIFY(banner(m_servers.at(1)));
+    selectByClick(m_servers.at(1));
+    QTRY_VERIFY(find(QStringLiteral("titleText")));
+    QCOMPARE(find(QStringLiteral("titleText"))->property("text").toString(), QStringLiteral("Heron at dusk"));
+    QTRY_COMPARE(find(QStringLiteral("uploaderText"))->property("text").toString(), QStringLiteral("mira"));
+    context.media.remove(mediaId);
 }
 
 void TestDashboardScreenUi::uploadReportsTheServerItStartedFor()

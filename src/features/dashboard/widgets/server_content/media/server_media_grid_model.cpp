@@ -114,9 +114,9 @@ void ServerMediaGridModel::setMediaData(MediaListModel *source)
             dropOverrides();
             reload();
         });
-        connect(source, &QAbstractItemModel::dataChanged, this, &ServerMediaGridModel::reload);
-        connect(source, &QAbstractItemModel::rowsInserted, this, &ServerMediaGridModel::reload);
-        connect(source, &QAbstractItemModel::rowsRemoved, this, &ServerMediaGridModel::reload);
+        connect(source, &QAbstractItemModel::dataChanged, this, [this] { reload(); });
+        connect(source, &QAbstractItemModel::rowsInserted, this, [this] { reload(); });
+        connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { reload(); });
     }
     dropOverrides();
     reload();
@@ -136,7 +136,7 @@ void ServerMediaGridModel::setCurrentUser(const QVariantMap &user)
     if (m_currentUser == user)
         return;
     m_currentUser = user;
-    reload();
+    reload(CardInputs::Changed);
     emit inputsChanged();
 }
 
@@ -145,7 +145,7 @@ void ServerMediaGridModel::setCurrentUserAvatar(const QString &source)
     if (m_currentUserAvatar == source)
         return;
     m_currentUserAvatar = source;
-    reload();
+    reload(CardInputs::Changed);
     emit inputsChanged();
 }
 
@@ -157,7 +157,7 @@ void ServerMediaGridModel::setMembers(const QVariantList &members)
     m_members.clear();
     for (const QVariant &member : members)
         m_members.append(memberFromMap(member.toMap()));
-    reload();
+    reload(CardInputs::Changed);
     emit inputsChanged();
 }
 
@@ -210,7 +210,7 @@ QString ServerMediaGridModel::emptyMediaIcon() const
 
 // --- rows ---
 
-void ServerMediaGridModel::reload()
+void ServerMediaGridModel::reload(CardInputs inputs)
 {
     QList<ServerMediaItem> items;
     QHash<QString, bool> marks;
@@ -237,7 +237,10 @@ void ServerMediaGridModel::reload()
     }
     replaceChangedRows(
         *this, int(items.size()),
-        [&](int i) { return !(items[i] == m_items[i]) || marks.value(items[i].id) != m_newMarks.value(items[i].id); },
+        [&](int i) {
+            return inputs == CardInputs::Changed || !(items[i] == m_items[i])
+                   || marks.value(items[i].id) != m_newMarks.value(items[i].id);
+        },
         [&] {
             m_items = std::move(items);
             m_newMarks = std::move(marks);

@@ -124,7 +124,10 @@ signals:
 
 private:
     QCoro::Task<void> sendLike(QString mediaId, bool unlike, quint64 generation);
-    void reload();
+    // What a card shows besides its item: the members, the user and the own avatar. When one
+    // of them changed, every row is new to the views, even where the item is not.
+    enum class CardInputs { Same, Changed };
+    void reload(CardInputs inputs = CardInputs::Same);
     void dropOverrides();
     void rowChanged(const QString &mediaId);
     int rowOf(const QString &mediaId) const;

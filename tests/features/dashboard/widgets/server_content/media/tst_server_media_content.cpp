@@ -54,6 +54,7 @@ private slots:
 
     void newestFirst();
     void rebuildWithTheSameMediaLeavesTheCardsAlone();
+    void cardsFollowTheMembersOfTheSameMedia();
     void emptyAudioTab();
     void deleteMenuFollowsRights_data();
     void deleteMenuFollowsRights();
@@ -234,6 +235,22 @@ void TestServerMediaContent::rebuildWithTheSameMediaLeavesTheCardsAlone()
     QCOMPARE(cardsChanged.count(), 0);
     QCOMPARE(cardsReset.count(), 0);
     QCOMPARE(model()->rowCount(), 3);
+}
+
+// The members can arrive after the media they name: the cards of unchanged items still take
+// them up.
+void TestServerMediaContent::cardsFollowTheMembersOfTheSameMedia()
+{
+    showServer(m_own);
+    QTRY_VERIFY(card(m_ownMedia.first()));
+    QQuickItem *uploader = child(card(m_ownMedia.first()), "uploaderText");
+    QCOMPARE(uploader->property("text").toString(), QStringLiteral("mira"));
+    auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
+
+    model()->setMembers({});
+    QCOMPARE(uploader->property("text").toString(), QStringLiteral("Unknown"));
+    model()->setMembers(dashboard->members());
+    QCOMPARE(uploader->property("text").toString(), QStringLiteral("mira"));
 }
 
 void TestServerMediaContent::emptyAudioTab()
