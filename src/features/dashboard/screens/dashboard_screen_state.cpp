@@ -806,11 +806,13 @@ QCoro::Task<void> DashboardScreenState::endMembership(std::function<QCoro::Task<
 }
 
 QCoro::Task<void> DashboardScreenState::updateServerName(QString serverId, Rebuild rebuildDialog,
-                                                          std::function<void(bool)> setSaving, Notify notify)
+                                                          std::function<void(bool)> setSaving, Notify notify,
+                                                          QPointer<QObject> dialog)
 {
     QPointer<DashboardScreenState> self(this);
     const auto requests = m_requests;
-    rebuildDialog([&] { setSaving(true); });
+    if (dialog)
+        rebuildDialog([&] { setSaving(true); });
     std::exception_ptr error;
     try {
         co_await requests->updateServerNameService.request(serverId, m_serverName->text());
@@ -819,14 +821,16 @@ QCoro::Task<void> DashboardScreenState::updateServerName(QString serverId, Rebui
     }
     if (!self)
         co_return;
-    if (error) {
+    if (dialog) {
         rebuildDialog([&] { setSaving(false); });
-        notify(failureMessage(error), NotificationType::Error);
-        co_return;
+        if (error)
+            notify(failureMessage(error), NotificationType::Error);
+        else
+            notify(QStringLiteral("Server name updated successfully."), NotificationType::Success);
     }
-    rebuildDialog([&] { setSaving(false); });
-    notify(QStringLiteral("Server name updated successfully."), NotificationType::Success);
-    UnhandledTask::start(getServers());
+    // The name changed on the service whether or not the dialog is still there to say so.
+    if (!error)
+        UnhandledTask::start(getServers());
 }
 
 void DashboardScreenState::syncServerName(const QString &serverId, const QString &name)

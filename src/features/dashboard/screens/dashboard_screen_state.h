@@ -155,8 +155,9 @@ public:
     QCoro::Task<void> deleteServer(QString serverId);
     using Rebuild = std::function<void(const std::function<void()> &)>;
     using Notify = std::function<void(const QString &, NotificationType::Value)>;
+    // The dialog's actions run only while `dialog` exists: the reply can come after it has closed.
     QCoro::Task<void> updateServerName(QString serverId, Rebuild rebuild, std::function<void(bool)> setSaving,
-                                       Notify notify);
+                                       Notify notify, QPointer<QObject> dialog);
     void syncServerName(const QString &serverId, const QString &name);
     void updateServerAccentColour(const QString &serverId, const QString &hex);
     void updateServerBanner(const QString &serverId, const std::optional<QString> &source);

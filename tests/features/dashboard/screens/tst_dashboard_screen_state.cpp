@@ -101,6 +101,8 @@ private slots:
     void uploadCompletion();
     void thumbnailPollOutlivedByItsAnswerEnds();
     void defaultTabMenu();
+    void renameReportsOnlyToADialogThatExists_data();
+    void renameReportsOnlyToADialogThatExists();
     void disposeKeepsTheLastSeenMarks();
 
 private:
@@ -754,6 +756,71 @@ void TestDashboardScreenState::defaultTabMenu()
     QCOMPARE(state.defaultTabMenuRows(ServerMediaTab::videos).value(0).toMap().value(QStringLiteral("label")).toString(),
              QStringLiteral("Make Default Tab"));
     QTRY_COMPARE(seenEntry(m_userId, m_serverA).value(QStringLiteral("default_media_tab")).toString(), QStringLiteral("server-image"));
+}
+
+void TestDashboardScreenState::renameReportsOnlyToADialogThatExists_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("closeDialogFirst");
+    QTest::addColumn<QStringList>("dialogSaw");
+    QTest::addColumn<bool>("listReloaded");
+
+    QTest::newRow("renamed") << 0 << false
+                             << QStringList{QStringLiteral("saving"), QStringLiteral("saved"),
+                                            QStringLiteral("success: Server name updated successfully.")}
+                             << true;
+    QTest::newRow("refused") << 400 << false
+                             << QStringList{QStringLiteral("saving"), QStringLiteral("saved"),
+                                            QStringLiteral("error: That name is taken.")}
+                             << false;
+    QTest::newRow("renamed after the dialog closed") << 0 << true << QStringList{QStringLiteral("saving")} << true;
+    QTest::newRow("refused after the dialog closed") << 400 << true << QStringList{QStringLiteral("saving")} << false;
+}
+
+// The reply may come after the dialog that asked has closed: its actions are then left alone,
+// and the list still follows a rename that went through.
+void TestDashboardScreenState::renameReportsOnlyToADialogThatExists()
+{
+    QFETCH(int, status);
+    QFETCH(bool, closeDialogFirst);
+    QFETCH(QStringList, dialogSaw);
+    QFETCH(bool, listReloaded);
+
+    DashboardScreenState &state = startState();
+    waitUntilStarted();
+    const QString path = kServersPath + u'/' + m_serverA;
+    if (status)
+        m_fixture.service().faults().failWith(path, status, R"({"message":"That name is taken."})", 1);
+    m_fixture.service().faults().hold(path, 1);
+    const qsizetype listLoads = count(kServersPath);
+
+    auto dialog = std::make_unique<QObject>();
+    QStringList saw;
+    const DashboardScreenState::Rebuild rebuild = [&saw](const std::function<void()> &change) { change(); };
+    const std::function<void(bool)> setSaving = [&saw](bool saving) {
+        saw.append(saving ? QStringLiteral("saving") : QStringLiteral("saved"));
+    };
+    const DashboardScreenState::Notify notify = [&saw](const QString &message, NotificationType::Value type) {
+        saw.append((type == NotificationType::Success ? QStringLiteral("success: ") : QStringLiteral("error: ")) + message);
+    };
+    state.serverNameController()->setText(QStringLiteral("Alder Hall 2"));
+    QCoro::Task<void> rename = state.updateServerName(m_serverA, rebuild, setSaving, notify, dialog.get());
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), qsizetype(1));
+    if (closeDialogFirst)
+        dialog.reset();
+    m_fixture.service().releaseHeldAnswers();
+    awaitTask(std::move(rename));
+
+    QCOMPARE(saw, dialogSaw);
+    const QList<LoggedRequest> puts = m_fixture.service().requestLog().matching("PUT", path);
+    QCOMPARE(puts.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(puts.first().body).object(),
+             QJsonObject({{QStringLiteral("server_name"), QStringLiteral("Alder Hall 2")}}));
+    if (listReloaded)
+        QTRY_COMPARE(count(kServersPath), listLoads + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(count(kServersPath), listLoads + (listReloaded ? 1 : 0));
+    m_fixture.service().state().servers.byId(m_serverA)->name = QStringLiteral("Alder Hall");
 }
 
 void TestDashboardScreenState::disposeKeepsTheLastSeenMarks()
