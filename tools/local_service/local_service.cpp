@@ -219,7 +219,7 @@ void LocalService::respond(const std::shared_ptr<ServiceRequest> &request, Reply
         }
         if (answer) {
             sink.send(answer->body.isEmpty() ? ServiceReply::empty(answer->status)
-                                             : ServiceReply::bytes(answer->status, answer->body, "application/json"));
+                                             : ServiceReply::bytes(answer->status, answer->body, answer->contentType));
             return;
         }
         sink.send(answerer());

@@ -21,11 +21,12 @@ struct FaultRule
     Action action = Action::Status;
     std::chrono::milliseconds delay{0};
     int status = 500;
-    QByteArray body;            // sent as JSON when it is not empty
+    QByteArray body;            // sent with `contentType` when it is not empty
     int times = -1;             // -1: until cleared
     // Delay only: the reply is made when the request arrives and sent after the delay, so it
     // shows the state of that moment (a slow network rather than a slow server).
     bool answerOnArrival = false;
+    QByteArray contentType = "application/json";
 };
 
 // What to do with one request: wait first (a time, or until released), then answer as usual,

@@ -63,7 +63,8 @@ private slots:
     void pickerOpensAndTakesATypedPath();
     void goodUploadWireOrder();
     void uploadedPictureGetsItsThumbnail();
-    void storageAnswering200IsReported();
+    void failedUploadIsReportedAndCleanedUp_data();
+    void failedUploadIsReportedAndCleanedUp();
     void closingMidTransferWithdrawsTheUpload();
     void progressEventsLeaveTheRestOfTheFormAlone();
     void fileGoneBeforeTheUploadSendsNothing();
@@ -379,18 +380,56 @@ void TestServerMediaUploadDialog::uploadedPictureGetsItsThumbnail()
     QVERIFY(!QImage::fromData(thumbnail->data()).isNull());
 }
 
-void TestServerMediaUploadDialog::storageAnswering200IsReported()
+void TestServerMediaUploadDialog::failedUploadIsReportedAndCleanedUp_data()
 {
-    m_fixture.service().faults().add(FaultRule{"POST", QStringLiteral("/upload"), FaultRule::Match::Exact,
-                                               FaultRule::Action::Status, 0ms, 200, {}, 1});
+    QTest::addColumn<QString>("faultPath");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QStringList>("expectedWire");
+
+    const QByteArray json = "application/json";
+    const QStringList withdrawn{QStringLiteral("POST /media"), QStringLiteral("GET /storage"), QStringLiteral("POST /upload"),
+                                QStringLiteral("POST /media/ID/cancel-upload"), QStringLiteral("GET /storage")};
+    QTest::newRow("storage answers 200") << QStringLiteral("/upload") << 200 << QByteArray() << json
+                                         << QStringLiteral("Exception: Upload to S3 failed: HTTP 200") << withdrawn;
+    QTest::newRow("storage refuses with XML")
+        << QStringLiteral("/upload") << 403 << QByteArray("<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code></Error>")
+        << QByteArray("application/xml") << QStringLiteral("An unexpected error occurred.") << withdrawn;
+    QTest::newRow("storage full") << QStringLiteral("media") << 409 << QByteArray(R"({"message":"Storage full"})") << json
+                                  << QStringLiteral("Storage full")
+                                  << QStringList{QStringLiteral("POST /media"), QStringLiteral("GET /storage")};
+    QTest::newRow("bad request") << QStringLiteral("media") << 400 << QByteArray(R"({"message":"Bad title"})") << json
+                                 << QStringLiteral("Bad title") << QStringList{QStringLiteral("POST /media")};
+}
+
+void TestServerMediaUploadDialog::failedUploadIsReportedAndCleanedUp()
+{
+    QFETCH(QString, faultPath);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, notice);
+    QFETCH(QStringList, expectedWire);
+    const QString path = faultPath == QLatin1String("media") ? serverPath() + QStringLiteral("/media") : faultPath;
+    FaultRule fault{"POST", path, FaultRule::Match::Exact, FaultRule::Action::Status, 0ms, status, body, 1};
+    fault.contentType = contentType;
+    m_fixture.service().faults().add(fault);
+    // Every storage refresh the dialog asks for goes out as one storage GET.
+    QSignalSpy refreshes(m_view->rootObject()->property("frame").value<QObject *>(), SIGNAL(storageRefreshRequested(QString)));
+
     startUpload(writeFile(QStringLiteral("song.mp3"), 4096));
-    QTRY_COMPARE(notices()->message(), QStringLiteral("Exception: Upload to S3 failed: HTTP 200"));
-    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", serverPath() + QStringLiteral("/storage")), 2);
-    const QStringList sent = wire();
-    QCOMPARE(sent.mid(2), (QStringList{QStringLiteral("POST /upload"), QStringLiteral("POST /media/ID/cancel-upload"),
-                                       QStringLiteral("GET /storage")}));
+    QTRY_COMPARE(notices()->message(), notice);
+    QCOMPARE(notices()->type(), NotificationType::Error);
+    const qsizetype storageGets = expectedWire.count(QStringLiteral("GET /storage"));
+    QTRY_VERIFY(!form()->isUploading());
+    QTRY_COMPARE(refreshes.size(), storageGets);
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", serverPath() + QStringLiteral("/storage")), storageGets);
+    QCOMPARE(wire(), expectedWire);
     // The form stays for another attempt.
-    QVERIFY(!form()->isUploading());
+    QVERIFY(!form()->isTransferring());
+    QCOMPARE(form()->uploadProgress(), 0.0);
     QVERIFY(form()->canUpload());
 }
 
