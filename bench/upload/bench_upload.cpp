@@ -161,6 +161,9 @@ int main(int argc, char *argv[])
             transferMs = pipelineClock.elapsed();
             sampler.stop();
         }
+    });
+    // Progress events announce only the figures, the phase changes above do not repeat them.
+    QObject::connect(&form, &UploadTransfer::progressChanged, [&] {
         if (!form.isTransferring())
             return;
         monotonic = monotonic && form.uploadProgress() >= lastProgress;
