@@ -106,14 +106,19 @@ HttpResponse HttpClient::responseOf(QNetworkReply &reply)
     response.headers = replyHeaders(reply);
     response.body = readBody(reply);
     response.url = reply.url();
-    if (isJsonContentType(response.header("content-type")) && !response.body.isEmpty()) {
-        try {
-            response.json = JsonDocument::parse(response.body);
-        } catch (const JsonError &) {
-            // Undecodable JSON stays text; parsers then reject it.
-        }
-    }
+    decodeJsonBody(response);
     return response;
+}
+
+void HttpClient::decodeJsonBody(HttpResponse &response)
+{
+    if (!isJsonContentType(response.header("content-type")) || response.body.isEmpty())
+        return;
+    try {
+        response.json = JsonDocument::parse(response.body);
+    } catch (const JsonError &) {
+        // Undecodable JSON stays text; parsers then reject it.
+    }
 }
 
 QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest &request)

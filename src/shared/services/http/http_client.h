@@ -38,6 +38,9 @@ public:
 
     // A finished reply that carried a status, read as this client reads its own replies.
     static HttpResponse responseOf(QNetworkReply &reply);
+    // Fills the response's JSON from its body when its content type is JSON; undecodable
+    // JSON stays text.
+    static void decodeJsonBody(HttpResponse &response);
 
 private:
     QCoro::Task<HttpResponse> transfer(const HttpRequest &request);

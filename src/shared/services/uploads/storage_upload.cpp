@@ -1,18 +1,15 @@
 #include "shared/services/uploads/storage_upload.h"
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <algorithm>
-#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <string>
 
-#include "shared/services/http/http_client.h"
 #include "shared/services/http/http_error.h"
+#include "shared/services/uploads/storage_connection.h"
 
 namespace {
 
@@ -27,6 +24,14 @@ QByteArray quoted(const QString &text)
         out.append(c);
     }
     return out;
+}
+
+// "boundary_.oOo._" and 24 random bytes in base64, the form Qt's multipart bodies use.
+QByteArray multipartBoundary()
+{
+    quint32 random[6];
+    QRandomGenerator::global()->fillRange(random);
+    return "boundary_.oOo._" + QByteArray(reinterpret_cast<const char *>(random), sizeof(random)).toBase64();
 }
 
 bool isLoopbackHost(const QString &host)
@@ -93,58 +98,47 @@ QCoro::Task<void> StorageUpload::post(StorageUploadRequest request, std::shared_
         throw HttpError(HttpError::Kind::Other, described, std::nullopt, QStringLiteral("not an https upload address"));
     if (cancelToken && cancelToken->isCancelled())
         throw HttpError(HttpError::Kind::Cancelled, described, std::nullopt);
-
-    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    std::unique_ptr<QHttpMultiPart> formOwner(form);
-    for (const auto &[name, value] : request.fields) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=\"" + quoted(name) + '"');
-        part.setBody(value.toUtf8());
-        form->append(part);
-    }
-    auto *file = new QFile(request.filePath, form);
-    if (!file->open(QIODevice::ReadOnly))
+    const QFileInfo file(request.filePath);
+    if (!file.isFile())
         throw HttpError(HttpError::Kind::Other, described, std::nullopt, QStringLiteral("the file cannot be read"));
-    QHttpPart filePart;
-    filePart.setRawHeader("Content-Disposition", fileDisposition(request.fileName));
-    filePart.setRawHeader("Content-Type", request.fileContentType);
-    filePart.setBodyDevice(file);
-    form->append(filePart);
 
-    // Both go later: the task may resume inside the reply's own abort().
-    const auto later = [](QObject *object) { object->deleteLater(); };
-    std::unique_ptr<QNetworkAccessManager, decltype(later)> network(new QNetworkAccessManager, later);
-    network->setCookieJar(nullptr);
-    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    QNetworkRequest networkRequest(url);
-    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    networkRequest.setTransferTimeout(0);
-
-    std::unique_ptr<QNetworkReply, decltype(later)> reply(network->post(networkRequest, form), later);
-    formOwner.release()->setParent(reply.get());
-    if (progress) {
-        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
-                         [progress](qint64 sent, qint64 total) { progress(sent, total); });
+    // The form as a multipart body: a part per field, the file part, the closing delimiter.
+    const QByteArray boundary = multipartBoundary();
+    QByteArray head;
+    for (const auto &[name, value] : request.fields) {
+        head += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + quoted(name) + "\"\r\n\r\n";
+        head += value.toUtf8() + "\r\n";
     }
+    head += "--" + boundary + "\r\nContent-Disposition: " + fileDisposition(request.fileName) + "\r\n";
+    head += "Content-Type: " + request.fileContentType + "\r\n\r\n";
+    const QByteArray tail = "\r\n--" + boundary + "--\r\n";
+
+    // Deleted later: the task resumes inside the connection's own signal.
+    const auto later = [](QObject *object) { object->deleteLater(); };
+    std::unique_ptr<StorageConnection, decltype(later)> connection(
+        new StorageConnection(url, "multipart/form-data; boundary=\"" + boundary + '"', head, request.filePath, file.size(), tail,
+                              std::move(progress)),
+        later);
+    if (!connection->start())
+        throw HttpError(HttpError::Kind::Other, described, std::nullopt, QStringLiteral("the file cannot be read"));
     if (cancelToken) {
-        // Queued: the abort resumes this task, which must not run inside the canceller (a form
-        // in its destructor) nor delete the reply inside its own abort().
-        QPointer<QNetworkReply> target = reply.get();
+        // Queued: the cancel resumes this task, which must not run inside the canceller (a
+        // form in its destructor).
+        QPointer<StorageConnection> target = connection.get();
         cancelToken->m_abort = [target] {
             if (target)
-                QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(target, &StorageConnection::cancel, Qt::QueuedConnection);
         };
     }
-    co_await reply.get();
+    co_await qCoro(connection.get(), &StorageConnection::finished);
     if (cancelToken)
         cancelToken->m_abort = nullptr;
 
-    if (cancelToken && cancelToken->isCancelled())
+    if (connection->outcome() == StorageConnection::Outcome::Cancelled || (cancelToken && cancelToken->isCancelled()))
         throw HttpError(HttpError::Kind::Cancelled, described, std::nullopt);
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        throw HttpError(HttpError::Kind::Connection, described, std::nullopt, reply->errorString());
-    HttpResponse response = HttpClient::responseOf(*reply);
+    if (connection->outcome() != StorageConnection::Outcome::Answered)
+        throw HttpError(HttpError::Kind::Connection, described, std::nullopt, connection->errorString());
+    HttpResponse response = connection->response();
     if (response.statusCode < 200 || response.statusCode > 299)
         throw HttpError(HttpError::Kind::BadResponse, described, std::move(response));
     if (response.statusCode != 201 && response.statusCode != 204)

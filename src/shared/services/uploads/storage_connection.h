@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QSslSocket>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+#include "shared/services/http/http_request.h"
+
+// One POST of a multipart body to object storage over a connection of its own: no base
+// address, default headers, cookies, authorization, redirects or time-outs. The body is the
+// in-memory head (the fields and the file part's headers), the file read from disk a large
+// piece at a time while the socket drains, and the closing delimiter. Qt's network access
+// would hand such a body to its worker thread 16 KiB per round trip between the threads,
+// which costs more than the transfer itself.
+class StorageConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome { Pending, Answered, Failed, Cancelled };
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+
+    StorageConnection(QUrl url, QByteArray contentType, QByteArray bodyHead, QString filePath, qint64 fileSize,
+                      QByteArray bodyTail, Progress progress, QObject *parent = nullptr);
+
+    // False when the file cannot be opened; nothing is sent then.
+    bool start();
+    // Drops the connection; finished() follows with Outcome::Cancelled.
+    void cancel();
+
+    Outcome outcome() const { return m_outcome; }
+    // The answer once the outcome is Answered.
+    const HttpResponse &response() const { return m_response; }
+    QString errorString() const { return m_error; }
+
+signals:
+    void finished();
+
+private:
+    void sendRequestHead();
+    void pump();
+    void countWritten(qint64 bytes);
+    void readReply();
+    bool readReplyHead(qsizetype end);
+    void readReplyBody();
+    bool readChunkedBody();
+    void closed();
+    void socketFailed();
+    void fail(const QString &error);
+    void finish(Outcome outcome);
+
+    enum class BodyMode { Length, Chunked, UntilClose };
+
+    QUrl m_url;
+    QByteArray m_contentType;
+    QByteArray m_bodyHead;
+    QByteArray m_bodyTail;
+    QFile m_file;
+    qint64 m_fileSize;
+    Progress m_progress;
+    QSslSocket m_socket;
+
+    qint64 m_requestHeadSize = 0;
+    qint64 m_queued = 0;   // bytes handed to the socket
+    qint64 m_written = 0;  // of them, encrypted or sent
+    qint64 m_reported = -1;
+    qint64 m_fileQueued = 0;
+    bool m_tailQueued = false;
+    QByteArray m_chunk;
+
+    QByteArray m_in;
+    bool m_replyHeadRead = false;
+    BodyMode m_bodyMode = BodyMode::UntilClose;
+    qint64 m_bodyLength = 0;
+    HttpResponse m_response;
+    Outcome m_outcome = Outcome::Pending;
+    QString m_error;
+};
