@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -8,6 +10,7 @@
 #include "features/dashboard/services/dashboard/dashboard_services.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/services/server_media_upload.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/services/transfer_rate_sampler.h"
+#include "shared/services/http/http_error.h"
 #include "shared/utils/unhandled_task.h"
 #include "support/scratch_files.h"
 #include "support/service_fixture.h"
@@ -48,6 +51,8 @@ private slots:
     void fileNameDisposition();
     void uploadAddress_data();
     void uploadAddress();
+    void storageReplyIsRead_data();
+    void storageReplyIsRead();
 
 private:
     QString writeFile(const QString &name, qsizetype bytes);
@@ -326,6 +331,133 @@ void TestServerMediaUpload::uploadAddress()
     QFETCH(QString, url);
     QFETCH(bool, accepted);
     QCOMPARE(StorageUpload::isAcceptedUrl(QUrl(url)), accepted);
+}
+
+namespace {
+// A plain loopback listener that answers one storage POST with fixed bytes, after the request's
+// head or after the whole body its Content-Length announced, and closes when told to.
+class CannedStorage : public QObject
+{
+public:
+    CannedStorage(QByteArray reply, bool afterHead, bool close)
+        : m_reply(std::move(reply)), m_afterHead(afterHead), m_close(close)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/upload").arg(m_server.serverPort()); }
+    const QByteArray &received() const { return m_received; }
+    qint64 announced() const { return m_announced; }
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        m_received.append(socket->readAll());
+        const qsizetype headEnd = m_received.indexOf("\r\n\r\n");
+        if (m_answered || headEnd < 0)
+            return;
+        for (const QByteArray &line : m_received.left(headEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                m_announced = line.mid(15).trimmed().toLongLong();
+        }
+        if (!m_afterHead && m_received.size() - headEnd - 4 < m_announced)
+            return;
+        m_answered = true;
+        socket->write(m_reply);
+        if (m_close)
+            socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QByteArray m_reply;
+    bool m_afterHead;
+    bool m_close;
+    QByteArray m_received;
+    qint64 m_announced = -1;
+    bool m_answered = false;
+};
+} // namespace
+
+void TestServerMediaUpload::storageReplyIsRead_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("afterHead");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<int>("status");     // -1: stored; 0: no usable reply
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("continue, then created") << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n")
+                                           << false << false << -1 << QString();
+    QTest::newRow("no content, connection kept") << QByteArray("HTTP/1.1 204 No Content\r\nServer: s\r\n\r\n") << false << false
+                                                 << -1 << QString();
+    QTest::newRow("chunked refusal with a message")
+        << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "6\r\n{\"mess\r\ne;x=y\r\nage\":\"Denied\"}\r\n0\r\n\r\n")
+        << false << false << 403 << QStringLiteral("Denied");
+    QTest::newRow("200 read until the close") << QByteArray("HTTP/1.1 200 OK\r\n\r\nstored") << false << true << 200 << QString();
+    QTest::newRow("refused before the body is in") << QByteArray("HTTP/1.1 400 Bad Request\r\nContent-Length: 3\r\n\r\nbad")
+                                                   << true << false << 400 << QString();
+    QTest::newRow("closed without a reply") << QByteArray() << false << true << 0 << QString();
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-x\r\n\r\n") << false << true << 0 << QString();
+}
+
+void TestServerMediaUpload::storageReplyIsRead()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, afterHead);
+    QFETCH(bool, close);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    CannedStorage storage(reply, afterHead, close);
+    // Larger than what waits in the socket at once, so the early refusal comes mid-body.
+    const qsizetype fileBytes = afterHead ? 48 * 1024 * 1024 : 3 * 256 * 1024 + 17;
+    const QString file = writeFile(QStringLiteral("clip.mp4"), fileBytes);
+    StorageUploadRequest request{storage.url(), {{QStringLiteral("key"), QStringLiteral("a/b")}}, file, QStringLiteral("clip.mp4"), "video/mp4"};
+    qint64 lastSent = -1;
+    qint64 lastTotal = -1;
+    bool monotonic = true;
+    StorageUpload::Progress progress = [&](qint64 sent, qint64 total) {
+        monotonic = monotonic && sent >= lastSent;
+        lastSent = sent;
+        lastTotal = total;
+    };
+    int seenStatus = -1;
+    QString seenMessage;
+    try {
+        awaitTask(StorageUpload::post(std::move(request), nullptr, std::move(progress)));
+    } catch (const HttpError &error) {
+        seenStatus = error.statusCode();
+        seenMessage = error.replyMessage().value_or(QString());
+        QCOMPARE(error.kind() == HttpError::Kind::Connection, status == 0);
+    } catch (const StorageStatusError &) {
+        seenStatus = 200;
+    }
+    QCOMPARE(seenStatus, status);
+    QCOMPARE(seenMessage, message);
+    QVERIFY(monotonic);
+    if (afterHead)
+        return;
+    // Whatever the answer, the whole body went as announced: the form, then the file, then the end.
+    const qsizetype headEnd = storage.received().indexOf("\r\n\r\n");
+    const QByteArray body = storage.received().mid(headEnd + 4);
+    QCOMPARE(qint64(body.size()), storage.announced());
+    QCOMPARE(lastSent, storage.announced());
+    QCOMPARE(lastTotal, storage.announced());
+    QByteArray contentType;
+    for (const QByteArray &line : storage.received().left(headEnd).split('\n')) {
+        if (line.toLower().startsWith("content-type:"))
+            contentType = line.mid(13).trimmed();
+    }
+    const auto parts = parseMultipart(contentType, body);
+    QVERIFY(parts);
+    QCOMPARE(parts->size(), 2);
+    QCOMPARE(parts->at(0).data, QByteArray("a/b"));
+    QFile sent(file);
+    QVERIFY(sent.open(QIODevice::ReadOnly));
+    QVERIFY(parts->at(1).data == sent.readAll());
 }
 
 QTEST_GUILESS_MAIN(TestServerMediaUpload)
