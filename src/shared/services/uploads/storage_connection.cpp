@@ -80,8 +80,8 @@ void StorageConnection::sendRequestHead()
     head += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
     head += "Connection: close\r\n\r\n";
     m_requestHeadSize = head.size();
-    m_queued = m_socket.write(head) + m_socket.write(m_bodyHead);
-    pump();
+    if (queue(head) && queue(m_bodyHead))
+        pump();
 }
 
 // Keeps the socket fed while it holds less than the limit.
@@ -98,16 +98,27 @@ void StorageConnection::pump()
                 fail(QStringLiteral("the file could not be read"));
                 return;
             }
-            m_queued += m_socket.write(m_chunk.constData(), read);
             m_fileQueued += read;
+            if (!queue(QByteArrayView(m_chunk.constData(), read)))
+                return;
         } else if (!m_tailQueued) {
-            m_queued += m_socket.write(m_bodyTail);
             m_tailQueued = true;
             m_file.close();
+            queue(m_bodyTail);
         } else {
             return;
         }
     }
+}
+
+// False when the socket refused the bytes; its error ends the connection.
+bool StorageConnection::queue(QByteArrayView bytes)
+{
+    const qint64 taken = m_socket.write(bytes.constData(), bytes.size());
+    if (taken < 0)
+        return false;
+    m_queued += taken;
+    return true;
 }
 
 void StorageConnection::countWritten(qint64 bytes)
@@ -213,7 +224,7 @@ bool StorageConnection::readChunkedBody()
             return false;
         bool valid = false;
         const qint64 size = m_in.mid(at, lineEnd - at).split(';').first().trimmed().toLongLong(&valid, 16);
-        if (!valid || size < 0) {
+        if (!valid || size < 0 || size > kMaxReplyBody) {
             fail(QStringLiteral("the reply has a bad chunk"));
             return false;
         }

@@ -43,6 +43,7 @@ signals:
 private:
     void sendRequestHead();
     void pump();
+    bool queue(QByteArrayView bytes);
     void countWritten(qint64 bytes);
     void readReply();
     bool readReplyHead(qsizetype end);
