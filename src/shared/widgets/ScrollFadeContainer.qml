@@ -4,12 +4,17 @@ import Corvalen
 
 // Wraps one vertically scrolling view and fades its top or bottom `fadeFraction` of the height
 // to transparent while more content lies beyond that edge. The view is painted in a layer of
-// its own so the mask does not repaint the rest of the screen.
+// its own so the mask does not repaint the rest of the screen. Over a known opaque `backdrop`
+// the edges are instead gradients of that colour drawn over the view: the same pixels without
+// rendering the whole view offscreen and masking it again on every frame it scrolls.
 Item {
     id: root
 
     default property Flickable child
     property real fadeFraction: 0.05
+    // The opaque colour behind the container; transparent when unknown (the mask is used).
+    property color backdrop: "transparent"
+    readonly property bool masked: root.backdrop.a < 1
 
     ScrollFadeState {
         id: fade
@@ -19,7 +24,7 @@ Item {
         id: content
         anchors.fill: parent
         children: root.child ? [root.child] : []
-        layer.enabled: true
+        layer.enabled: root.masked
         layer.effect: OpacityMask {
             // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
             maskSource: mask // qmllint disable unqualified
@@ -35,6 +40,29 @@ Item {
             GradientStop { position: root.fadeFraction; color: "black" }
             GradientStop { position: 1 - root.fadeFraction; color: "black" }
             GradientStop { position: 1; color: fade.contentBelow ? "transparent" : "black" }
+        }
+    }
+
+    // Each edge's strip blends from the backdrop to the view as the mask's alpha rises.
+    Rectangle {
+        objectName: "topFade"
+        width: parent.width
+        height: parent.height * root.fadeFraction
+        visible: !root.masked && fade.contentAbove
+        gradient: Gradient {
+            GradientStop { position: 0; color: root.backdrop }
+            GradientStop { position: 1; color: Qt.rgba(root.backdrop.r, root.backdrop.g, root.backdrop.b, 0) }
+        }
+    }
+    Rectangle {
+        objectName: "bottomFade"
+        y: parent.height * (1 - root.fadeFraction)
+        width: parent.width
+        height: parent.height * root.fadeFraction
+        visible: !root.masked && fade.contentBelow
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(root.backdrop.r, root.backdrop.g, root.backdrop.b, 0) }
+            GradientStop { position: 1; color: root.backdrop }
         }
     }
 

@@ -72,6 +72,8 @@ private slots:
     void shadowOfAnyBoxIsItsWholePicture();
     void resourceImageLooksLikeQtQuickImage();
     void gradientMaskLooksLikeQt5CompatLinearGradient();
+    void scrollFadeOverItsBackdropLooksLikeTheMask_data();
+    void scrollFadeOverItsBackdropLooksLikeTheMask();
     void blurLooksLikeQt5CompatGaussianBlur_data();
     void blurLooksLikeQt5CompatGaussianBlur();
     void titleShadowLooksLikeQt5CompatDropShadow();
@@ -320,6 +322,62 @@ void TestComponentsUi::gradientMaskLooksLikeQt5CompatLinearGradient()
         // The module samples its gradient from a 256-texel strip; ours computes each pixel.
         QVERIFY2(compared.worst <= 3, qPrintable(QStringLiteral("row %1: ").arg(row) + compared.text()));
     }
+}
+
+void TestComponentsUi::scrollFadeOverItsBackdropLooksLikeTheMask_data()
+{
+    QTest::addColumn<qreal>("position");
+    QTest::addColumn<bool>("above");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("at the top only the bottom fades") << 0.0 << false << true;
+    QTest::newRow("in the middle both fade") << 300.0 << true << true;
+    QTest::newRow("at the bottom only the top fades") << 600.0 << true << false;
+}
+
+// The edges drawn in the backdrop's colour over the list show what the mask shows when that
+// colour lies behind the container.
+void TestComponentsUi::scrollFadeOverItsBackdropLooksLikeTheMask()
+{
+    QFETCH(qreal, position);
+    QFETCH(bool, above);
+    QFETCH(bool, below);
+    QQuickItem *root = show(R"(Row {
+        component Faded: Rectangle {
+            id: box
+            property alias backdrop: container.backdrop
+            property alias list: list
+            width: 200; height: 200; color: "#0E0E10"
+            ScrollFadeContainer {
+                id: container
+                anchors.fill: parent
+                fadeFraction: 0.2
+                ListView {
+                    id: list
+                    anchors.fill: parent
+                    clip: true
+                    model: 40
+                    delegate: Rectangle {
+                        required property int index
+                        width: 200; height: 20
+                        color: Qt.hsla((index * 0.13) % 1, 0.7, 0.5, 1)
+                    }
+                }
+            }
+        }
+        Faded { objectName: "ours"; backdrop: "#0E0E10" }
+        Faded { objectName: "theirs" }
+    })");
+    QVERIFY(root);
+    QQuickItem *ours = find("ours");
+    for (QQuickItem *box : {ours, find("theirs")})
+        box->property("list").value<QQuickItem *>()->setProperty("contentY", position);
+    QTRY_COMPARE(ours->findChild<QQuickItem *>(QStringLiteral("topFade"))->isVisible(), above);
+    QTRY_COMPARE(ours->findChild<QQuickItem *>(QStringLiteral("bottomFade"))->isVisible(), below);
+    const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    const Comparison compared = compareSideBySide(shown, QRect(0, 0, 200, 200), 200,
+                                                  [](const QColor &c) { return c != QColor(0x0E, 0x0E, 0x10); });
+    QVERIFY(compared.lit > 20000);
+    QVERIFY2(compared.worst <= 3, qPrintable(compared.text()));
 }
 
 void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur_data()

@@ -66,6 +66,8 @@ Item {
         anchors.fill: parent
         visible: !root.isLoading
         fadeFraction: 0.05
+        // The dashboard's background, which is what shows through the faded edges.
+        backdrop: AppTheme.window
 
         GridView {
             id: grid
