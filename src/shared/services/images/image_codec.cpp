@@ -5,9 +5,42 @@ ImageCodec::ImageCodec(QByteArray bytes)
 {
     m_buffer.setData(m_bytes);
     m_buffer.open(QIODevice::ReadOnly);
-    m_reader.setDevice(&m_buffer);
+    readFrom(&m_buffer);
+}
+
+ImageCodec::ImageCodec(const File &file)
+    : m_file(file.path)
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw ImageDecodeError("Failed to read image file: " + m_file.errorString().toStdString());
+    if (!m_file.isSequential()) {
+        readFrom(&m_file);
+        return;
+    }
+    m_bytes = m_file.readAll();
+    m_file.close();
+    m_buffer.setData(m_bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+    readFrom(&m_buffer);
+}
+
+void ImageCodec::readFrom(QIODevice *device)
+{
+    m_reader.setDevice(device);
+    // By content, as for bytes: a file's extension does not pick the decoder.
+    m_reader.setDecideFormatFromContent(true);
     m_reader.setAllocationLimit(allocationLimitMiB);
     m_reader.setAutoTransform(true);
+}
+
+QByteArray ImageCodec::encodedBytes() const
+{
+    if (!m_file.isOpen())
+        return m_bytes;
+    QFile whole(m_file.fileName());
+    if (!whole.open(QIODevice::ReadOnly))
+        throw ImageDecodeError("Failed to read image file: " + whole.errorString().toStdString());
+    return whole.readAll();
 }
 
 QSize ImageCodec::encodedSize()

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
@@ -26,7 +27,16 @@ public:
     // Largest decoded frame in MiB (Qt's own default): a 5792 x 5792 picture still decodes.
     static constexpr int allocationLimitMiB = 128;
 
+    // A file read as the decoder asks for it, so a large file is never held whole; a pipe,
+    // which cannot seek, is read whole first.
+    struct File
+    {
+        QString path;
+    };
+
     explicit ImageCodec(QByteArray bytes);
+    // Throws when the file cannot be opened.
+    explicit ImageCodec(const File &file);
 
     // Width and height as encoded; throws when the bytes are not an image.
     QSize encodedSize();
@@ -36,10 +46,16 @@ public:
     QImage readFrame(QSize targetSize = {});
     // Display time of the frame read last, as the image states it (may be 0 or less).
     int lastFrameDurationMs() const { return m_lastDuration; }
+    // The whole encoded image, which playback of an animated one decodes again; read from the
+    // file for a codec over one. Throws when it cannot be read.
+    QByteArray encodedBytes() const;
 
 private:
+    void readFrom(QIODevice *device);
+
     QByteArray m_bytes;
     QBuffer m_buffer;
+    QFile m_file;
     QImageReader m_reader;
     int m_lastDuration = 0;
 };

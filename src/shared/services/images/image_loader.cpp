@@ -5,7 +5,6 @@
 #include "shared/services/images/future_watch.h"
 #include "shared/services/images/image_codec.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -31,15 +30,6 @@ bool isCdnUrl(const QUrl &url)
         return false;
     const QUrl cdn(QStringLiteral("https://") + AppHosts::cdn());
     return url.host().compare(cdn.host(), Qt::CaseInsensitive) == 0 && url.port(443) == cdn.port(443);
-}
-
-// Runs on the decode worker.
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ImageDecodeError("Failed to read image file: " + file.errorString().toStdString());
-    return file.readAll();
 }
 
 } // namespace
@@ -201,7 +191,8 @@ QFuture<DecodedImage> ImageLoader::decode(const ImageSource &source, std::option
     if (const auto *file = std::get_if<ImageFile>(&source)) {
         auto promise = std::make_shared<QPromise<DecodedImage>>();
         promise->start();
-        startDecode(promise, [path = file->path] { return readFile(path); }, decodeSize);
+        // Opened on the decode worker, which reads only what the decoder asks for.
+        startDecode(promise, [path = file->path] { return std::make_unique<ImageCodec>(ImageCodec::File{path}); }, decodeSize);
         return promise->future();
     }
     QFuture<QByteArray> bytes;
@@ -221,33 +212,32 @@ QFuture<DecodedImage> ImageLoader::decode(const ImageSource &source, std::option
             promise->finish();
             return;
         }
-        startDecode(promise, [encoded] { return encoded; }, decodeSize);
+        startDecode(promise, [encoded] { return std::make_unique<ImageCodec>(encoded); }, decodeSize);
     });
     return promise->future();
 }
 
-void ImageLoader::startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, std::function<QByteArray()> read,
+void ImageLoader::startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, CodecOpener open,
                               std::optional<QSize> decodeSize)
 {
     // The codec runs off the UI thread, so a grid scrolling in new thumbnails keeps its frames.
-    decoders().start([promise, read = std::move(read), decodeSize, runs = &m_decodesRun] {
+    decoders().start([promise, open = std::move(open), decodeSize, runs = &m_decodesRun] {
         if (promise->isCanceled()) {
             promise->finish();
             return;
         }
         ++*runs;
         try {
-            const QByteArray encoded = read();
-            ImageCodec codec(encoded);
+            const std::unique_ptr<ImageCodec> codec = open();
             DecodedImage image;
-            image.intrinsicSize = codec.encodedSize();
+            image.intrinsicSize = codec->encodedSize();
             const QSize target = targetSize(image.intrinsicSize, decodeSize);
-            image.firstFrame = codec.readFrame(target);
-            image.firstFrameDurationMs = DecodedImage::frameDuration(codec.lastFrameDurationMs());
-            image.frameCount = codec.frameCount();
+            image.firstFrame = codec->readFrame(target);
+            image.firstFrameDurationMs = DecodedImage::frameDuration(codec->lastFrameDurationMs());
+            image.frameCount = codec->frameCount();
             image.complete = target == image.intrinsicSize || image.frameCount > 1;
             if (image.frameCount > 1)
-                image.bytes = encoded;
+                image.bytes = codec->encodedBytes();
             promise->addResult(image);
         } catch (...) {
             promise->setException(std::current_exception());

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <variant>
 
+class ImageCodec;
 class QNetworkAccessManager;
 class QThreadPool;
 
@@ -136,8 +137,9 @@ private:
                                  const QString &inFlightKey);
     void cacheBytes(const QString &url, const QByteArray &bytes);
     QFuture<DecodedImage> decode(const ImageSource &source, std::optional<QSize> decodeSize);
-    void startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, std::function<QByteArray()> read,
-                     std::optional<QSize> decodeSize);
+    // Makes the decode's codec on the worker thread.
+    using CodecOpener = std::function<std::unique_ptr<ImageCodec>()>;
+    void startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, CodecOpener open, std::optional<QSize> decodeSize);
     QThreadPool &decoders();
     void forget(const QString &key, const SharedDecode *decode);
 

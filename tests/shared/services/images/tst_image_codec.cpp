@@ -1,43 +1,89 @@
 #include "image_fixtures.h"
 #include "shared/services/images/image_codec.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The codec over the bytes themselves or over a file holding them.
+std::unique_ptr<ImageCodec> codecOver(const QByteArray &bytes, bool fromFile, const QTemporaryDir &dir)
+{
+    if (!fromFile)
+        return std::make_unique<ImageCodec>(bytes);
+    const QString path = dir.filePath(QStringLiteral("image"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return nullptr;
+    file.close();
+    return std::make_unique<ImageCodec>(ImageCodec::File{path});
+}
+
+} // namespace
 
 class TestImageCodec : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void readsAnimatedFramesInOrderWithTheirDelays_data();
     void readsAnimatedFramesInOrderWithTheirDelays();
+    void readsAStillImageAtARequestedSize_data();
     void readsAStillImageAtARequestedSize();
     void rejectsBadInput_data();
     void rejectsBadInput();
+
+private:
+    QTemporaryDir m_dir;
 };
+
+void TestImageCodec::readsAnimatedFramesInOrderWithTheirDelays_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("bytes") << false;
+    QTest::newRow("file") << true;
+}
 
 void TestImageCodec::readsAnimatedFramesInOrderWithTheirDelays()
 {
+    QFETCH(bool, fromFile);
     const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
-    ImageCodec codec(ImageFixtures::animatedGif(6, 4, colours, {5, 20, 3}));
-    QCOMPARE(codec.encodedSize(), QSize(6, 4));
-    QCOMPARE(codec.frameCount(), 3);
+    const QByteArray gif = ImageFixtures::animatedGif(6, 4, colours, {5, 20, 3});
+    const auto codec = codecOver(gif, fromFile, m_dir);
+    QVERIFY(codec);
+    QCOMPARE(codec->encodedSize(), QSize(6, 4));
+    QCOMPARE(codec->frameCount(), 3);
     const QList<int> delays{50, 200, 30};
     for (int i = 0; i < 3; ++i) {
-        const QImage frame = codec.readFrame();
+        const QImage frame = codec->readFrame();
         QCOMPARE(frame.size(), QSize(6, 4));
         QCOMPARE(frame.pixelColor(2, 2).rgb(), colours[i].rgb());
-        QCOMPARE(codec.lastFrameDurationMs(), delays[i]);
+        QCOMPARE(codec->lastFrameDurationMs(), delays[i]);
     }
+    // Playback decodes the whole image again.
+    QCOMPARE(codec->encodedBytes(), gif);
+}
+
+void TestImageCodec::readsAStillImageAtARequestedSize_data()
+{
+    readsAnimatedFramesInOrderWithTheirDelays_data();
 }
 
 void TestImageCodec::readsAStillImageAtARequestedSize()
 {
-    ImageCodec codec(ImageFixtures::png(100, 50, Qt::magenta));
-    QCOMPARE(codec.encodedSize(), QSize(100, 50));
-    QCOMPARE(codec.frameCount(), 1);
-    const QImage frame = codec.readFrame(QSize(20, 10));
+    QFETCH(bool, fromFile);
+    const auto codec = codecOver(ImageFixtures::png(100, 50, Qt::magenta), fromFile, m_dir);
+    QVERIFY(codec);
+    QCOMPARE(codec->encodedSize(), QSize(100, 50));
+    QCOMPARE(codec->frameCount(), 1);
+    const QImage frame = codec->readFrame(QSize(20, 10));
     QCOMPARE(frame.size(), QSize(20, 10));
     QCOMPARE(frame.pixelColor(5, 5).rgb(), QColor(Qt::magenta).rgb());
 }
+
 
 void TestImageCodec::rejectsBadInput_data()
 {
