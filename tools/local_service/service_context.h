@@ -24,6 +24,8 @@ struct ServiceContext
     QString storageHost;  // the object-storage listener's "localhost:PORT"
     // The largest media upload the API reserves.
     qint64 maxMediaBytes = 500LL * 1024 * 1024;
+    // The largest profile picture the API reserves.
+    qint64 maxPictureBytes = 10LL * 1024 * 1024;
     std::chrono::seconds signedCookieLifetime{60 * 60 * 2};
     // Signed cookies left out of the replies (a CDN that fails to issue one).
     QStringList omittedSignedCookies;

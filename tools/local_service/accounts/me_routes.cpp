@@ -14,8 +14,6 @@ using server_json::text;
 
 namespace {
 
-constexpr qint64 maxPictureBytes = 10LL * 1024 * 1024;
-
 Json userInfo(ServiceContext &ctx, const Account &account)
 {
     qint64 counts[3] = {0, 0, 0};
@@ -128,7 +126,7 @@ void addMeRoutes(Router &router, ServiceContext &context)
         const qint64 size = body_read::requiredInteger(*body, "file_size");
         if (!contentType.startsWith(QLatin1String("image/")))
             return ServiceReply::message(400, QStringLiteral("Profile pictures must be images."));
-        if (size < 0 || size > maxPictureBytes)
+        if (size < 0 || size > ctx.maxPictureBytes)
             return ServiceReply::message(400, QStringLiteral("Profile pictures can be at most 10 MB."));
         MediaRecord media;
         media.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -154,7 +152,7 @@ void addMeRoutes(Router &router, ServiceContext &context)
         const auto blob = ctx.blobs.get(media->s3Key);
         if (!blob)
             return ServiceReply::message(400, QStringLiteral("The file has not been uploaded yet."));
-        const QByteArray thumbnail = MediaProcessor::imageThumbnail(blob->data(), nullptr);
+        const QByteArray thumbnail = MediaProcessor::imageThumbnail(*blob, nullptr);
         if (thumbnail.isEmpty())
             return ServiceReply::message(400, QStringLiteral("The uploaded file is not a readable image."));
         media->status = MediaRecord::Status::Ready;

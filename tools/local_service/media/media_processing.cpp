@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -20,9 +21,11 @@ QString MediaProcessor::thumbnailKeyFor(const QString &s3Key)
     return s3Key.left(s3Key.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("thumbnail.jpg");
 }
 
-QByteArray MediaProcessor::imageThumbnail(const QByteArray &bytes, Json *metadata)
+namespace {
+
+QByteArray thumbnailFrom(QIODevice *device, Json *metadata)
 {
-    QImage image = QImage::fromData(bytes);
+    QImage image = QImageReader(device).read();
     if (image.isNull())
         return {};
     if (metadata)
@@ -36,6 +39,26 @@ QByteArray MediaProcessor::imageThumbnail(const QByteArray &bytes, Json *metadat
     return jpeg;
 }
 
+} // namespace
+
+QByteArray MediaProcessor::imageThumbnail(const QByteArray &bytes, Json *metadata)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return thumbnailFrom(&buffer, metadata);
+}
+
+QByteArray MediaProcessor::imageThumbnail(const BlobStore::Blob &blob, Json *metadata)
+{
+    if (!blob.file)
+        return imageThumbnail(blob.bytes, metadata);
+    QFile file(*blob.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return thumbnailFrom(&file, metadata);
+}
+
 void MediaProcessor::process(MediaRecord &media)
 {
     const auto blob = m_context.blobs.get(media.s3Key);
@@ -43,7 +66,7 @@ void MediaProcessor::process(MediaRecord &media)
         return;
     if (media.contentType.startsWith(QLatin1String("image/"))) {
         Json metadata;
-        const QByteArray thumbnail = imageThumbnail(blob->data(), &metadata);
+        const QByteArray thumbnail = imageThumbnail(*blob, &metadata);
         if (!thumbnail.isEmpty()) {
             const QString key = thumbnailKeyFor(media.s3Key);
             m_context.blobs.put(key, thumbnail, "image/jpeg");

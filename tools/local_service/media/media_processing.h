@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cdn/blob_store.h"
 #include "http/service_request.h"
 
 #include <QObject>
@@ -23,6 +24,8 @@ public:
     static QString thumbnailKeyFor(const QString &s3Key);
     // A JPEG thumbnail at most 480 wide, or empty when the bytes are no image.
     static QByteArray imageThumbnail(const QByteArray &bytes, Json *metadata);
+    // The same for a stored object; one kept on disk is decoded from its file, never read whole.
+    static QByteArray imageThumbnail(const BlobStore::Blob &blob, Json *metadata);
 
 private:
     // Each job removes the shared copy of the upload when it is the last one to finish.
