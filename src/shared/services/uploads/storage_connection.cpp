@@ -48,7 +48,8 @@ StorageConnection::StorageConnection(QUrl url, QByteArray contentType, QByteArra
 
 bool StorageConnection::start()
 {
-    if (!m_file.open(QIODevice::ReadOnly))
+    // No file: the whole body is in its head and tail.
+    if (!m_file.fileName().isEmpty() && !m_file.open(QIODevice::ReadOnly))
         return false;
     const quint16 port = quint16(m_url.port(defaultPort(m_url)));
     if (m_url.scheme() == QLatin1String("https"))

@@ -98,9 +98,15 @@ QCoro::Task<void> StorageUpload::post(StorageUploadRequest request, std::shared_
         throw HttpError(HttpError::Kind::Other, described, std::nullopt, QStringLiteral("not an https upload address"));
     if (cancelToken && cancelToken->isCancelled())
         throw HttpError(HttpError::Kind::Cancelled, described, std::nullopt);
-    const QFileInfo file(request.filePath);
-    if (!file.isFile())
-        throw HttpError(HttpError::Kind::Other, described, std::nullopt, QStringLiteral("the file cannot be read"));
+    // Dropped data without a local file goes in the body as it is; a file is read as it is sent.
+    const bool fromBytes = request.filePath.isEmpty() && !request.fileBytes.isEmpty();
+    qint64 fileSize = 0;
+    if (!fromBytes) {
+        const QFileInfo file(request.filePath);
+        if (!file.isFile())
+            throw HttpError(HttpError::Kind::Other, described, std::nullopt, QStringLiteral("the file cannot be read"));
+        fileSize = file.size();
+    }
 
     // The form as a multipart body: a part per field, the file part, the closing delimiter.
     const QByteArray boundary = multipartBoundary();
@@ -111,12 +117,15 @@ QCoro::Task<void> StorageUpload::post(StorageUploadRequest request, std::shared_
     }
     head += "--" + boundary + "\r\nContent-Disposition: " + fileDisposition(request.fileName) + "\r\n";
     head += "Content-Type: " + request.fileContentType + "\r\n\r\n";
+    if (fromBytes)
+        head += request.fileBytes;
     const QByteArray tail = "\r\n--" + boundary + "--\r\n";
 
     // Deleted later: the task resumes inside the connection's own signal.
     const auto later = [](QObject *object) { object->deleteLater(); };
     std::unique_ptr<StorageConnection, decltype(later)> connection(
-        new StorageConnection(url, "multipart/form-data; boundary=\"" + boundary + '"', head, request.filePath, file.size(), tail,
+        new StorageConnection(url, "multipart/form-data; boundary=\"" + boundary + '"', head,
+                              fromBytes ? QString() : request.filePath, fileSize, tail,
                               std::move(progress)),
         later);
     if (!connection->start())

@@ -25,8 +25,8 @@ private:
 };
 
 // One pre-signed multipart POST straight to object storage: the signed fields in the given
-// order, then the file part "file" read from disk piece by piece. Shared by every upload that
-// gets pre-signed fields from the API.
+// order, then the file part "file" read from disk piece by piece, or from `fileBytes` when there
+// is no path. Shared by every upload that gets pre-signed fields from the API.
 struct StorageUploadRequest
 {
     QString url;
@@ -34,6 +34,7 @@ struct StorageUploadRequest
     QString filePath;
     QString fileName;          // the name the part carries
     QByteArray fileContentType;
+    QByteArray fileBytes;      // the content, sent when filePath is empty
 };
 
 // Storage answered in 200-299 but not with 201 or 204: it did not take the file. The text is

@@ -48,12 +48,14 @@ Column {
             }
 
             UserAvatar {
+                id: picture
                 objectName: "avatarPreview"
+                readonly property bool previewing: section.profileState.avatarPhase === UserSettingsProfileTabContentState.AvatarPreview
                 anchors.fill: parent
                 size: 80
                 radius: 5
-                source: section.profileState.avatarPhase === UserSettingsProfileTabContentState.AvatarPreview
-                        ? section.profileState.selectedAvatarPath : section.profileState.activeAvatarSource
+                source: picture.previewing ? section.profileState.selectedAvatarPath : section.profileState.activeAvatarSource
+                bytes: picture.previewing ? section.profileState.selectedAvatarBytes : section.profileState.activeAvatarBytes
                 cookieHeader: section.assetsCookieHeader
                 opacity: section.profileState.isLoading ? 0 : 1
                 Behavior on opacity {
@@ -118,7 +120,8 @@ Column {
                 anchors.fill: parent
                 onEntered: section.profileState.setDraggingAvatar(true)
                 onExited: section.profileState.setDraggingAvatar(false)
-                onDropped: (drop) => section.profileState.dropAvatar(drop.urls)
+                onDropped: (drop) => section.profileState.dropAvatar(drop.urls,
+                    drop.getDataAsArrayBuffer(section.profileState.avatarDropFormat(drop.urls)))
             }
         }
 

@@ -65,7 +65,7 @@ bool UserSettingsProfileTabContentState::isBusy() const
 
 void UserSettingsProfileTabContentState::setPhaseFromActiveAvatar()
 {
-    if (m_activeAvatarSource.isEmpty()) {
+    if (m_activeAvatarSource.isEmpty() && m_activeAvatarBytes.isEmpty()) {
         m_avatarPhase = AvatarPhase::NoAvatar;
         return;
     }
@@ -73,19 +73,28 @@ void UserSettingsProfileTabContentState::setPhaseFromActiveAvatar()
     m_cancelDeleteIcon = CancelDeleteIcon::Delete;
 }
 
-void UserSettingsProfileTabContentState::setSelectedAvatar(const QString &path)
+void UserSettingsProfileTabContentState::setSelectedAvatar(const QString &path, const QString &name, const QByteArray &bytes)
 {
     m_selectedAvatarPath = path;
+    m_selectedAvatarName = name;
+    m_selectedAvatarBytes = bytes;
     m_avatarPhase = AvatarPhase::AvatarPreview;
     m_cancelDeleteIcon = CancelDeleteIcon::Cancel;
     emit changed();
+}
+
+void UserSettingsProfileTabContentState::clearSelectedAvatar()
+{
+    m_selectedAvatarPath.clear();
+    m_selectedAvatarName.clear();
+    m_selectedAvatarBytes.clear();
 }
 
 void UserSettingsProfileTabContentState::cancelSelectedAvatar()
 {
     if (m_isUploadingAvatar)
         return;
-    m_selectedAvatarPath.clear();
+    clearSelectedAvatar();
     setPhaseFromActiveAvatar();
     emit changed();
 }
@@ -96,7 +105,7 @@ void UserSettingsProfileTabContentState::chooseAvatar(const QUrl &file)
     const QString path = file.toLocalFile();
     if (isBusy() || path.isEmpty())
         return;
-    setSelectedAvatar(path);
+    setSelectedAvatar(path, QFileInfo(path).fileName(), {});
 }
 
 void UserSettingsProfileTabContentState::setDraggingAvatar(bool dragging)
@@ -109,7 +118,15 @@ void UserSettingsProfileTabContentState::setDraggingAvatar(bool dragging)
     emit changed();
 }
 
-void UserSettingsProfileTabContentState::dropAvatar(const QList<QUrl> &files)
+QString UserSettingsProfileTabContentState::avatarDropFormat(const QList<QUrl> &files) const
+{
+    if (files.isEmpty() || !files.first().toLocalFile().isEmpty())
+        return {};
+    const SupportedMedia *info = getMediaInfo(files.first().fileName().toLower());
+    return info && info->mediaContext == avatarContext ? info->contentType : QString();
+}
+
+void UserSettingsProfileTabContentState::dropAvatar(const QList<QUrl> &files, const QByteArray &data)
 {
     if (isBusy())
         return;
@@ -124,8 +141,11 @@ void UserSettingsProfileTabContentState::dropAvatar(const QList<QUrl> &files)
         emit notify(unsupportedAvatarText(), NotificationType::Error);
         return;
     }
+    // A file on disk is previewed and sent from its path; only data without one is kept.
     if (!path.isEmpty())
-        setSelectedAvatar(path);
+        setSelectedAvatar(path, QFileInfo(path).fileName(), {});
+    else if (!data.isEmpty())
+        setSelectedAvatar({}, file.fileName(), data);
 }
 
 void UserSettingsProfileTabContentState::pressCancelDelete(QQuickItem *context)
@@ -145,16 +165,17 @@ void UserSettingsProfileTabContentState::applyAvatar()
 
 QCoro::Task<void> UserSettingsProfileTabContentState::uploadAvatar()
 {
-    if (m_selectedAvatarPath.isEmpty() || isBusy())
+    if ((m_selectedAvatarPath.isEmpty() && m_selectedAvatarBytes.isEmpty()) || isBusy())
         co_return;
     QPointer<UserSettingsProfileTabContentState> self(this);
     m_isUploadingAvatar = true;
     emit changed();
     const QString path = m_selectedAvatarPath;
-    const QString name = QFileInfo(path).fileName();
+    const QString name = m_selectedAvatarName;
+    const QByteArray bytes = m_selectedAvatarBytes;
     const SupportedMedia *info = getMediaInfo(name);
     const QString contentType = info ? info->contentType : QStringLiteral("image/jpeg");
-    const qint64 size = QFileInfo(path).size();
+    const qint64 size = bytes.isEmpty() ? QFileInfo(path).size() : bytes.size();
     std::optional<QString> failure;
     try {
         // Named, not temporaries of the co_await: g++ 12 destroys those twice.
@@ -165,7 +186,7 @@ QCoro::Task<void> UserSettingsProfileTabContentState::uploadAvatar()
         const QString mediaId = reserved.data.mediaId;
         const PresignedS3UrlData &target = reserved.data.presignedS3UrlData;
         StorageUploadRequest request{target.url, StorageUpload::withContentType(target.fields, contentType), path, name,
-                                     filePartType(name)};
+                                     filePartType(name), bytes};
         co_await StorageUpload::post(std::move(request), nullptr, nullptr);
         if (!self)
             co_return;
@@ -174,8 +195,9 @@ QCoro::Task<void> UserSettingsProfileTabContentState::uploadAvatar()
         if (!self)
             co_return;
         emit notify(verified.data.message, NotificationType::Success);
-        m_activeAvatarSource = QFileInfo::exists(path) ? path : QString();
-        m_selectedAvatarPath.clear();
+        m_activeAvatarBytes = bytes;
+        m_activeAvatarSource = !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+        clearSelectedAvatar();
         m_avatarPhase = AvatarPhase::AvatarExists;
         m_cancelDeleteIcon = CancelDeleteIcon::Delete;
         emit changed();
@@ -221,7 +243,8 @@ QCoro::Task<void> UserSettingsProfileTabContentState::handleDeleteAvatar()
             co_return;
         emit notify(reply.data.message, NotificationType::Success);
         m_activeAvatarSource.clear();
-        m_selectedAvatarPath.clear();
+        m_activeAvatarBytes.clear();
+        clearSelectedAvatar();
         m_avatarPhase = AvatarPhase::NoAvatar;
         emit changed();
         emit profilePictureChanged(QString());

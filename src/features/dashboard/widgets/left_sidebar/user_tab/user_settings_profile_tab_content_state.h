@@ -47,10 +47,15 @@ class UserSettingsProfileTabContentState : public QObject, public QQmlParserStat
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     // The picture shown once the fetch has ended: a CDN URL, a local path or "".
     Q_PROPERTY(QString activeAvatarSource READ activeAvatarSource NOTIFY changed)
+    // A picture uploaded here from dropped data that had no path; else null. Views get null,
+    // not empty bytes: an empty buffer in QML has no length to read.
+    Q_PROPERTY(QVariant activeAvatarBytes READ activeAvatarBytes NOTIFY changed)
     Q_PROPERTY(AvatarPhase avatarPhase READ avatarPhase NOTIFY changed)
     Q_PROPERTY(CancelDeleteIcon cancelDeleteIcon READ cancelDeleteIcon NOTIFY changed)
     // The chosen picture's path while it is previewed, else "".
     Q_PROPERTY(QString selectedAvatarPath READ selectedAvatarPath NOTIFY changed)
+    // The content of a dropped picture that has no path, while it is previewed; else null.
+    Q_PROPERTY(QVariant selectedAvatarBytes READ selectedAvatarBytes NOTIFY changed)
     Q_PROPERTY(bool isUploadingAvatar READ isUploadingAvatar NOTIFY changed)
     Q_PROPERTY(bool isDeletingAvatar READ isDeletingAvatar NOTIFY changed)
     Q_PROPERTY(bool isDraggingAvatar READ isDraggingAvatar NOTIFY changed)
@@ -92,9 +97,11 @@ public:
     bool isChanged() const;
     bool canSubmit() const { return !m_isLoading && !m_isSaving && isChanged() && isValid(); }
     QString activeAvatarSource() const { return m_activeAvatarSource; }
+    QVariant activeAvatarBytes() const { return bytesOrNull(m_activeAvatarBytes); }
     AvatarPhase avatarPhase() const { return m_avatarPhase; }
     CancelDeleteIcon cancelDeleteIcon() const { return m_cancelDeleteIcon; }
     QString selectedAvatarPath() const { return m_selectedAvatarPath; }
+    QVariant selectedAvatarBytes() const { return bytesOrNull(m_selectedAvatarBytes); }
     bool isUploadingAvatar() const { return m_isUploadingAvatar; }
     bool isDeletingAvatar() const { return m_isDeletingAvatar; }
     bool isDraggingAvatar() const { return m_isDraggingAvatar; }
@@ -123,8 +130,12 @@ public:
     // The file dialog's pick: previewed from its path, nothing is read.
     Q_INVOKABLE void chooseAvatar(const QUrl &file);
     Q_INVOKABLE void setDraggingAvatar(bool dragging);
-    // A drop on the box: the first file, when it is an image type; ignored while busy.
-    Q_INVOKABLE void dropAvatar(const QList<QUrl> &files);
+    // A drop on the box: the first file, when it is an image type; ignored while busy. A file
+    // with no local path is taken from `data`, the drop's content under its type.
+    Q_INVOKABLE void dropAvatar(const QList<QUrl> &files, const QByteArray &data = {});
+    // The drop format `dropAvatar` reads for these files: the first one's content type when
+    // it has no local path and is an image type, else "".
+    Q_INVOKABLE QString avatarDropFormat(const QList<QUrl> &files) const;
     Q_INVOKABLE void cancelSelectedAvatar();
     // The cancel/delete button: drops the preview, else asks to delete in the menu around `context`.
     Q_INVOKABLE void pressCancelDelete(QQuickItem *context);
@@ -146,11 +157,13 @@ signals:
 
 private:
     static QDateTime now() { return QDateTime::currentDateTimeUtc(); }
+    static QVariant bytesOrNull(const QByteArray &bytes) { return bytes.isEmpty() ? QVariant() : QVariant(bytes); }
     static std::optional<QDateTime> readTime(const QVariant &value);
     QString cooldownText(const std::optional<QDateTime> &updatedAt) const;
     void setActiveAvatar(const std::optional<QString> &source);
     void setPhaseFromActiveAvatar();
-    void setSelectedAvatar(const QString &path);
+    void setSelectedAvatar(const QString &path, const QString &name, const QByteArray &bytes);
+    void clearSelectedAvatar();
 
     QString m_username;
     QString m_identifier;
@@ -166,9 +179,12 @@ private:
     std::optional<QDateTime> m_usernameUpdatedAt;
     std::optional<QDateTime> m_identifierUpdatedAt;
     QString m_activeAvatarSource;
+    QByteArray m_activeAvatarBytes;
     AvatarPhase m_avatarPhase = AvatarPhase::NoAvatar;
     CancelDeleteIcon m_cancelDeleteIcon = CancelDeleteIcon::NoIcon;
     QString m_selectedAvatarPath;
+    QString m_selectedAvatarName;
+    QByteArray m_selectedAvatarBytes;
     bool m_isUploadingAvatar = false;
     bool m_isDeletingAvatar = false;
     bool m_isDraggingAvatar = false;

@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -6,6 +9,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+#include <utility>
 
 #include "core/frame/app_frame.h"
 #include "core/frame/services/early_key_dispatcher.h"
@@ -15,6 +19,7 @@
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/qml_view.h"
+#include "support/resident_memory.h"
 #include "support/service_fixture.h"
 #include "support/storage_form.h"
 #include "support/visual_tree.h"
@@ -27,10 +32,22 @@ using Phase = UserSettingsProfileTabContentState::AvatarPhase;
 
 const QString kReserve = QStringLiteral("/secure/users/me/profile-picture");
 const QString kStorage = QStringLiteral("/upload");
+constexpr qint64 kMiB = 1024 * 1024;
 
 QPoint centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// Drags `data` over the scene to `at` and drops it there, as the platform's drag does.
+void dropOnto(QQuickWindow *window, QPoint at, QMimeData *data)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &drop);
 }
 
 const QByteArray kScene = R"(Item {
@@ -54,7 +71,8 @@ const QByteArray kScene = R"(Item {
 
 // The profile tab's picture in a real window against the local service: Apply's wire order
 // (reserve, the signed form straight to storage, verify), the storage answers that fail it, an
-// address that is not https, drops of other types, and deletion after its confirmation.
+// address that is not https, drops of other types, deletion after its confirmation, and the
+// memory a very large picture takes from preview to verify.
 class TestProfilePicture : public QObject
 {
     Q_OBJECT
@@ -67,18 +85,23 @@ private slots:
     void failedAttemptKeepsTheSelection();
     void dropTakesOnlyImageTypes_data();
     void dropTakesOnlyImageTypes();
+    void dropWithoutAPathIsTakenFromItsData_data();
+    void dropWithoutAPathIsTakenFromItsData();
     void deleteAsksThenSends();
+    void largePictureIsPreviewedAndSentWithoutBeingHeldWhole();
 
 private:
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
     UserSettingsProfileTabContentState *openProfile();
     BannerNotificationState *notifications() const;
     QString picture(const QString &name, int side);
-    void apply(UserSettingsProfileTabContentState *profile);
+    // Presses Apply and waits for the upload to end.
+    void apply(UserSettingsProfileTabContentState *profile, int timeoutMs = 5000);
 
     ServiceFixture m_fixture;
     QTemporaryDir m_files;
     std::unique_ptr<QQuickView> m_view;
+    QString m_userId;
 };
 
 void TestProfilePicture::initTestCase()
@@ -91,7 +114,7 @@ void TestProfilePicture::init()
 {
     static int round = 0;
     const QString email = QStringLiteral("pic%1@corvalen.test").arg(++round);
-    m_fixture.service().addUser(email, QStringLiteral("pic%1").arg(round), QStringLiteral("correct horse"));
+    m_userId = m_fixture.service().addUser(email, QStringLiteral("pic%1").arg(round), QStringLiteral("correct horse"));
     m_fixture.signIn(email, QStringLiteral("correct horse"));
     m_view = createQmlView(kScene);
     QVERIFY(m_view);
@@ -135,12 +158,12 @@ QString TestProfilePicture::picture(const QString &name, int side)
     return path;
 }
 
-void TestProfilePicture::apply(UserSettingsProfileTabContentState *profile)
+void TestProfilePicture::apply(UserSettingsProfileTabContentState *profile, int timeoutMs)
 {
     QQuickItem *button = find(QStringLiteral("applyAvatarButton"));
     QTRY_VERIFY(button->property("buttonEnabled").toBool());
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(button));
-    QTRY_VERIFY(!profile->isUploadingAvatar());
+    QTRY_VERIFY_WITH_TIMEOUT(!profile->isUploadingAvatar(), timeoutMs);
 }
 
 void TestProfilePicture::applySendsTheSignedFormStraightToStorageThenVerifies()
@@ -266,6 +289,58 @@ void TestProfilePicture::dropTakesOnlyImageTypes()
     }
 }
 
+void TestProfilePicture::dropWithoutAPathIsTakenFromItsData_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::newRow("no local path") << false;
+    QTest::newRow("a local file") << true;
+}
+
+void TestProfilePicture::dropWithoutAPathIsTakenFromItsData()
+{
+    QFETCH(bool, local);
+    UserSettingsProfileTabContentState *profile = openProfile();
+    QVERIFY(profile);
+    const QByteArray png = ImageFixtures::png(40, 40, Qt::darkMagenta);
+    const QString path = picture(QStringLiteral("photo.png"), 30);
+    QMimeData data;
+    data.setUrls({local ? QUrl::fromLocalFile(path) : QUrl(QStringLiteral("https://pictures.example/photo.png"))});
+    data.setData(QStringLiteral("image/png"), png);
+    dropOnto(m_view.get(), centreOf(find(QStringLiteral("avatarBox"))), &data);
+    QCOMPARE(profile->avatarPhase(), Phase::AvatarPreview);
+    QCOMPARE(profile->isDraggingAvatar(), false);
+    // Bytes are kept only for data that has no file behind it.
+    QCOMPARE(profile->selectedAvatarPath(), local ? path : QString());
+    QCOMPARE(profile->selectedAvatarBytes().toByteArray(), local ? QByteArray() : png);
+    auto *preview = find(QStringLiteral("avatarPreview"))->findChild<ControlledGifImage *>();
+    QVERIFY(preview);
+    QTRY_VERIFY(preview->loadedDecodeSize().isValid());
+
+    m_fixture.service().requestLog().clear();
+    apply(profile);
+    QCOMPARE(notifications()->message(), QStringLiteral("Profile picture updated successfully."));
+    QCOMPARE(profile->avatarPhase(), Phase::AvatarExists);
+    QVERIFY(!profile->selectedAvatarBytes().isValid());
+    const QList<LoggedRequest> storage = m_fixture.service().requestLog().matching("POST", kStorage);
+    QCOMPARE(storage.size(), qsizetype(1));
+    QList<FormPart> parts;
+    verifyStorageForm(storage.first(), "image/png", parts);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(storage.first().body.contains("filename=\"photo.png\""));
+    if (local) {
+        QCOMPARE(parts.last().data.size(), QFileInfo(path).size());
+        QCOMPARE(profile->activeAvatarSource(), path);
+        QCOMPARE(m_view->rootObject()->property("avatar").toString(), path);
+    } else {
+        // Shown from the bytes it was sent from; there is no file to hand to the dashboard.
+        QCOMPARE(parts.last().data, png);
+        QCOMPARE(profile->activeAvatarSource(), QString());
+        QCOMPARE(profile->activeAvatarBytes().toByteArray(), png);
+        QCOMPARE(m_view->rootObject()->property("avatar").toString(), QStringLiteral("unchanged"));
+    }
+}
+
 void TestProfilePicture::deleteAsksThenSends()
 {
     UserSettingsProfileTabContentState *profile = openProfile();
@@ -287,6 +362,42 @@ void TestProfilePicture::deleteAsksThenSends()
     QCOMPARE(notifications()->message(), QStringLiteral("Profile picture deleted successfully."));
     QCOMPARE(profile->avatarPhase(), Phase::NoAvatar);
     QCOMPARE(m_view->rootObject()->property("avatar").toString(), QString());
+}
+
+void TestProfilePicture::largePictureIsPreviewedAndSentWithoutBeingHeldWhole()
+{
+    // The service is in this process too: its storage streams to disk and its verify decodes
+    // from the file, so what the process holds is what the client holds.
+    const qint64 size = 200 * kMiB;
+    ServiceContext &state = m_fixture.service().state();
+    const qint64 limit = std::exchange(state.maxPictureBytes, size);
+    const auto restoreLimit = qScopeGuard([&state, limit] { state.maxPictureBytes = limit; });
+    UserSettingsProfileTabContentState *profile = openProfile();
+    QVERIFY(profile);
+    // A real picture with a sparse tail: decoders stop at its end, a whole read takes all 200 MB.
+    const QString path = picture(QStringLiteral("large.png"), 1000);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(QFile::resize(path, size));
+    QVERIFY(resetResidentPeak());
+    const qint64 before = residentBytes();
+
+    profile->chooseAvatar(QUrl::fromLocalFile(path));
+    auto *preview = find(QStringLiteral("avatarPreview"))->findChild<ControlledGifImage *>();
+    QVERIFY(preview);
+    QTRY_VERIFY(preview->loadedDecodeSize().isValid());
+    QVERIFY2(preview->loadedDecodeSize().width() <= 160, qPrintable(QString::number(preview->loadedDecodeSize().width())));
+    // Both ends of 200 MB of TLS run on this one thread.
+    apply(profile, 300000);
+    QCOMPARE(notifications()->message(), QStringLiteral("Profile picture updated successfully."));
+    QCOMPARE(profile->avatarPhase(), Phase::AvatarExists);
+
+    const qint64 rise = residentPeakBytes() - before;
+    QVERIFY2(rise <= 32 * kMiB, qPrintable(QStringLiteral("resident memory rose by %1 MiB").arg(double(rise) / kMiB, 0, 'f', 1)));
+    const Account *account = state.accounts.byId(m_userId);
+    QVERIFY(account && account->profilePictureS3Key);
+    const auto stored = state.blobs.get(*account->profilePictureS3Key);
+    QVERIFY(stored);
+    QCOMPARE(stored->size(), size);
 }
 
 QTEST_MAIN(TestProfilePicture)
