@@ -374,6 +374,10 @@ void TestProfilePicture::largePictureIsPreviewedAndSentWithoutBeingHeldWhole()
     const auto restoreLimit = qScopeGuard([&state, limit] { state.maxPictureBytes = limit; });
     UserSettingsProfileTabContentState *profile = openProfile();
     QVERIFY(profile);
+    // A small upload first: what the first upload of a run sets up is not the large file's cost.
+    profile->chooseAvatar(QUrl::fromLocalFile(picture(QStringLiteral("small.png"), 40)));
+    apply(profile);
+    QCOMPARE(profile->avatarPhase(), Phase::AvatarExists);
     // A real picture with a sparse tail: decoders stop at its end, a whole read takes all 200 MB.
     const QString path = picture(QStringLiteral("large.png"), 1000);
     QVERIFY(!path.isEmpty());
