@@ -6,7 +6,7 @@
 
 namespace {
 
-// Pieces of the file read at once, and how much may wait in the socket before the next read:
+// How much of the file is read at once, and how much may wait in the socket before the next read:
 // large enough that a loopback transfer is bound by TLS and the disk, small enough that the
 // upload holds about a megabyte whatever the file's size.
 constexpr qint64 kReadPiece = 256 * 1024;

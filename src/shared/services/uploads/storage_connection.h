@@ -12,8 +12,8 @@
 
 // One POST of a multipart body to object storage over a connection of its own: no base
 // address, default headers, cookies, authorization, redirects or time-outs. The body is the
-// in-memory head (the fields and the file part's headers), the file read from disk a large
-// piece at a time while the socket drains (none for an empty path), and the closing
+// in-memory head (the fields and the file part's headers), the file read from disk 256 KiB
+// at a time while the socket drains (none for an empty path), and the closing
 // delimiter. Qt's network access
 // would hand such a body to its worker thread 16 KiB per round trip between the threads,
 // which costs more than the transfer itself.

@@ -25,7 +25,7 @@ private:
 };
 
 // One pre-signed multipart POST straight to object storage: the signed fields in the given
-// order, then the file part "file" read from disk piece by piece, or from `fileBytes` when there
+// order, then the file part "file" streamed from disk, or from `fileBytes` when there
 // is no path. Shared by every upload that gets pre-signed fields from the API.
 struct StorageUploadRequest
 {
