@@ -11,6 +11,10 @@ Item {
 
     property real initialZoom: 1.0
 
+    // Named by its file, so it compiles when it is first shown: the sign-in screen does not
+    // carry the dashboard's types, modules and plug-ins. A text, as the stack takes no url.
+    readonly property string dashboardScreen: Qt.resolvedUrl("features/dashboard/screens/DashboardScreen.qml")
+
     anchors.fill: parent
 
     AppRepaintBoundary {
@@ -50,7 +54,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         focus: true
-                        initialItem: AppNavigator.screen === AppNavigator.Dashboard ? dashboardScreen : authScreen
+                        initialItem: AppNavigator.screen === AppNavigator.Dashboard ? app.dashboardScreen : authScreen
 
                         replaceEnter: Transition {
                             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 }
@@ -63,7 +67,7 @@ Item {
                             target: AppNavigator
                             function onScreenChanged() {
                                 overlays.clearRoutes()
-                                screens.replace(null, AppNavigator.screen === AppNavigator.Dashboard ? dashboardScreen : authScreen)
+                                screens.replace(null, AppNavigator.screen === AppNavigator.Dashboard ? app.dashboardScreen : authScreen)
                             }
                         }
                     }
@@ -87,10 +91,5 @@ Item {
     Component {
         id: authScreen
         AuthScreen {}
-    }
-
-    Component {
-        id: dashboardScreen
-        DashboardScreen {}
     }
 }

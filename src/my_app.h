@@ -15,8 +15,9 @@ class MyApp
 public:
     MyApp(bool signedIn, double initialZoom);
 
-    // Starts compiling the frame's QML, and that of every screen it names, on the engine's
-    // loader thread, so that run() only creates objects. Keep the component until run().
+    // Starts compiling the frame's QML and the sign-in screen's on the engine's loader thread,
+    // so that run() only creates objects. The dashboard compiles when it is first shown. Keep
+    // the component until run().
     static std::unique_ptr<QQmlComponent> preload(QQmlEngine &engine);
 
     // Builds the frame into the window; false when it could not be created.

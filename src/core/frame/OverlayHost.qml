@@ -16,9 +16,10 @@ Item {
         id: internal
         property var routes: []
         // A dialog's route is loaded by its file: the blur's module it needs costs start-up
-        // some 40 ms. It compiles on the loader thread after the window's first frame; a
-        // dialog opened before that waits for it.
-        property Component routeType: gate.open ? Qt.createComponent("ModalRoute.qml", Component.Asynchronous) : null
+        // some 40 ms and the sign-in screen some megabytes it never uses. It compiles on the
+        // loader thread once the dashboard shows, after the window's first frame; a dialog
+        // opened before that waits for it.
+        property Component routeType: gate.open && AppFrame.dashboardVisible ? Qt.createComponent("ModalRoute.qml", Component.Asynchronous) : null
 
         function readyRouteType() {
             if (!routeType || routeType.status !== Component.Ready)
