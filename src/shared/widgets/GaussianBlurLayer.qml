@@ -5,10 +5,13 @@ import QtQuick
 // three texels: detail that a blur this wide removes is not needed in the copy, and the small
 // layers take a fraction of the memory and fill of full-size ones. A narrower blur keeps the
 // copy at the item's size and spaces its taps closer instead of enlarging the copy.
+// A source that is itself a texture provider of about that scale (the video) can be read as it
+// is, with `sourceIsTexture`: one layer fewer. The caller then keeps it from showing (opacity 0).
 Item {
     id: root
 
     property Item source
+    property bool sourceIsTexture: false
     property real sigma: 6
 
     // Texels of the copy per item pixel, and the taps' spacing in texels.
@@ -19,7 +22,7 @@ Item {
 
     ShaderEffectSource {
         id: scaledSource
-        sourceItem: root.source
+        sourceItem: root.sourceIsTexture ? null : root.source
         hideSource: true
         textureSize.width: root.layerSize.width
         textureSize.height: root.layerSize.height
@@ -32,7 +35,7 @@ Item {
         height: root.layerSize.height
         visible: false
 
-        readonly property var source: scaledSource
+        readonly property var source: root.sourceIsTexture ? root.source : scaledSource
         readonly property vector2d texelStep: Qt.vector2d(root.tapSpacing / width, 0)
 
         fragmentShader: "qrc:/shaders/gaussian_blur_pass.frag.qsb"
