@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/startup/app_fonts.h"
+#include "features/auth/screens/auth_screen_state.h"
 #include "shared/services/secure_storage.h"
 #include "support/service_fixture.h"
 
@@ -104,6 +105,11 @@ void TestSignInEndToEnd::initTestCase()
     m_layout.reset(qobject_cast<QQuickItem *>(component.create()));
     QVERIFY2(m_layout, qPrintable(component.errorString()));
     m_layout->setSize(QSizeF(1280, 720 - kTitleBarHeight));
+    // The other pages are made by the first move to them; the copy makes them all at once.
+    auto *screen = qobject_cast<AuthScreenState *>(m_layout.get());
+    QVERIFY(screen);
+    screen->switchView(AuthView::Register);
+    screen->switchView(AuthView::ForgotPassword);
 }
 
 void TestSignInEndToEnd::cleanup()

@@ -3,7 +3,8 @@ import Corvalen
 
 // The screen of a person who is not signed in: the register, log-in and forgot-password pages
 // side by side over the background, on the log-in page at first. Only switchView moves the row;
-// a page's notification shows on the page that raised it.
+// a page's notification shows on the page that raised it. The register and forgot-password
+// pages are made when the row first moves to them.
 AuthScreenState {
     id: screen
     objectName: "authScreen"
@@ -26,7 +27,13 @@ AuthScreenState {
                     width: pages.width
                     height: pages.height
                     banner: screen.banner(AuthView.Register)
-                    RegisterScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
+                    Loader {
+                        active: screen.registerMade
+                        // Made in this file's context, where the id resolves; Qt 6.4's linter flags it.
+                        // qmllint disable unqualified
+                        sourceComponent: RegisterScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
+                        // qmllint enable unqualified
+                    }
                 }
                 AuthPageSlot {
                     width: pages.width
@@ -41,7 +48,13 @@ AuthScreenState {
                     width: pages.width
                     height: pages.height
                     banner: screen.banner(AuthView.ForgotPassword)
-                    ForgotPasswordScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
+                    Loader {
+                        active: screen.forgotPasswordMade
+                        // Made in this file's context, where the id resolves; Qt 6.4's linter flags it.
+                        // qmllint disable unqualified
+                        sourceComponent: ForgotPasswordScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
+                        // qmllint enable unqualified
+                    }
                 }
             }
         }

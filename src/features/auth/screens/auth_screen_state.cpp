@@ -38,6 +38,10 @@ BannerNotificationState *AuthScreenState::banner(AuthView::Value page) const
 
 void AuthScreenState::switchView(AuthView::Value view)
 {
+    if (!m_madePages.contains(view)) {
+        m_madePages.append(view);
+        emit madePagesChanged();
+    }
     m_switch.stop();
     m_switch.setStartValue(m_position);
     m_switch.setEndValue(qreal(view));

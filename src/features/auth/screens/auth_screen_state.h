@@ -10,7 +10,8 @@
 
 // The sign-in screen: the row of its three pages, moved only by switchView, and the banner
 // notification that a page raises, shown on the page that was current when it was raised and
-// cleared 5 s after the last one. Pages find it with of().
+// cleared 5 s after the last one. Pages find it with of(). The log-in page is made with the
+// screen; the others when the row first moves to them, as until then they are off screen.
 class AuthScreenState : public QQuickItem
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ class AuthScreenState : public QQuickItem
     Q_PROPERTY(QString notificationMessage READ notificationMessage NOTIFY notificationChanged)
     Q_PROPERTY(NotificationType::Value notificationType READ notificationType NOTIFY notificationChanged)
     Q_PROPERTY(AuthView::Value notificationPage READ notificationPage NOTIFY notificationChanged)
+    // Whether the pages that wait for the row to move to them have been made.
+    Q_PROPERTY(bool registerMade READ registerMade NOTIFY madePagesChanged)
+    Q_PROPERTY(bool forgotPasswordMade READ forgotPasswordMade NOTIFY madePagesChanged)
 
 public:
     static constexpr int kSwitchDuration = 300;
@@ -34,6 +38,8 @@ public:
     QString notificationMessage() const;
     NotificationType::Value notificationType() const { return m_type; }
     AuthView::Value notificationPage() const { return m_page; }
+    bool registerMade() const { return m_madePages.contains(AuthView::Register); }
+    bool forgotPasswordMade() const { return m_madePages.contains(AuthView::ForgotPassword); }
 
     // What the banner slot of one page shows: the message only while it is that page's.
     Q_INVOKABLE BannerNotificationState *banner(AuthView::Value page) const;
@@ -45,6 +51,7 @@ public:
 signals:
     void positionChanged();
     void notificationChanged();
+    void madePagesChanged();
 
 private:
     void setPosition(qreal position);
@@ -54,4 +61,5 @@ private:
     std::array<BannerNotificationState *, 3> m_banners{};
     NotificationType::Value m_type = NotificationType::Success;
     AuthView::Value m_page = AuthView::Login;
+    QList<AuthView::Value> m_madePages{AuthView::Login};
 };

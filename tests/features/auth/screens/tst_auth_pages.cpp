@@ -57,12 +57,14 @@ private slots:
     void confirmationFollowsThePassword();
     void notificationStaysOnItsPage();
     void notificationGoesToTheNearestPageWhileMoving();
+    void pagesAreMadeWhenFirstShownAndKeepTheirTexts();
 
 private:
     LogInScreenState *logInState() const;
     RegisterScreenState *registerState() const;
     ForgotPasswordScreenState *forgotState() const;
     QQuickItem *slotOf(const char *page) const;
+    void showPage(AuthView::Value view);
     void fillLogIn(const QString &email, const QString &password);
 
     ServiceFixture m_fixture;
@@ -101,9 +103,18 @@ ForgotPasswordScreenState *TestAuthPages::forgotState() const { return m_screen-
 
 QQuickItem *TestAuthPages::slotOf(const char *page) const
 {
-    auto *panel = m_screen->findChild<QQuickItem *>(QLatin1String(page));
-    // The page sits in a centring box beside its banner slot.
-    return panel->parentItem()->parentItem()->findChild<QQuickItem *>(QStringLiteral("bannerSlot"));
+    // The page sits, within a centring box, beside its banner slot.
+    for (QQuickItem *item = m_screen->findChild<QQuickItem *>(QLatin1String(page)); item; item = item->parentItem()) {
+        if (auto *slot = item->findChild<QQuickItem *>(QStringLiteral("bannerSlot"), Qt::FindDirectChildrenOnly))
+            return slot;
+    }
+    return nullptr;
+}
+
+void TestAuthPages::showPage(AuthView::Value view)
+{
+    m_screen->switchView(view);
+    QTRY_COMPARE(m_screen->position(), qreal(view));
 }
 
 void TestAuthPages::fillLogIn(const QString &email, const QString &password)
@@ -303,6 +314,9 @@ void TestAuthPages::fieldRules()
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(bool, valid);
+    showPage(field.startsWith(u"register") ? AuthView::Register
+             : field.startsWith(u"forgot") ? AuthView::ForgotPassword
+                                           : AuthView::Login);
     auto *formField = m_screen->findChild<QQuickItem *>(field);
     QVERIFY(formField);
     auto *controller = formField->property("controller").value<TextController *>();
@@ -320,6 +334,7 @@ void TestAuthPages::fieldRules()
 
 void TestAuthPages::confirmationFollowsThePassword()
 {
+    showPage(AuthView::Register);
     RegisterScreenState *state = registerState();
     state->emailController()->setText(QStringLiteral("lin@corvalen.test"));
     state->usernameController()->setText(QStringLiteral("lin"));
@@ -354,11 +369,12 @@ void TestAuthPages::notificationStaysOnItsPage()
     QElapsedTimer shown;
     shown.start();
     QQuickItem *logInSlot = slotOf("logInScreen");
-    QQuickItem *registerSlot = slotOf("registerScreen");
     QTRY_VERIFY(logInSlot->property("current").value<QQuickItem *>());
 
     m_screen->switchView(AuthView::Register);
     QTRY_COMPARE(m_screen->position(), 0.0);
+    QQuickItem *registerSlot = slotOf("registerScreen");
+    QVERIFY(registerSlot);
     QVERIFY(!registerSlot->property("current").value<QQuickItem *>());
     QCOMPARE(m_screen->banner(AuthView::Register)->message(), QString());
 
@@ -388,6 +404,27 @@ void TestAuthPages::notificationGoesToTheNearestPageWhileMoving()
     QCOMPARE(m_screen->notificationPage(), AuthView::ForgotPassword);
     QCOMPARE(m_screen->notificationType(), NotificationType::Success);
     QCOMPARE(m_screen->banner(AuthView::Login)->message(), QString());
+}
+
+void TestAuthPages::pagesAreMadeWhenFirstShownAndKeepTheirTexts()
+{
+    // Only the log-in page is there at first; each other page comes with the first move to it,
+    // so it is in place while the row slides.
+    QVERIFY(logInState());
+    QVERIFY(!registerState());
+    QVERIFY(!forgotState());
+    m_screen->switchView(AuthView::Register);
+    QVERIFY(registerState());
+    QVERIFY(!forgotState());
+    QTRY_COMPARE(m_screen->position(), 0.0);
+    registerState()->usernameController()->setText(QStringLiteral("grace"));
+
+    showPage(AuthView::Login);
+    showPage(AuthView::ForgotPassword);
+    QVERIFY(forgotState());
+    showPage(AuthView::Register);
+    QCOMPARE(registerState()->usernameController()->text(), QStringLiteral("grace"));
+    QCOMPARE(m_screen->findChildren<RegisterScreenState *>().size(), 1);
 }
 
 QTEST_MAIN(TestAuthPages)
