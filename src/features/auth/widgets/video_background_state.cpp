@@ -6,8 +6,14 @@ MediaPlayer *VideoBackgroundState::player()
 {
     if (!m_player) {
         // A small clip decodes with ease on one thread; the decoder's default of a thread per
-        // core would keep a frame pool and a heap arena on each for the whole screen.
-        m_player = new MediaPlayer({{"vd-lavc-threads", "1"}}, this);
+        // core would keep a frame pool and a heap arena on each for the whole screen. The clip
+        // is the bundled MP4: named, its container is not probed against every format the
+        // engine knows at each pass of the loop, which maps in the code of all their readers.
+        m_player = new MediaPlayer({{"vd-lavc-threads", "1"},
+                                    {"demuxer", "lavf"},
+                                    {"demuxer-lavf-format", "mp4"},
+                                    {"demuxer-lavf-probe-info", "no"}},
+                                   this);
     }
     return m_player;
 }
