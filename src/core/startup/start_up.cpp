@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
+#include <QTimer>
 
 #include "core/frame/services/early_key_dispatcher.h"
 #include "core/media/media_engine.h"
@@ -14,6 +15,7 @@
 #include "shared/services/secure_storage.h"
 #include "shared/services/update/update_service.h"
 #include "shared/services/volume_settings.h"
+#include "shared/utils/freed_memory.h"
 #include "shared/utils/unhandled_task.h"
 
 Q_LOGGING_CATEGORY(lcStartUp, "corvalen.startup")
@@ -78,6 +80,8 @@ QCoro::Task<bool> StartUp::runSteps()
         co_return false;
 
     UpdateService::start();
+    // By then the first screen is up and its video plays: what building them freed goes back.
+    QTimer::singleShot(kSettleDelay, &m_engine, &returnFreedMemory);
     co_return true;
 }
 

@@ -13,10 +13,13 @@ class SecureStorage;
 
 // The start-up sequence after the UI toolkit exists: HTTP client and cookie jar, media engine,
 // window manager, volume, stored window values, the window preparation (not awaited), window
-// events, sign-in restore, the application object and the update checker.
+// events, sign-in restore, the application object and the update checker; once the first screen
+// has settled, the memory that building it freed goes back to the system.
 class StartUp
 {
 public:
+    static constexpr int kSettleDelay = 3000;
+
     explicit StartUp(SecureStorage &store);
     ~StartUp();
 

@@ -1,0 +1,44 @@
+#include <QTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "shared/utils/freed_memory.h"
+#include "support/resident_memory.h"
+
+class TestFreedMemory : public QObject
+{
+    Q_OBJECT
+private slots:
+    void freedBlocksBelowTheTopOfTheHeapLeaveTheProcess();
+};
+
+// 64 MB of small blocks, all freed but the newest, which pins the top of the heap: the C library
+// keeps the rest resident until asked to return it.
+void TestFreedMemory::freedBlocksBelowTheTopOfTheHeapLeaveTheProcess()
+{
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("Only the GNU C library's own heap keeps freed pages resident");
+#else
+    constexpr std::size_t kBlock = 32 * 1024;
+    constexpr int kBlocks = 2048;
+    std::vector<char *> blocks;
+    blocks.reserve(kBlocks);
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.push_back(static_cast<char *>(std::malloc(kBlock)));
+        std::memset(blocks.back(), 1, kBlock);
+    }
+    for (int i = 0; i < kBlocks - 1; ++i)
+        std::free(blocks[i]);
+    const qint64 held = residentBytes();
+
+    returnFreedMemory();
+    const qint64 released = held - residentBytes();
+    std::free(blocks.back());
+    QVERIFY2(released > 48 * 1024 * 1024, qPrintable(QString::number(released)));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestFreedMemory)
+#include "tst_freed_memory.moc"
