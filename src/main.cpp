@@ -1,6 +1,8 @@
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QLocale>
+#include <QPixmap>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
@@ -35,7 +37,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Corvalen"));
     QGuiApplication::setOrganizationName(QStringLiteral("Corvalen"));
     QGuiApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/app_icon.png")));
+    // Told the format, the reader need not load every image format plug-in to ask each.
+    QImageReader iconReader(QStringLiteral(":/assets/images/app_icon.png"), "png");
+    iconReader.setAutoDetectImageFormat(false);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Every process-wide service goes with it, before the application object.
     AppServices services;
