@@ -11,11 +11,18 @@ Q_LOGGING_CATEGORY(lcApp, "corvalen.app")
 
 namespace {
 QUrl frameUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/MyApp.qml")); }
+// The file the frame names for its dashboard screen.
+QUrl dashboardUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/features/dashboard/screens/DashboardScreen.qml")); }
 } // namespace
 
 std::unique_ptr<QQmlComponent> MyApp::preload(QQmlEngine &engine)
 {
     return std::make_unique<QQmlComponent>(&engine, frameUrl(), QQmlComponent::Asynchronous);
+}
+
+std::unique_ptr<QQmlComponent> MyApp::preloadDashboard(QQmlEngine &engine)
+{
+    return std::make_unique<QQmlComponent>(&engine, dashboardUrl(), QQmlComponent::Asynchronous);
 }
 
 MyApp::MyApp(bool signedIn, double initialZoom) : m_signedIn(signedIn), m_initialZoom(initialZoom) {}

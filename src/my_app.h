@@ -19,6 +19,8 @@ public:
     // so that run() only creates objects. The dashboard compiles when it is first shown. Keep
     // the component until run().
     static std::unique_ptr<QQmlComponent> preload(QQmlEngine &engine);
+    // Starts compiling the dashboard the same way, for a start that will most likely show it.
+    static std::unique_ptr<QQmlComponent> preloadDashboard(QQmlEngine &engine);
 
     // Builds the frame into the window; false when it could not be created.
     bool run(QQmlEngine &engine, QQuickWindow &window);

@@ -67,7 +67,12 @@ QCoro::Task<bool> StartUp::runSteps()
     WindowLifecycleService::instance().init(WindowManager::instance(), m_store);
 
     bool signedIn = false;
+    std::unique_ptr<QQmlComponent> dashboardPreload;
     try {
+        // A stored session will most likely open the dashboard: it compiles while the session
+        // is renewed.
+        if (co_await SignInRestore::hasStoredSession())
+            dashboardPreload = MyApp::preloadDashboard(m_engine);
         signedIn = co_await SignInRestore::run(m_store);
     } catch (const std::exception &error) {
         qCWarning(lcStartUp) << "Failed to restore the sign-in:" << error.what();
@@ -76,6 +81,11 @@ QCoro::Task<bool> StartUp::runSteps()
     m_app = std::make_unique<MyApp>(signedIn, values.zoom);
     const bool built = m_app->run(m_engine, *m_window);
     m_framePreload.reset();
+    // A session that could not be renewed leaves the sign-in screen without the dashboard.
+    if (dashboardPreload && !signedIn) {
+        dashboardPreload.reset();
+        m_engine.trimComponentCache();
+    }
     if (!built)
         co_return false;
 

@@ -8,13 +8,16 @@
 #include "shared/services/cookies/persistent_cookie_jar.h"
 #include "shared/services/secure_storage.h"
 
-QCoro::Task<bool> SignInRestore::run(SecureStorage &store)
+QCoro::Task<bool> SignInRestore::hasStoredSession()
 {
     const QUrl refreshUrl(QStringLiteral("https://") + AppHosts::api() + QStringLiteral("/user/refresh-access-token"));
     const QList<Cookie> cookies = co_await ApiClient::cookieJar()->cookiesFor(refreshUrl);
-    const bool hasRefreshCookie = std::any_of(cookies.begin(), cookies.end(),
-                                              [](const Cookie &cookie) { return cookie.name == u"refresh_token"; });
-    if (hasRefreshCookie) {
+    co_return std::any_of(cookies.begin(), cookies.end(), [](const Cookie &cookie) { return cookie.name == u"refresh_token"; });
+}
+
+QCoro::Task<bool> SignInRestore::run(SecureStorage &store)
+{
+    if (co_await hasStoredSession()) {
         const bool refreshed = co_await RefreshAccessTokenService::instance().refreshToken();
         if (refreshed)
             co_return true;

@@ -11,4 +11,6 @@ class SignInRestore
 {
 public:
     static QCoro::Task<bool> run(SecureStorage &store);
+    // Whether the jar holds a session to renew: what run() tries first.
+    static QCoro::Task<bool> hasStoredSession();
 };
