@@ -7,11 +7,8 @@
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "core/startup/app_fonts.h"
+#include "core/startup/heap_settings.h"
 #include "core/startup/start_up.h"
 #include "core/window/services/window_manager.h"
 #include "shared/services/app_hosts.h"
@@ -22,14 +19,7 @@ Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 int main(int argc, char *argv[])
 {
-#if defined(__GLIBC__)
-    // A fixed threshold keeps large blocks in mappings of their own, returned when freed. Left
-    // dynamic, the C library raises it to the largest block freed so far: after the media
-    // engine's 10 MB probe buffer of each file open, every later block up to that size stayed
-    // resident in the heap of the thread that had used it, one more each time the looping
-    // background video reopened its file.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
+    HeapSettings::apply();
     // The media engine renders through OpenGL, so the scene graph must use it too.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickWindow::setDefaultAlphaBuffer(true);

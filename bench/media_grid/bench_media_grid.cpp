@@ -3,7 +3,7 @@
 // coloured rectangles of the card's size scrolled the same way in the same run. Prints the
 // 95th-percentile frame times and their ratio, the resident memory the scroll added, and the
 // CDN requests made for thumbnails against the distinct thumbnails shown. Run under a display
-// (xvfb-run) with the OpenGL scene graph.
+// (xvfb-run) with the OpenGL scene graph, under the client's own heap settings.
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "core/startup/app_fonts.h"
+#include "core/startup/heap_settings.h"
 #include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "local_service.h"
@@ -142,6 +143,7 @@ std::unique_ptr<QQuickView> show(const QByteArray &qml)
 
 int main(int argc, char **argv)
 {
+    HeapSettings::apply();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
