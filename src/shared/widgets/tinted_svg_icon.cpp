@@ -1,8 +1,11 @@
 #include "shared/widgets/tinted_svg_icon.h"
 
-#include <QPainter>
+#include "shared/widgets/tinted_icon_textures.h"
+
 #include <QQuickWindow>
-#include <QSvgRenderer>
+#include <QSGImageNode>
+#include <QSGTexture>
+#include <QUrl>
 
 namespace {
 
@@ -17,16 +20,22 @@ QString resourcePath(const QString &source)
     return source;
 }
 
+// Holds its icon's shared texture for as long as it draws it.
+class IconNode : public QSGNode
+{
+public:
+    // The image node goes first, while the texture it names still exists.
+    ~IconNode() override { delete image; }
+
+    std::shared_ptr<QSGTexture> texture;
+    QSGImageNode *image = nullptr;
+};
+
 } // namespace
 
-TintedSvgIcon::TintedSvgIcon(QQuickItem *parent) : QQuickPaintedItem(parent), m_renderer(new QSvgRenderer)
+TintedSvgIcon::TintedSvgIcon(QQuickItem *parent) : QQuickItem(parent)
 {
-    setAntialiasing(true);
-}
-
-TintedSvgIcon::~TintedSvgIcon()
-{
-    delete m_renderer;
+    setFlag(ItemHasContents);
 }
 
 void TintedSvgIcon::setSource(const QString &source)
@@ -34,7 +43,6 @@ void TintedSvgIcon::setSource(const QString &source)
     if (m_source == source)
         return;
     m_source = source;
-    m_renderer->load(resourcePath(source));
     emit sourceChanged();
     update();
 }
@@ -48,20 +56,29 @@ void TintedSvgIcon::setColour(const QColor &colour)
     update();
 }
 
-void TintedSvgIcon::paint(QPainter *painter)
+QSGNode *TintedSvgIcon::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    if (!m_renderer->isValid() || width() <= 0 || height() <= 0)
-        return;
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    QImage image((QSizeF(width(), height()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter icon(&image);
-        icon.setRenderHint(QPainter::Antialiasing);
-        m_renderer->render(&icon, QRectF(QPointF(0, 0), image.size()));
-        icon.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        icon.fillRect(image.rect(), m_colour);
+    auto *node = static_cast<IconNode *>(old);
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSizeF drawn = size() * ratio;
+    std::shared_ptr<QSGTexture> texture;
+    if (!drawn.toSize().isEmpty() && !m_source.isEmpty())
+        texture = TintedIconTextures::get(window(), resourcePath(m_source), drawn, m_colour);
+    if (!texture) {
+        delete node;
+        return nullptr;
     }
-    image.setDevicePixelRatio(dpr);
-    painter->drawImage(QRectF(0, 0, width(), height()), image);
+    if (!node) {
+        node = new IconNode;
+        node->image = window()->createImageNode();
+        node->image->setFiltering(QSGTexture::Linear);
+        node->appendChildNode(node->image);
+    }
+    if (node->texture != texture) {
+        node->image->setTexture(texture.get());
+        node->texture = std::move(texture);
+    }
+    // Drawn at the texture's size, as a painted item draws its own: whole device pixels.
+    node->image->setRect(QRectF(QPointF(0, 0), QSizeF(drawn.toSize()) / ratio));
+    return node;
 }

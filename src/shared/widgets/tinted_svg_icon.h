@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
-#include <QUrl>
+#include <QQuickItem>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class QSvgRenderer;
-
-// An SVG icon drawn at the item's size with every opaque part in one colour.
-class TintedSvgIcon : public QQuickPaintedItem
+// An SVG icon drawn at the item's size with every opaque part in one colour. Icons of the same
+// picture, size and colour in a window share one texture, so a list of cards with the same
+// icons draws them from one texture instead of painting one per card.
+class TintedSvgIcon : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -18,21 +18,20 @@ class TintedSvgIcon : public QQuickPaintedItem
 
 public:
     explicit TintedSvgIcon(QQuickItem *parent = nullptr);
-    ~TintedSvgIcon() override;
 
     QString source() const { return m_source; }
     void setSource(const QString &source);
     QColor colour() const { return m_colour; }
     void setColour(const QColor &colour);
 
-    void paint(QPainter *painter) override;
-
 signals:
     void sourceChanged();
     void colourChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
 private:
     QString m_source;
     QColor m_colour = Qt::white;
-    QSvgRenderer *m_renderer = nullptr;
 };
