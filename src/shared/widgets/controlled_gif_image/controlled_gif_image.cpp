@@ -8,12 +8,15 @@
 #include <QPainterPath>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 
 Q_LOGGING_CATEGORY(lcGifImage, "corvalen.images.view")
 
 ControlledGifImage::ControlledGifImage(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
+    setFlag(ItemHasContents);
     setAcceptHoverEvents(true);
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &ClockTimer::timeout, this, &ControlledGifImage::onFrameDue);
@@ -194,13 +197,13 @@ void ControlledGifImage::publishFrame()
 
 void ControlledGifImage::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     onLayout();
 }
 
 void ControlledGifImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (m_errorItem)
         m_errorItem->setSize(newGeometry.size());
     if (newGeometry.size() != oldGeometry.size())
@@ -209,7 +212,7 @@ void ControlledGifImage::geometryChange(const QRectF &newGeometry, const QRectF 
 
 void ControlledGifImage::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickPaintedItem::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
         onLayout();
 }
@@ -353,7 +356,52 @@ void ControlledGifImage::setCornerRadius(qreal radius)
     update();
 }
 
-void ControlledGifImage::paint(QPainter *painter)
+namespace {
+
+// Holds the texture of the frame drawn, made at the item's size in device pixels.
+class FrameNode : public QSGNode
+{
+public:
+    // The image node goes first, while the texture it names still exists.
+    ~FrameNode() override { delete image; }
+
+    std::unique_ptr<QSGTexture> texture;
+    QSGImageNode *image = nullptr;
+};
+
+} // namespace
+
+QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<FrameNode *>(old);
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize pixels = (size() * ratio).toSize();
+    if (drawnFrame().isNull() || pixels.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        paint(&painter);
+    }
+    if (!node) {
+        node = new FrameNode;
+        node->image = window()->createImageNode();
+        node->image->setFiltering(QSGTexture::Linear);
+        node->appendChildNode(node->image);
+    }
+    std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(canvas));
+    node->image->setTexture(texture.get());
+    node->texture = std::move(texture);
+    // Drawn at the canvas's size, as a painted item draws its texture: whole device pixels.
+    node->image->setRect(QRectF(QPointF(0, 0), QSizeF(pixels) / ratio));
+    return node;
+}
+
+void ControlledGifImage::paint(QPainter *painter) const
 {
     paintFitted(painter, boundingRect(), drawnFrame(), m_fit);
     if (m_cornerRadius <= 0)
@@ -485,14 +533,14 @@ void ControlledGifImage::stopPlayback()
 
 void ControlledGifImage::hoverEnterEvent(QHoverEvent *event)
 {
-    QQuickPaintedItem::hoverEnterEvent(event);
+    QQuickItem::hoverEnterEvent(event);
     if (!m_hovered.isValid())
         onHoverEnter();
 }
 
 void ControlledGifImage::hoverLeaveEvent(QHoverEvent *event)
 {
-    QQuickPaintedItem::hoverLeaveEvent(event);
+    QQuickItem::hoverLeaveEvent(event);
     if (!m_hovered.isValid())
         onHoverExit();
 }

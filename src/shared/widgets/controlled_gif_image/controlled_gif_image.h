@@ -8,7 +8,7 @@
 
 #include <QPointer>
 #include <QQmlComponent>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -16,8 +16,10 @@
 
 // The one view of raster images from a CDN URL, a local file or bytes in memory. It decodes
 // through ImageLoader at its laid-out size in device pixels (decoding again when it grows), and
-// plays animated images for a short intro and afterwards only while hovered.
-class ControlledGifImage : public QQuickPaintedItem
+// plays animated images for a short intro and afterwards only while hovered. The drawn frame is
+// a plain scene-graph texture, so views of small pictures share the renderer's atlas and draw
+// in one batch instead of one painted texture each.
+class ControlledGifImage : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -84,7 +86,8 @@ public:
     bool playing() const { return m_playing; }
     QSize loadedDecodeSize() const { return m_loadedBox.value_or(QSize()); }
 
-    void paint(QPainter *painter) override;
+    // Draws the shown frame fitted into the item's box with its corners rounded.
+    void paint(QPainter *painter) const;
     // Draws a frame into the box with the fit mode; views that mirror this one draw the same way.
     static void paintFitted(QPainter *painter, const QRectF &box, const QImage &frame, Fit fit);
 
@@ -105,6 +108,7 @@ signals:
     void imageSize(QSize size);
 
 protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;

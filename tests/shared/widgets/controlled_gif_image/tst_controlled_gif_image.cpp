@@ -18,7 +18,8 @@ namespace {
 
 const QList<QColor> fourColours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
 
-QRgb drawnColour(QQuickPaintedItem &item)
+// What an image view or a mirror draws at its centre.
+template <typename View> QRgb drawnColour(View &item)
 {
     QImage canvas(item.size().toSize(), QImage::Format_ARGB32);
     canvas.fill(Qt::transparent);
