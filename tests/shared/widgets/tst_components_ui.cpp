@@ -71,6 +71,7 @@ private slots:
     void shadowOfAnyBoxIsItsWholePicture_data();
     void shadowOfAnyBoxIsItsWholePicture();
     void resourceImageLooksLikeQtQuickImage();
+    void tintedIconsSharingAPictureKeepTheirOwnColourAndSize();
     void gradientMaskLooksLikeQt5CompatLinearGradient();
     void scrollFadeOverItsBackdropLooksLikeTheMask_data();
     void scrollFadeOverItsBackdropLooksLikeTheMask();
@@ -272,6 +273,49 @@ void TestComponentsUi::resourceImageLooksLikeQtQuickImage()
     QCOMPARE(shown.copy(18, 0, 18, 18), shown.copy(0, 0, 18, 18));
     QCOMPARE(shown.copy(36, 0, 40, 40), shown.copy(76, 0, 40, 40));
     QVERIFY(shown.pixelColor(9, 9) != QColor(Qt::black));
+}
+
+namespace {
+// The colour of an icon's most opaque pixel over black: its tint.
+QColor tintOf(const QImage &icon)
+{
+    QColor strongest(Qt::black);
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor pixel = icon.pixelColor(x, y);
+            if (pixel.red() + pixel.green() + pixel.blue() > strongest.red() + strongest.green() + strongest.blue())
+                strongest = pixel;
+        }
+    }
+    return strongest;
+}
+} // namespace
+
+// Icons of the same picture, size and colour draw one shared texture; a change of one icon's
+// colour or size gives it its own and leaves the others as they were.
+void TestComponentsUi::tintedIconsSharingAPictureKeepTheirOwnColourAndSize()
+{
+    QQuickItem *root = show(R"(Row {
+        TintedSvgIcon { objectName: "first"; width: 24; height: 24; source: "assets/icons/comments.svg"; colour: "#FF0000" }
+        TintedSvgIcon { objectName: "second"; width: 24; height: 24; source: "assets/icons/comments.svg"; colour: "#FF0000" }
+        TintedSvgIcon { objectName: "green"; width: 24; height: 24; source: "assets/icons/comments.svg"; colour: "#00FF00" }
+        TintedSvgIcon { objectName: "small"; width: 12.75; height: 12.75; source: "assets/icons/comments.svg"; colour: "#FF0000" }
+    })");
+    QVERIFY(root);
+    const auto icon = [this](int index) { return m_view->grabWindow().copy(24 * index, 0, 24, 24); };
+    const QImage first = icon(0);
+    QCOMPARE(tintOf(first), QColor(Qt::red));
+    QCOMPARE(icon(1), first);
+    QCOMPARE(tintOf(icon(2)), QColor(Qt::green));
+
+    find("first")->setProperty("colour", QColor(Qt::blue));
+    QTRY_COMPARE(tintOf(icon(0)), QColor(Qt::blue));
+    QCOMPARE(icon(1), first);
+
+    // The small icon covers less than the others until it grows to their size.
+    QVERIFY(icon(3) != first);
+    find("small")->setSize(QSizeF(24, 24));
+    QTRY_COMPARE(icon(3), first);
 }
 
 // Text links no longer go through Qt5Compat's LinearGradient; they must look the same, for

@@ -21,6 +21,7 @@ private slots:
     void cleanup() { m_view.reset(); }
     void pillTooltipsListTheTableWithoutJpeg();
     void avatarFallsBackToTheDefaultPicture();
+    void imageViewShowsEachNewPictureAtItsSize();
 
 private:
     QQuickItem *show(const QByteArray &qml);
@@ -152,6 +153,30 @@ void TestImagesUi::avatarFallsBackToTheDefaultPicture()
     QCOMPARE(fallback.pixelColor(20, 15).red(), 0x7A);
     QCOMPARE(fallback.pixelColor(3, 20), QColor(0x20, 0x20, 0x25));
     QVERIFY(fallback.pixelColor(0, 0).alpha() < 255);
+}
+
+// The drawn frame follows the view: a new picture replaces the old one on screen, and a larger
+// box is covered whole, its corners still rounded.
+void TestImagesUi::imageViewShowsEachNewPictureAtItsSize()
+{
+    QQuickItem *root = show(R"(Item {
+        width: 80; height: 80
+        property var pictureBytes
+        ControlledGifImage { objectName: "view"; width: 40; height: 40; bytes: parent.pictureBytes; cornerRadius: 8 }
+    })");
+    QVERIFY(root);
+    QQuickItem *view = find("view");
+    root->setProperty("pictureBytes", ImageFixtures::png(8, 8, QColor(0, 200, 0)));
+    QTRY_COMPARE(m_view->grabWindow().pixelColor(20, 20), QColor(0, 200, 0));
+    QCOMPARE(m_view->grabWindow().pixelColor(60, 60), QColor(Qt::black));
+
+    root->setProperty("pictureBytes", ImageFixtures::png(8, 8, QColor(200, 0, 0)));
+    QTRY_COMPARE(m_view->grabWindow().pixelColor(20, 20), QColor(200, 0, 0));
+
+    view->setSize(QSizeF(80, 80));
+    QTRY_COMPARE(m_view->grabWindow().pixelColor(60, 60), QColor(200, 0, 0));
+    QCOMPARE(m_view->grabWindow().pixelColor(0, 0), QColor(Qt::black));
+    QCOMPARE(m_view->grabWindow().pixelColor(79, 79), QColor(Qt::black));
 }
 
 QTEST_MAIN(TestImagesUi)
