@@ -8,7 +8,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "core/startup/app_fonts.h"
-#include "core/startup/heap_settings.h"
+#include "shared/utils/heap_settings.h"
 #include "core/startup/start_up.h"
 #include "core/window/services/window_manager.h"
 #include "shared/services/app_hosts.h"

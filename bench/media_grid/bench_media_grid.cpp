@@ -21,7 +21,7 @@
 #include <cstdio>
 
 #include "core/startup/app_fonts.h"
-#include "core/startup/heap_settings.h"
+#include "shared/utils/heap_settings.h"
 #include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "local_service.h"

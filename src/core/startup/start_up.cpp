@@ -15,7 +15,7 @@
 #include "shared/services/secure_storage.h"
 #include "shared/services/update/update_service.h"
 #include "shared/services/volume_settings.h"
-#include "shared/utils/freed_memory.h"
+#include "shared/utils/heap_settings.h"
 #include "shared/utils/unhandled_task.h"
 
 Q_LOGGING_CATEGORY(lcStartUp, "corvalen.startup")
@@ -91,7 +91,7 @@ QCoro::Task<bool> StartUp::runSteps()
 
     UpdateService::start();
     // By then the first screen is up and its video plays: what building them freed goes back.
-    QTimer::singleShot(kSettleDelay, &m_engine, &returnFreedMemory);
+    QTimer::singleShot(kSettleDelay, &m_engine, &HeapSettings::returnFreedPages);
     co_return true;
 }
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "shared/utils/freed_memory.h"
+#include "shared/utils/heap_settings.h"
 #include "support/resident_memory.h"
 
-class TestFreedMemory : public QObject
+class TestHeapSettings : public QObject
 {
     Q_OBJECT
 private slots:
@@ -16,7 +16,7 @@ private slots:
 
 // 64 MB of small blocks, all freed but the newest, which pins the top of the heap: the C library
 // keeps the rest resident until asked to return it.
-void TestFreedMemory::freedBlocksBelowTheTopOfTheHeapLeaveTheProcess()
+void TestHeapSettings::freedBlocksBelowTheTopOfTheHeapLeaveTheProcess()
 {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
     QSKIP("Only the GNU C library's own heap keeps freed pages resident");
@@ -33,12 +33,12 @@ void TestFreedMemory::freedBlocksBelowTheTopOfTheHeapLeaveTheProcess()
         std::free(blocks[i]);
     const qint64 held = residentBytes();
 
-    returnFreedMemory();
+    HeapSettings::returnFreedPages();
     const qint64 released = held - residentBytes();
     std::free(blocks.back());
     QVERIFY2(released > 48 * 1024 * 1024, qPrintable(QString::number(released)));
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestFreedMemory)
-#include "tst_freed_memory.moc"
+QTEST_GUILESS_MAIN(TestHeapSettings)
+#include "tst_heap_settings.moc"

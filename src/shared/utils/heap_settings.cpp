@@ -1,4 +1,4 @@
-#include "core/startup/heap_settings.h"
+#include "shared/utils/heap_settings.h"
 
 // Any C library header defines __GLIBC__ on that library.
 #include <cstdlib>
@@ -16,5 +16,12 @@ void HeapSettings::apply()
     // resident in the heap of the thread that had used it, one more each time the looping
     // background video reopened its file.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+void HeapSettings::returnFreedPages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
