@@ -396,7 +396,14 @@ void TestProfilePicture::largePictureIsPreviewedAndSentWithoutBeingHeldWhole()
     QCOMPARE(profile->avatarPhase(), Phase::AvatarExists);
 
     const qint64 rise = residentPeakBytes() - before;
-    QVERIFY2(rise <= 32 * kMiB, qPrintable(QStringLiteral("resident memory rose by %1 MiB").arg(double(rise) / kMiB, 0, 'f', 1)));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer holds freed blocks in quarantine and shadows what it hands out; a whole
+    // read of the file still shows as some 200 MB.
+    constexpr qint64 kRiseLimit = 64 * kMiB;
+#else
+    constexpr qint64 kRiseLimit = 32 * kMiB;
+#endif
+    QVERIFY2(rise <= kRiseLimit, qPrintable(QStringLiteral("resident memory rose by %1 MiB").arg(double(rise) / kMiB, 0, 'f', 1)));
     const Account *account = state.accounts.byId(m_userId);
     QVERIFY(account && account->profilePictureS3Key);
     const auto stored = state.blobs.get(*account->profilePictureS3Key);
