@@ -1,5 +1,6 @@
 #include "shared/widgets/tinted_svg_icon.h"
 
+#include "shared/widgets/texture_holding_node.h"
 #include "shared/widgets/tinted_icon_textures.h"
 
 #include <QQuickWindow>
@@ -21,15 +22,7 @@ QString resourcePath(const QString &source)
 }
 
 // Holds its icon's shared texture for as long as it draws it.
-class IconNode : public QSGNode
-{
-public:
-    // The image node goes first, while the texture it names still exists.
-    ~IconNode() override { delete image; }
-
-    std::shared_ptr<QSGTexture> texture;
-    QSGImageNode *image = nullptr;
-};
+using IconNode = TextureHoldingNode<std::shared_ptr<QSGTexture>>;
 
 } // namespace
 

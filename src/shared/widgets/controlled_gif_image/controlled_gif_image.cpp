@@ -1,6 +1,7 @@
 #include "controlled_gif_image.h"
 
 #include "shared/services/images/future_watch.h"
+#include "shared/widgets/texture_holding_node.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -359,15 +360,7 @@ void ControlledGifImage::setCornerRadius(qreal radius)
 namespace {
 
 // Holds the texture of the frame drawn, made at the item's size in device pixels.
-class FrameNode : public QSGNode
-{
-public:
-    // The image node goes first, while the texture it names still exists.
-    ~FrameNode() override { delete image; }
-
-    std::unique_ptr<QSGTexture> texture;
-    QSGImageNode *image = nullptr;
-};
+using FrameNode = TextureHoldingNode<std::unique_ptr<QSGTexture>>;
 
 } // namespace
 
