@@ -22,6 +22,7 @@ private slots:
     void pillTooltipsListTheTableWithoutJpeg();
     void avatarFallsBackToTheDefaultPicture();
     void imageViewShowsEachNewPictureAtItsSize();
+    void backdropFillsTheLetterboxAndTheRoundedCorners();
 
 private:
     QQuickItem *show(const QByteArray &qml);
@@ -177,6 +178,35 @@ void TestImagesUi::imageViewShowsEachNewPictureAtItsSize()
     QTRY_COMPARE(m_view->grabWindow().pixelColor(60, 60), QColor(200, 0, 0));
     QCOMPARE(m_view->grabWindow().pixelColor(0, 0), QColor(Qt::black));
     QCOMPARE(m_view->grabWindow().pixelColor(79, 79), QColor(Qt::black));
+}
+
+// A host that draws no panel under the picture relies on the backdrop for every pixel the
+// picture leaves: the bars of a contained picture and the cut-off corners.
+void TestImagesUi::backdropFillsTheLetterboxAndTheRoundedCorners()
+{
+    QQuickItem *root = show(R"(Item {
+        width: 80; height: 80
+        property var pictureBytes
+        ControlledGifImage {
+            objectName: "view"; width: 80; height: 40; bytes: parent.pictureBytes
+            fit: ControlledGifImage.Contain; cornerRadius: 8; backdrop: "#0E0E10"
+        }
+    })");
+    QVERIFY(root);
+    root->setProperty("pictureBytes", ImageFixtures::png(10, 20, QColor(0, 200, 0)));
+    const QColor backdrop(0x0E, 0x0E, 0x10);
+    QTRY_COMPARE(m_view->grabWindow().pixelColor(40, 20), QColor(0, 200, 0));
+    const QImage shown = m_view->grabWindow();
+    QCOMPARE(shown.pixelColor(5, 20), backdrop);
+    QCOMPARE(shown.pixelColor(75, 20), backdrop);
+    QCOMPARE(shown.pixelColor(0, 0), backdrop);
+    QCOMPARE(shown.pixelColor(79, 39), backdrop);
+    // Below the view the window shows again.
+    QCOMPARE(shown.pixelColor(40, 60), QColor(Qt::black));
+
+    find("view")->setProperty("backdrop", QColor(Qt::transparent));
+    QTRY_COMPARE(m_view->grabWindow().pixelColor(5, 20), QColor(Qt::black));
+    QCOMPARE(m_view->grabWindow().pixelColor(0, 0), QColor(Qt::black));
 }
 
 QTEST_MAIN(TestImagesUi)

@@ -357,6 +357,15 @@ void ControlledGifImage::setCornerRadius(qreal radius)
     update();
 }
 
+void ControlledGifImage::setBackdrop(const QColor &colour)
+{
+    if (colour == m_backdrop)
+        return;
+    m_backdrop = colour;
+    emit backdropChanged();
+    update();
+}
+
 namespace {
 
 // Holds the texture of the frame drawn, made at the item's size in device pixels.
@@ -396,17 +405,20 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
 
 void ControlledGifImage::paint(QPainter *painter) const
 {
+    const bool hasBackdrop = m_backdrop.alpha() > 0;
+    if (hasBackdrop)
+        painter->fillRect(boundingRect(), m_backdrop);
     paintFitted(painter, boundingRect(), drawnFrame(), m_fit);
     if (m_cornerRadius <= 0)
         return;
-    // Clearing the corners afterwards keeps their edge smooth; a clip path would not.
+    // Replacing the corners afterwards keeps their edge smooth; a clip path would not.
     QPainterPath box;
     box.addRect(boundingRect());
     QPainterPath rounded;
     rounded.addRoundedRect(boundingRect(), m_cornerRadius, m_cornerRadius);
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setCompositionMode(QPainter::CompositionMode_Clear);
-    painter->fillPath(box.subtracted(rounded), Qt::black);
+    painter->setCompositionMode(hasBackdrop ? QPainter::CompositionMode_Source : QPainter::CompositionMode_Clear);
+    painter->fillPath(box.subtracted(rounded), hasBackdrop ? m_backdrop : QColor(Qt::black));
 }
 
 void ControlledGifImage::paintFitted(QPainter *painter, const QRectF &box, const QImage &frame, Fit fit)

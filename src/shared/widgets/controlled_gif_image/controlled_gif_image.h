@@ -6,6 +6,7 @@
 #include "shared/utils/clock_timer.h"
 #include "shared/utils/gif_playback_rules.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -17,8 +18,7 @@
 // The one view of raster images from a CDN URL, a local file or bytes in memory. It decodes
 // through ImageLoader at its laid-out size in device pixels (decoding again when it grows), and
 // plays animated images for a short intro and afterwards only while hovered. The drawn frame is
-// a plain scene-graph texture, so views of small pictures share the renderer's atlas and draw
-// in one batch instead of one painted texture each.
+// a scene-graph texture of its own, drawn once at the item's size in device pixels.
 class ControlledGifImage : public QQuickItem
 {
     Q_OBJECT
@@ -39,6 +39,9 @@ class ControlledGifImage : public QQuickItem
     Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
     // Rounds the drawn picture's box, so a host needs no mask layer of its own.
     Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
+    // Fills what the picture leaves of the box, its letterbox and rounded corners included, so a
+    // host's panel need not also be drawn under the picture. Transparent by default.
+    Q_PROPERTY(QColor backdrop READ backdrop WRITE setBackdrop NOTIFY backdropChanged)
 
     Q_PROPERTY(Status status READ status NOTIFY viewChanged)
     Q_PROPERTY(QString errorString READ errorString NOTIFY viewChanged)
@@ -78,6 +81,8 @@ public:
     void setZoom(qreal zoom);
     qreal cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(qreal radius);
+    QColor backdrop() const { return m_backdrop; }
+    void setBackdrop(const QColor &colour);
 
     Status status() const;
     QString errorString() const { return m_error; }
@@ -103,6 +108,7 @@ signals:
     void decodeFullSizeChanged();
     void zoomChanged();
     void cornerRadiusChanged();
+    void backdropChanged();
     void viewChanged();
     // The image's encoded size, once per image: when a load succeeds while nothing was shown.
     void imageSize(QSize size);
@@ -157,6 +163,7 @@ private:
     bool m_decodeFullSize = false;
     qreal m_zoom = 1;
     qreal m_cornerRadius = 0;
+    QColor m_backdrop = Qt::transparent;
 
     std::shared_ptr<DecodeHandle> m_handle;
     std::optional<DecodedImage> m_image;

@@ -61,8 +61,12 @@ Item {
         controller: popController
     }
 
+    // The card's panel shows only below the preview, which draws a panel of its own; it starts
+    // a corner's height above the preview's rounded bottom, so its own top corners stay hidden.
     Rectangle {
-        anchors.fill: parent
+        y: previewSlot.height - 2 * radius
+        width: parent.width
+        height: parent.height - y
         color: AppTheme.panel
         radius: 8
         border.width: AppTheme.borderOutlineWidth

@@ -11,12 +11,15 @@ Rectangle {
 
     implicitWidth: 357
     implicitHeight: 200.8125
-    color: "#0E0E10"
+    // A thumbnail that covers the panel hides all of it but the rounded corners, which it
+    // rounds alike: the panel is then drawn as its outline only.
+    color: picture.pictureShown && picture.chosenFit !== ControlledGifImage.Contain ? "transparent" : "#0E0E10"
     radius: 8
     border.width: AppTheme.borderOutlineWidth
     border.color: AppTheme.borderOutlineColour
 
     SmartFitImage {
+        id: picture
         anchors.fill: parent
         source: root.thumbnailUrl.length > 0 ? root.thumbnailUrl : "assets/images/thumbnail_video.png"
         cookieHeader: root.cookieHeader

@@ -20,6 +20,11 @@ Item {
     property real cornerRadius: 0
     // The picture's pixel size; -1 × -1 until known.
     property size pictureSize: Qt.size(-1, -1)
+    // Fills what a fetched picture leaves of the box; see ControlledGifImage.backdrop.
+    property color backdrop: "transparent"
+    // Whether a fetched picture is drawn, over the whole box once it has a backdrop.
+    readonly property bool pictureShown: network.status === Loader.Ready
+                                         && (network.item as ControlledGifImage).status === ControlledGifImage.Ready
 
     // The picture's width and height in pixels.
     signal imageSize(size size)
@@ -78,6 +83,7 @@ Item {
             frameNotifier: root.frameNotifier
             decodeFullSize: root.fullResolution
             cornerRadius: root.cornerRadius
+            backdrop: root.backdrop
             onImageSize: size => root.sizeArrived(size)
             // The one retry: a plain load of the same picture with the same Cookie.
             errorView: Component {

@@ -29,10 +29,12 @@ namespace {
 
 const QString kServers = QStringLiteral("/secure/servers/");
 
+const QColor kThumbnailColour(40, 90, 160);
+
 QByteArray jpeg(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(40, 90, 160));
+    image.fill(kThumbnailColour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -67,6 +69,8 @@ private slots:
     void newPillFadesOutInPlaceWhenLiked();
     void thumbnailsWaitForTheCookieThenLoadOnce();
     void missingThumbnailFallsBackOnceThenShowsTheError();
+    void previewsKeepTheirDarkPanelAroundTheThumbnail_data();
+    void previewsKeepTheirDarkPanelAroundTheThumbnail();
 
 private:
     QString addMedia(const QString &serverId, const QString &creator, const QString &context, qint64 ageMinutes,
@@ -536,3 +540,76 @@ void TestServerMediaContent::missingThumbnailFallsBackOnceThenShowsTheError()
 
 QTEST_MAIN(TestServerMediaContent)
 #include "tst_server_media_content.moc"
+
+void TestServerMediaContent::previewsKeepTheirDarkPanelAroundTheThumbnail_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QSize>("thumbnail");
+    // Points of the card, the preview at its top, 357 x 200.8, and what each shows.
+    QTest::addColumn<QList<QPointF>>("panelPoints");
+    QTest::addColumn<QList<QPointF>>("picturePoints");
+    const QPointF middle(178.5, 100);
+    // The image card insets its picture by 8.5 and rounds it by 5; the video card fills the box.
+    QTest::newRow("image, covered") << QStringLiteral("server-image") << QSize(320, 180)
+                                    << QList<QPointF>{{4.5, 100}, {178.5, 4.5}, {8.7, 8.7}}
+                                    << QList<QPointF>{middle, {20, 100}};
+    QTest::newRow("image, contained") << QStringLiteral("server-image") << QSize(60, 200)
+                                      << QList<QPointF>{{4.5, 100}, {60, 100}, {300, 100}} << QList<QPointF>{middle};
+    QTest::newRow("video, covered") << QStringLiteral("server-video") << QSize(320, 180) << QList<QPointF>{}
+                                    << QList<QPointF>{middle, {4.5, 100}, {178.5, 4.5}};
+    QTest::newRow("video, contained") << QStringLiteral("server-video") << QSize(60, 200)
+                                      << QList<QPointF>{{60, 100}, {300, 100}} << QList<QPointF>{middle};
+}
+
+// With a thumbnail shown, the preview draws only what the picture leaves of its panel; the
+// window here is white, so any part of the dark panel that went missing shows.
+void TestServerMediaContent::previewsKeepTheirDarkPanelAroundTheThumbnail()
+{
+    QFETCH(QString, context);
+    QFETCH(QSize, thumbnail);
+    QFETCH(QList<QPointF>, panelPoints);
+    QFETCH(QList<QPointF>, picturePoints);
+    ServerRecord &fresh = m_fixture.service().state().servers.create(QStringLiteral("Elm Court"), m_other);
+    fresh.members.append({m_me, wire_time::now()});
+    const QString media = addMedia(fresh.id, m_other, context, 5);
+    ServiceContext &state = m_fixture.service().state();
+    state.blobs.put(*state.media.byId(media)->thumbnailS3Key, jpeg(thumbnail.width(), thumbnail.height()), "image/jpeg");
+    showServer(fresh.id, context == QLatin1String("server-video") ? 0 : 1);
+    QTRY_VERIFY(card(media));
+    const auto shown = [this, media] {
+        const QQuickItem *loader = findItemBelow(card(media), QStringLiteral("networkImage"));
+        const auto *view = loader ? loader->property("item").value<ControlledGifImage *>() : nullptr;
+        return view && view->status() == ControlledGifImage::Status::Ready;
+    };
+    const auto colourAt = [this, media](const QImage &window, QPointF point) {
+        return window.pixelColor(card(media)->mapToScene(point).toPoint());
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6 && qAbs(a.blue() - b.blue()) <= 6;
+    };
+    QTRY_VERIFY(shown());
+    QImage window;
+    QTRY_VERIFY(near(colourAt(window = m_view->grabWindow(), picturePoints.first()), kThumbnailColour));
+    for (const QPointF &point : picturePoints)
+        QVERIFY2(near(colourAt(window, point), kThumbnailColour), qPrintable(QStringLiteral("picture at %1,%2: %3").arg(point.x()).arg(point.y()).arg(colourAt(window, point).name())));
+    // No pixel inside the outline lets the white through: the picture's red is 40, the panel's
+    // 14 and the outline's 32, so a lighter pixel is a gap between what the preview draws. The
+    // rounded corners and the video's duration badge are left out.
+    const bool video = context == QLatin1String("server-video");
+    QPointF lightest;
+    int lightestRed = 0;
+    for (qreal y = 1.5; y < 199.5; ++y) {
+        for (qreal x = 1.5; x < 355.5; ++x) {
+            if (((x < 9 || x > 348) && (y < 9 || y > 192)) || (video && x > 250 && y > 150))
+                continue;
+            if (const int red = colourAt(window, {x, y}).red(); red > lightestRed) {
+                lightestRed = red;
+                lightest = {x, y};
+            }
+        }
+    }
+    QVERIFY2(lightestRed <= 50, qPrintable(QStringLiteral("red %1 at %2,%3").arg(lightestRed).arg(lightest.x()).arg(lightest.y())));
+    for (const QPointF &point : panelPoints)
+        QVERIFY2(colourAt(window, point) == QColor(0x0E, 0x0E, 0x10), qPrintable(QStringLiteral("panel at %1,%2: %3").arg(point.x()).arg(point.y()).arg(colourAt(window, point).name())));
+    m_fixture.service().state().media.remove(media);
+}
