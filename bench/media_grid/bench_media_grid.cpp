@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -78,12 +79,23 @@ QQuickItem *findGrid(QQuickItem *root)
     return nullptr;
 }
 
+// Sleeps in the event loop between checks: a loop spinning on processEvents() would take a
+// core from the rasteriser's threads and add its contention to the frame times.
 void waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
 {
+    if (condition())
+        return;
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition() || timer.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
 }
 
 // Scrolls the grid down to the end and back, one step per frame, and returns every frame's
@@ -118,12 +130,12 @@ QList<double> scrollThrough(QQuickView &view)
     return frames;
 }
 
-double percentile95(QList<double> values)
+double percentile(QList<double> values, double fraction)
 {
     if (values.isEmpty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[qsizetype((values.size() - 1) * 0.95)];
+    return values[qsizetype((values.size() - 1) * fraction)];
 }
 
 std::unique_ptr<QQuickView> show(const QByteArray &qml)
@@ -215,9 +227,14 @@ int main(int argc, char **argv)
     const qint64 after = residentBytes();
     const auto [total, distinct] = thumbnailGets();
 
-    const double gridP95 = percentile95(gridFrames);
-    const double baseP95 = percentile95(baselineFrames);
+    const double gridP95 = percentile(gridFrames, 0.95);
+    const double baseP95 = percentile(baselineFrames, 0.95);
     std::printf("frames: grid %lld, baseline %lld\n", qint64(gridFrames.size()), qint64(baselineFrames.size()));
+    // The spread shows whether a ratio comes from every frame or from the slowest few.
+    for (const auto &[name, frames] : {std::pair{"grid", gridFrames}, std::pair{"plain GridView", baselineFrames}}) {
+        std::printf("%s frame time: p50 %.2f, p90 %.2f, p99 %.2f ms\n", name, percentile(frames, 0.5),
+                    percentile(frames, 0.9), percentile(frames, 0.99));
+    }
     std::printf("p95 frame time: grid %.2f ms, plain GridView %.2f ms, ratio %.2f (goal <= 2)\n", gridP95, baseP95,
                 baseP95 > 0 ? gridP95 / baseP95 : 0.0);
     std::printf("resident memory after minus before the scroll: %.1f MiB (goal <= 48)\n", (after - before) / 1048576.0);
