@@ -98,13 +98,21 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
     loop.exec();
 }
 
-// Scrolls the grid down to the end and back, one step per frame, and returns every frame's
-// time from the step to the frame on screen, in milliseconds.
-QList<double> scrollThrough(QQuickView &view)
+struct Scroll
+{
+    // Each frame's time from the step to the frame on screen, in milliseconds.
+    QList<double> frames;
+    // The part of it spent in the move itself, where the view makes the rows that come into sight.
+    QList<double> moves;
+};
+
+// Scrolls the grid down to the end and back, one step per frame.
+Scroll scrollThrough(QQuickView &view)
 {
     QQuickItem *grid = findGrid(view.rootObject());
     const double end = grid->property("contentHeight").toDouble() - grid->height();
-    QList<double> frames;
+    Scroll scroll;
+    QList<double> &frames = scroll.frames;
     QElapsedTimer clock;
     double target = 0;
     bool down = true;
@@ -115,8 +123,11 @@ QList<double> scrollThrough(QQuickView &view)
             down = false;
         else if (!down && target <= 0)
             done = true;
-        grid->setProperty("contentY", target);
+        // The clock starts before the move: the view makes the rows that come into sight inside
+        // it, and that belongs to the frame as much as drawing them does.
         clock.restart();
+        grid->setProperty("contentY", target);
+        scroll.moves.append(clock.nsecsElapsed() / 1e6);
         view.update();
     };
     const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
@@ -127,7 +138,7 @@ QList<double> scrollThrough(QQuickView &view)
     step();
     waitFor([&] { return done; }, 600000);
     QObject::disconnect(connection);
-    return frames;
+    return scroll;
 }
 
 double percentile(QList<double> values, double fraction)
@@ -193,7 +204,7 @@ int main(int argc, char **argv)
     awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), signedIn.data.data->accessToken));
 
     std::unique_ptr<QQuickView> baseline = show(kBaselineScene);
-    const QList<double> baselineFrames = scrollThrough(*baseline);
+    const Scroll baselineScroll = scrollThrough(*baseline);
     baseline.reset();
 
     std::unique_ptr<QQuickView> view = show(mediaGridScene(1100, 800));
@@ -222,7 +233,9 @@ int main(int argc, char **argv)
     waitFor([&] { return settle.elapsed() > 1000; });
 
     const qint64 before = residentBytes();
-    const QList<double> gridFrames = scrollThrough(*view);
+    const Scroll gridScroll = scrollThrough(*view);
+    const QList<double> &gridFrames = gridScroll.frames;
+    const QList<double> &baselineFrames = baselineScroll.frames;
     waitFor([&] { return false; }, 1000);
     const qint64 after = residentBytes();
     const auto [total, distinct] = thumbnailGets();
@@ -234,6 +247,10 @@ int main(int argc, char **argv)
     for (const auto &[name, frames] : {std::pair{"grid", gridFrames}, std::pair{"plain GridView", baselineFrames}}) {
         std::printf("%s frame time: p50 %.2f, p90 %.2f, p99 %.2f ms\n", name, percentile(frames, 0.5),
                     percentile(frames, 0.9), percentile(frames, 0.99));
+    }
+    for (const auto &[name, moves] : {std::pair{"grid", gridScroll.moves}, std::pair{"plain GridView", baselineScroll.moves}}) {
+        std::printf("%s time in the move (rows made): p50 %.2f, p90 %.2f, p99 %.2f ms\n", name, percentile(moves, 0.5),
+                    percentile(moves, 0.9), percentile(moves, 0.99));
     }
     std::printf("p95 frame time: grid %.2f ms, plain GridView %.2f ms, ratio %.2f (goal <= 2)\n", gridP95, baseP95,
                 baseP95 > 0 ? gridP95 / baseP95 : 0.0);
