@@ -112,7 +112,6 @@ Scroll scrollThrough(QQuickView &view)
     QQuickItem *grid = findGrid(view.rootObject());
     const double end = grid->property("contentHeight").toDouble() - grid->height();
     Scroll scroll;
-    QList<double> &frames = scroll.frames;
     QElapsedTimer clock;
     double target = 0;
     bool down = true;
@@ -131,7 +130,7 @@ Scroll scrollThrough(QQuickView &view)
         view.update();
     };
     const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        frames.append(clock.nsecsElapsed() / 1e6);
+        scroll.frames.append(clock.nsecsElapsed() / 1e6);
         if (!done)
             step();
     });
@@ -234,24 +233,24 @@ int main(int argc, char **argv)
 
     const qint64 before = residentBytes();
     const Scroll gridScroll = scrollThrough(*view);
-    const QList<double> &gridFrames = gridScroll.frames;
-    const QList<double> &baselineFrames = baselineScroll.frames;
     waitFor([&] { return false; }, 1000);
     const qint64 after = residentBytes();
     const auto [total, distinct] = thumbnailGets();
 
+    const QList<double> &gridFrames = gridScroll.frames;
+    const QList<double> &baselineFrames = baselineScroll.frames;
     const double gridP95 = percentile(gridFrames, 0.95);
     const double baseP95 = percentile(baselineFrames, 0.95);
     std::printf("frames: grid %lld, baseline %lld\n", qint64(gridFrames.size()), qint64(baselineFrames.size()));
     // The spread shows whether a ratio comes from every frame or from the slowest few.
-    for (const auto &[name, frames] : {std::pair{"grid", gridFrames}, std::pair{"plain GridView", baselineFrames}}) {
-        std::printf("%s frame time: p50 %.2f, p90 %.2f, p99 %.2f ms\n", name, percentile(frames, 0.5),
-                    percentile(frames, 0.9), percentile(frames, 0.99));
-    }
-    for (const auto &[name, moves] : {std::pair{"grid", gridScroll.moves}, std::pair{"plain GridView", baselineScroll.moves}}) {
-        std::printf("%s time in the move (rows made): p50 %.2f, p90 %.2f, p99 %.2f ms\n", name, percentile(moves, 0.5),
-                    percentile(moves, 0.9), percentile(moves, 0.99));
-    }
+    const auto printSpread = [](const char *what, const QList<double> &values) {
+        std::printf("%s: p50 %.2f, p90 %.2f, p99 %.2f ms\n", what, percentile(values, 0.5), percentile(values, 0.9),
+                    percentile(values, 0.99));
+    };
+    printSpread("grid frame time", gridFrames);
+    printSpread("plain GridView frame time", baselineFrames);
+    printSpread("grid time in the move (rows made)", gridScroll.moves);
+    printSpread("plain GridView time in the move (rows made)", baselineScroll.moves);
     std::printf("p95 frame time: grid %.2f ms, plain GridView %.2f ms, ratio %.2f (goal <= 2)\n", gridP95, baseP95,
                 baseP95 > 0 ? gridP95 / baseP95 : 0.0);
     std::printf("resident memory after minus before the scroll: %.1f MiB (goal <= 48)\n", (after - before) / 1048576.0);
