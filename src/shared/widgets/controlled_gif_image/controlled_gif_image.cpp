@@ -382,7 +382,11 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
         delete node;
         return nullptr;
     }
-    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas = m_canvasBuffers->take(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) {
+        delete node;
+        return nullptr;
+    }
     canvas.setDevicePixelRatio(ratio);
     canvas.fill(Qt::transparent);
     {

@@ -5,6 +5,7 @@
 #include "shared/services/images/image_loader.h"
 #include "shared/utils/clock_timer.h"
 #include "shared/utils/gif_playback_rules.h"
+#include "shared/widgets/canvas_buffers.h"
 
 #include <QColor>
 #include <QPointer>
@@ -166,6 +167,7 @@ private:
     QColor m_backdrop = Qt::transparent;
 
     std::shared_ptr<DecodeHandle> m_handle;
+    const std::shared_ptr<CanvasBuffers> m_canvasBuffers = CanvasBuffers::shared();
     std::optional<DecodedImage> m_image;
     QString m_error;
     QPointer<QQuickItem> m_errorItem;
