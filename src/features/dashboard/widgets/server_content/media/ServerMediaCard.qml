@@ -40,16 +40,10 @@ Item {
     property point pillPosition
 
     onIsNewChanged: {
-        if (!card.isNew && titleArea.width > 0) {
-            fadingPill.x = card.pillPosition.x
-            fadingPill.y = card.pillPosition.y
-            fadingPill.opacity = 1
-            fadingPill.visible = true
-            fadeOut.restart()
-        } else if (card.isNew) {
-            fadeOut.stop()
-            fadingPill.visible = false
-        }
+        if (!card.isNew && titleArea.width > 0)
+            fadingPill.active = true
+        else if (card.isNew)
+            fadingPill.active = false
     }
 
     AnimationController {
@@ -145,25 +139,32 @@ Item {
                     onXChanged: if (card.isNew) card.pillPosition = Qt.point(x, y)
                     onYChanged: if (card.isNew) card.pillPosition = Qt.point(x, y)
                 }
-                NewMediaPill {
+                // The pill's copy that fades out where it stood, made only for its fade.
+                Loader {
                     id: fadingPill
-                    objectName: "fadingPill"
-                    visible: false
-                    text: "New"
-                    color: card.newColour
-                    size: 13
-                    horizontalInset: 4
+                    objectName: "fadingPillSlot"
+                    x: card.pillPosition.x
+                    y: card.pillPosition.y
+                    active: false
+                    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+                    // qmllint disable unqualified
+                    sourceComponent: NewMediaPill {
+                        objectName: "fadingPill"
+                        text: "New"
+                        color: card.newColour
+                        size: 13
+                        horizontalInset: 4
 
-                    NumberAnimation on opacity {
-                        id: fadeOut
-                        running: false
-                        from: 1
-                        to: 0
-                        duration: 300
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: Curves.easeOutCubic
-                        onFinished: fadingPill.visible = false
+                        NumberAnimation on opacity {
+                            from: 1
+                            to: 0
+                            duration: 300
+                            easing.type: Easing.BezierSpline
+                            easing.bezierCurve: Curves.easeOutCubic
+                            onFinished: fadingPill.active = false
+                        }
                     }
+                    // qmllint enable unqualified
                 }
             }
             AppText {

@@ -42,29 +42,36 @@ Item {
             root.pictureSize = size
     }
 
-    Image {
-        id: asset
-        objectName: "assetImage"
+    // Made only for what it shows: a card of the grid is made each time its row scrolls into
+    // sight, so the parts it does not use would each cost that time on every row.
+    Loader {
         anchors.fill: parent
-        visible: root.isAsset
-        source: root.isAsset ? "qrc:/" + root.source : ""
-        asynchronous: true
-        fillMode: root.chosenFit === ControlledGifImage.Cover ? Image.PreserveAspectCrop
-                  : root.chosenFit === ControlledGifImage.Fill ? Image.Stretch : Image.PreserveAspectFit
-        onStatusChanged: if (status === Image.Ready) root.sizeArrived(Qt.size(implicitWidth, implicitHeight))
-        layer.enabled: root.isAsset && root.cornerRadius > 0
+        active: root.isAsset
+        // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
         // qmllint disable unqualified
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: asset.width; height: asset.height; radius: root.cornerRadius }
+        sourceComponent: Image {
+            id: asset
+            objectName: "assetImage"
+            source: "qrc:/" + root.source
+            asynchronous: true
+            fillMode: root.chosenFit === ControlledGifImage.Cover ? Image.PreserveAspectCrop
+                      : root.chosenFit === ControlledGifImage.Fill ? Image.Stretch : Image.PreserveAspectFit
+            onStatusChanged: if (status === Image.Ready) root.sizeArrived(Qt.size(implicitWidth, implicitHeight))
+            layer.enabled: root.cornerRadius > 0
+            layer.effect: OpacityMask {
+                maskSource: Rectangle { width: asset.width; height: asset.height; radius: root.cornerRadius }
+            }
         }
         // qmllint enable unqualified
     }
 
-    LoadingSpinner {
-        objectName: "cookieSpinner"
+    Loader {
         anchors.centerIn: parent
-        size: 28
-        visible: !root.isAsset && root.isWaitingForCookie
+        active: !root.isAsset && root.isWaitingForCookie
+        sourceComponent: LoadingSpinner {
+            objectName: "cookieSpinner"
+            size: 28
+        }
     }
 
     Loader {

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -439,10 +440,11 @@ void TestServerMediaContent::newPillFadesOutInPlaceWhenLiked()
     showServer(fresh.id, 1);
     QTRY_VERIFY(card(media));
     QQuickItem *pill = child(card(media), "newPill");
-    QQuickItem *fading = child(card(media), "fadingPill");
+    QQuickItem *fadingSlot = child(card(media), "fadingPillSlot");
     QQuickItem *title = child(card(media), "titleText");
     QTRY_VERIFY(pill->isVisible());
-    QVERIFY(!fading->isVisible());
+    // The fading copy is made only for its fade.
+    QVERIFY(!findItemBelow(card(media), QStringLiteral("fadingPill")));
     const QPointF pillAt = pill->position();
     const QPointF titleAt = title->position();
 
@@ -451,22 +453,28 @@ void TestServerMediaContent::newPillFadesOutInPlaceWhenLiked()
     QList<QPointF> positions;
     int shown = 0;
     QObject recording;
-    connect(fading, &QQuickItem::visibleChanged, &recording, [&] {
-        if (!fading->isVisible())
+    QPointer<QQuickItem> seen;
+    // The loader parents what it loads to itself before it publishes it as its item.
+    connect(fadingSlot, &QQuickItem::childrenChanged, &recording, [&] {
+        const QList<QQuickItem *> loaded = fadingSlot->childItems();
+        QQuickItem *fading = loaded.isEmpty() ? nullptr : loaded.first();
+        if (!fading || fading == seen)
             return;
+        seen = fading;
+        QCOMPARE(fading->objectName(), QStringLiteral("fadingPill"));
         ++shown;
         opacities.append(fading->opacity());
-        positions.append(fading->position());
-    });
-    connect(fading, &QQuickItem::opacityChanged, &recording, [&] {
-        opacities.append(fading->opacity());
-        positions.append(fading->position());
+        positions.append(fadingSlot->position() + fading->position());
+        connect(fading, &QQuickItem::opacityChanged, &recording, [&, fading] {
+            opacities.append(fading->opacity());
+            positions.append(fadingSlot->position() + fading->position());
+        });
     });
     click(child(card(media), "likeButton"));
     QTRY_VERIFY(!pill->isVisible());
     // It shows once where the pill stood and fades there from 1 to 0, then goes.
     QTRY_COMPARE(shown, 1);
-    QTRY_VERIFY(!fading->isVisible());
+    QTRY_VERIFY(!fadingSlot->property("item").value<QQuickItem *>());
     QCOMPARE(opacities.first(), 1.0);
     QCOMPARE(opacities.last(), 0.0);
     QVERIFY(std::is_sorted(opacities.crbegin(), opacities.crend()));
