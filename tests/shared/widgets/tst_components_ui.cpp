@@ -104,7 +104,8 @@ QQuickItem *TestComponentsUi::show(const QByteArray &qml)
     if (!QTest::qWaitForWindowExposed(m_view.get()))
         return nullptr;
     m_view->requestActivate();
-    QTest::qWaitForWindowActive(m_view.get());
+    if (!QTest::qWaitForWindowActive(m_view.get()))
+        return nullptr;
     return m_view->rootObject();
 }
 

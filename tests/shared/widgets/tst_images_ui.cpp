@@ -50,7 +50,8 @@ QImage TestImagesUi::grab(QQuickItem *item)
         return {};
     QImage image;
     QObject::connect(result.data(), &QQuickItemGrabResult::ready, this, [&] { image = result->image(); });
-    QTest::qWaitFor([&] { return !image.isNull(); }, 5000);
+    if (!QTest::qWaitFor([&] { return !image.isNull(); }, 5000))
+        return {};
     return image;
 }
 

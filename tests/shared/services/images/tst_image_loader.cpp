@@ -29,7 +29,11 @@ template <typename T> bool waitFor(const QFuture<T> &future)
 // Runs the event loop until the future is done; the failure text when it failed, else empty.
 template <typename T> QString failureOf(QFuture<T> future)
 {
-    QTest::qWaitFor([&] { return future.isFinished(); }, 10000);
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000)) {
+        // Fails the test itself: a caller that expects a failure text would take this one.
+        QTest::qFail("the load did not finish in time", __FILE__, __LINE__);
+        return QStringLiteral("not finished in time");
+    }
     try {
         future.waitForFinished();
         future.result();
