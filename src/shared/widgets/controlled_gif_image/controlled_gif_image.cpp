@@ -332,6 +332,8 @@ void ControlledGifImage::showError(const QString &error)
         QObject *created = m_errorView->create(context);
         m_errorItem = qobject_cast<QQuickItem *>(created);
         if (m_errorItem) {
+            // An item frees none of its child items, only its child objects.
+            m_errorItem->setParent(this);
             m_errorItem->setParentItem(this);
             m_errorItem->setSize(size());
         } else {

@@ -75,6 +75,8 @@ void GifFrameMirror::showPlaceholder()
         delete created;
         return;
     }
+    // An item frees none of its child items, only its child objects.
+    m_placeholderItem->setParent(this);
     m_placeholderItem->setParentItem(this);
     m_placeholderItem->setSize(size());
 }

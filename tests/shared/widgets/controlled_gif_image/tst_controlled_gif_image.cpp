@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,6 +200,13 @@ void TestControlledGifImage::showsTheErrorViewForBadSources()
     item->setSource(writeFile("fine.png", ImageFixtures::png(4, 4, Qt::white)));
     QTRY_COMPARE(item->status(), ControlledGifImage::Status::Ready);
     QTRY_COMPARE(item->childItems().size(), 0);
+
+    // An image that goes while it shows its error view takes the view with it.
+    item->setSource(path);
+    QTRY_COMPARE(item->status(), ControlledGifImage::Status::Error);
+    const QPointer<QQuickItem> errorView = item->childItems().first();
+    item.reset();
+    QVERIFY(!errorView);
 }
 
 void TestControlledGifImage::reloadsOnGrowthOnlyForLargerBoxes()
@@ -327,6 +335,14 @@ void TestControlledGifImage::mirrorShowsItsPlaceholderThenKeepsTheLastFrame()
     QVERIFY(notifier.frame().isNull());
     QCOMPARE(drawnColour(mirror), QColor(Qt::magenta).rgb());
     QCOMPARE(mirror.childItems().size(), 0);
+
+    // A mirror that goes while it shows its placeholder takes the placeholder with it.
+    auto waiting = std::make_unique<GifFrameMirror>();
+    waiting->setPlaceholder(&m_placeholderComponent);
+    const QPointer<QQuickItem> placeholder = waiting->childItems().value(0);
+    QVERIFY(placeholder);
+    waiting.reset();
+    QVERIFY(!placeholder);
 }
 
 void TestControlledGifImage::mirrorSwitchedToAnotherNotifierTakesItsFrame()
