@@ -1,9 +1,9 @@
-// The media grid of a server with 1,000 images, thumbnails served by the local service,
-// scrolled from top to bottom and back at a steady speed, against a plain GridView of 1,000
-// coloured rectangles of the card's size scrolled the same way in the same run. Prints the
-// 95th-percentile frame times and their ratio, the resident memory the scroll added, and the
-// CDN requests made for thumbnails against the distinct thumbnails shown. Run under a display
-// (xvfb-run) with the OpenGL scene graph, under the client's own heap settings.
+// The media grid of a server with 1,000 images, thumbnails served by the local service on a
+// thread of its own, scrolled from top to bottom and back at a steady speed, against a plain
+// GridView of 1,000 coloured rectangles of the card's size scrolled the same way in the same run.
+// Prints the 95th-percentile frame times and their ratio, the resident memory the scroll added,
+// and the CDN requests made for thumbnails against the distinct thumbnails shown. Run under a
+// display (xvfb-run) with the OpenGL scene graph, under the client's own heap settings.
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,11 +15,14 @@
 #include <QSGRendererInterface>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "core/startup/app_fonts.h"
 #include "shared/utils/heap_settings.h"
@@ -97,6 +100,36 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
     check.start();
     loop.exec();
 }
+
+// The local service on a thread of its own. It stands for a remote host: on the UI thread, the
+// time it takes to answer each thumbnail would fall into the grid's frames.
+class ServiceThread
+{
+public:
+    ServiceThread()
+    {
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        run([this] { m_service = std::make_unique<LocalService>(); });
+    }
+    ~ServiceThread()
+    {
+        run([this] { m_service.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ServiceThread(const ServiceThread &) = delete;
+    ServiceThread &operator=(const ServiceThread &) = delete;
+
+    LocalService *service() const { return m_service.get(); }
+    // Runs `work` on the service's thread and returns when it is done.
+    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection); }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<LocalService> m_service;
+};
 
 struct Scroll
 {
@@ -180,24 +213,30 @@ int main(int argc, char **argv)
     }
     AppFonts::load();
 
-    LocalService service;
-    if (!service.start()) {
-        std::fprintf(stderr, "local service: %s\n", qPrintable(service.errorString()));
+    ServiceThread serviceThread;
+    LocalService *const service = serviceThread.service();
+    bool started = false;
+    serviceThread.run([&] { started = service->start(); });
+    if (!started) {
+        std::fprintf(stderr, "local service: %s\n", qPrintable(service->errorString()));
         return 1;
     }
     const QString caFile = home.filePath(QStringLiteral("ca.pem"));
-    service.writeCaCertificate(caFile);
+    service->writeCaCertificate(caFile);
     for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, service.hostAndPort().toLatin1());
+        qputenv(name, service->hostAndPort().toLatin1());
     qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
     AppHosts::reloadForTests();
     AppHosts::installExtraCa();
     awaitTask(ApiClient::init());
 
-    const QString me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-    const QString other = service.addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
-    const QString serverId = addArchiveServer(service.state(), QStringLiteral("Archive"), other, {me}, kItems, {}, {},
-                                              QStringLiteral("server-image")).id;
+    QString serverId;
+    serviceThread.run([&] {
+        const QString me = service->addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+        const QString other = service->addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
+        serverId = addArchiveServer(service->state(), QStringLiteral("Archive"), other, {me}, kItems, {}, {},
+                                    QStringLiteral("server-image")).id;
+    });
     LogInService logIn;
     const auto signedIn = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
     awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), signedIn.data.data->accessToken));
@@ -215,15 +254,17 @@ int main(int argc, char **argv)
     waitFor([&] { return dashboard->selectedTabIndex() == 1 && dashboard->hasTabMedia() && !dashboard->mediaLoading()
                          && !dashboard->serverCookieHeader().isEmpty(); });
     // The first screen's thumbnails in, so the scroll starts from a settled grid.
-    const auto thumbnailGets = [&service] {
+    const auto thumbnailGets = [&] {
         QSet<QString> distinct;
         qsizetype total = 0;
-        for (const LoggedRequest &request : service.requestLog().entries()) {
-            if (request.method == "GET" && request.path.contains(QLatin1String("/thumbnail."))) {
-                ++total;
-                distinct.insert(request.path);
+        serviceThread.run([&] {
+            for (const LoggedRequest &request : service->requestLog().entries()) {
+                if (request.method == "GET" && request.path.contains(QLatin1String("/thumbnail."))) {
+                    ++total;
+                    distinct.insert(request.path);
+                }
             }
-        }
+        });
         return std::pair{total, qsizetype(distinct.size())};
     };
     waitFor([&] { return thumbnailGets().first >= 9; });
