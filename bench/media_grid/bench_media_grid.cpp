@@ -215,16 +215,22 @@ int main(int argc, char **argv)
 
     ServiceThread serviceThread;
     LocalService *const service = serviceThread.service();
+    const QString caFile = home.filePath(QStringLiteral("ca.pem"));
     bool started = false;
-    serviceThread.run([&] { started = service->start(); });
+    QString startError;
+    QString host;
+    serviceThread.run([&] {
+        started = service->start();
+        startError = service->errorString();
+        service->writeCaCertificate(caFile);
+        host = service->hostAndPort();
+    });
     if (!started) {
-        std::fprintf(stderr, "local service: %s\n", qPrintable(service->errorString()));
+        std::fprintf(stderr, "local service: %s\n", qPrintable(startError));
         return 1;
     }
-    const QString caFile = home.filePath(QStringLiteral("ca.pem"));
-    service->writeCaCertificate(caFile);
     for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, service->hostAndPort().toLatin1());
+        qputenv(name, host.toLatin1());
     qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
     AppHosts::reloadForTests();
     AppHosts::installExtraCa();

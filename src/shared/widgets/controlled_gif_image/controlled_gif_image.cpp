@@ -327,19 +327,8 @@ void ControlledGifImage::showError(const QString &error)
 {
     m_error = error;
     delete m_errorItem;
-    if (m_errorView) {
-        QQmlContext *context = qmlContext(this);
-        QObject *created = m_errorView->create(context);
-        m_errorItem = qobject_cast<QQuickItem *>(created);
-        if (m_errorItem) {
-            // An item frees none of its child items, only its child objects.
-            m_errorItem->setParent(this);
-            m_errorItem->setParentItem(this);
-            m_errorItem->setSize(size());
-        } else {
-            delete created;
-        }
-    }
+    if (m_errorView)
+        m_errorItem = createOverlay(m_errorView, this);
     update();
     emit viewChanged();
 }
@@ -425,6 +414,21 @@ void ControlledGifImage::paint(QPainter *painter) const
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setCompositionMode(hasBackdrop ? QPainter::CompositionMode_Source : QPainter::CompositionMode_Clear);
     painter->fillPath(box.subtracted(rounded), hasBackdrop ? m_backdrop : QColor(Qt::black));
+}
+
+QQuickItem *ControlledGifImage::createOverlay(QQmlComponent *component, QQuickItem *owner)
+{
+    QObject *created = component->create(qmlContext(owner));
+    auto *item = qobject_cast<QQuickItem *>(created);
+    if (!item) {
+        delete created;
+        return nullptr;
+    }
+    // An item frees none of its child items, only its child objects.
+    item->setParent(owner);
+    item->setParentItem(owner);
+    item->setSize(owner->size());
+    return item;
 }
 
 void ControlledGifImage::paintFitted(QPainter *painter, const QRectF &box, const QImage &frame, Fit fit)

@@ -96,6 +96,9 @@ public:
     void paint(QPainter *painter) const;
     // Draws a frame into the box with the fit mode; views that mirror this one draw the same way.
     static void paintFitted(QPainter *painter, const QRectF &box, const QImage &frame, Fit fit);
+    // An item made from `component` in `owner`'s context, laid over `owner` at its size and freed
+    // with it (for error views and placeholders); null when the component makes no item.
+    static QQuickItem *createOverlay(QQmlComponent *component, QQuickItem *owner);
 
 signals:
     void sourceChanged();

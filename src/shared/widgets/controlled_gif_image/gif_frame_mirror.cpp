@@ -1,7 +1,5 @@
 #include "gif_frame_mirror.h"
 
-#include <QQmlContext>
-
 GifFrameMirror::GifFrameMirror(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
@@ -69,16 +67,7 @@ void GifFrameMirror::showPlaceholder()
     delete m_placeholderItem;
     if (!m_frame.isNull() || !m_placeholder)
         return;
-    QObject *created = m_placeholder->create(qmlContext(this));
-    m_placeholderItem = qobject_cast<QQuickItem *>(created);
-    if (!m_placeholderItem) {
-        delete created;
-        return;
-    }
-    // An item frees none of its child items, only its child objects.
-    m_placeholderItem->setParent(this);
-    m_placeholderItem->setParentItem(this);
-    m_placeholderItem->setSize(size());
+    m_placeholderItem = ControlledGifImage::createOverlay(m_placeholder, this);
 }
 
 void GifFrameMirror::paint(QPainter *painter)
