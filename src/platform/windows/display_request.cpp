@@ -6,6 +6,19 @@
 
 namespace platform::windows {
 
+namespace {
+
+// The call answers the previous state, which may be none at all; only a last error tells a
+// failure from that.
+void setState(EXECUTION_STATE state)
+{
+    SetLastError(ERROR_SUCCESS);
+    if (SetThreadExecutionState(state) == 0 && GetLastError() != ERROR_SUCCESS)
+        throwLastError("SetThreadExecutionState");
+}
+
+} // namespace
+
 void DisplayRequest::set()
 {
     const DWORD thread = GetCurrentThreadId();
@@ -13,8 +26,7 @@ void DisplayRequest::set()
         return;
     if (m_thread != 0)
         throw Win32Error("SetThreadExecutionState", ERROR_INVALID_THREAD_ID);
-    if (!SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED))
-        throwLastError("SetThreadExecutionState");
+    setState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
     m_thread = thread;
 }
 
@@ -24,8 +36,7 @@ void DisplayRequest::clear()
         return;
     if (m_thread != GetCurrentThreadId())
         throw Win32Error("SetThreadExecutionState", ERROR_INVALID_THREAD_ID);
-    if (!SetThreadExecutionState(ES_CONTINUOUS))
-        throwLastError("SetThreadExecutionState");
+    setState(ES_CONTINUOUS);
     m_thread = 0;
 }
 
