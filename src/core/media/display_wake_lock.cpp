@@ -4,7 +4,7 @@
 #include "shared/services/app_services.h"
 
 #if defined(Q_OS_WIN)
-#include <windows.h>
+#include "platform/windows/win32_error.h"
 #elif defined(CORVALEN_HAS_DBUS)
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -43,14 +43,23 @@ void DisplayWakeLock::release()
 
 #if defined(Q_OS_WIN)
 
+// Holders come and go on the UI thread, the one thread that sets and clears the request.
 void DisplayWakeLock::inhibit()
 {
-    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
+    try {
+        m_displayRequest.set();
+    } catch (const platform::windows::Win32Error &error) {
+        qCDebug(lcMediaEngine) << "Failed to keep the display awake:" << error.what();
+    }
 }
 
 void DisplayWakeLock::uninhibit()
 {
-    SetThreadExecutionState(ES_CONTINUOUS);
+    try {
+        m_displayRequest.clear();
+    } catch (const platform::windows::Win32Error &error) {
+        qCDebug(lcMediaEngine) << "Failed to let the display sleep:" << error.what();
+    }
 }
 
 #elif defined(CORVALEN_HAS_DBUS)

@@ -1,37 +1,60 @@
 #include "shared/utils/atomic_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include "platform/windows/atomic_replace.h"
+#include "platform/windows/win32_error.h"
+#else
+#include <QFile>
 
 #include <filesystem>
 #include <system_error>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
 #include <unistd.h>
 #endif
 
 namespace {
 
-std::filesystem::path nativePath(const QString &path)
-{
 #ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
+
+std::optional<QString> replace(const QString &path, const QByteArray &bytes)
+{
+    try {
+        platform::windows::replaceFile(
+            QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString(),
+            std::as_bytes(std::span(bytes.constData(), std::size_t(bytes.size()))));
+    } catch (const platform::windows::Win32Error &error) {
+        return QString::fromStdString(error.what());
+    }
+    return std::nullopt;
 }
 
-bool syncToDisk(QFile &file)
-{
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
 #else
-    return ::fsync(file.handle()) == 0;
-#endif
+
+std::optional<QString> replace(const QString &path, const QByteArray &bytes)
+{
+    const QString tmpPath = path + QLatin1String(".tmp");
+    QFile tmp(tmpPath);
+    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return tmp.errorString();
+    if (tmp.write(bytes) != bytes.size() || !tmp.flush())
+        return tmp.errorString();
+    if (::fsync(tmp.handle()) != 0)
+        return QStringLiteral("cannot flush %1 to disk").arg(tmpPath);
+    tmp.close();
+
+    // QFile::rename refuses an existing target; rename(2) replaces it.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(tmpPath).toStdString(),
+                            QFile::encodeName(path).toStdString(), error);
+    if (error)
+        return QString::fromStdString(error.message());
+    return std::nullopt;
 }
+
+#endif
 
 } // namespace
 
@@ -40,22 +63,5 @@ std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create folder %1").arg(folder);
-
-    const QString tmpPath = path + QLatin1String(".tmp");
-    QFile tmp(tmpPath);
-    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return tmp.errorString();
-    if (tmp.write(bytes) != bytes.size() || !tmp.flush())
-        return tmp.errorString();
-    if (!syncToDisk(tmp))
-        return QStringLiteral("cannot flush %1 to disk").arg(tmpPath);
-    tmp.close();
-
-    // QFile::rename refuses an existing target; std::filesystem::rename replaces it (rename(2) on
-    // POSIX, MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows).
-    std::error_code error;
-    std::filesystem::rename(nativePath(tmpPath), nativePath(path), error);
-    if (error)
-        return QString::fromStdString(error.message());
-    return std::nullopt;
+    return replace(path, bytes);
 }

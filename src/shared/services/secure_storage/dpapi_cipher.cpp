@@ -2,49 +2,43 @@
 
 #ifdef Q_OS_WIN
 
+#include "platform/windows/dpapi.h"
+#include "platform/windows/win32_error.h"
 #include "shared/services/secure_storage.h"
 
-#include <windows.h>
-#include <dpapi.h>
+using platform::windows::Win32Error;
 
 namespace {
 
-DATA_BLOB blobOf(const QByteArray &bytes)
+std::span<const std::byte> bytesOf(const QByteArray &array)
 {
-    return DATA_BLOB{DWORD(bytes.size()),
-                     reinterpret_cast<BYTE *>(const_cast<char *>(bytes.constData()))};
+    return std::as_bytes(std::span(array.constData(), std::size_t(array.size())));
 }
 
-// Copies the blob that DPAPI allocated, wipes it and frees it.
-QByteArray takeBlob(DATA_BLOB &blob)
+QByteArray arrayOf(const std::vector<std::byte> &bytes)
 {
-    QByteArray bytes(reinterpret_cast<const char *>(blob.pbData), qsizetype(blob.cbData));
-    SecureZeroMemory(blob.pbData, blob.cbData);
-    LocalFree(blob.pbData);
-    return bytes;
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 
 } // namespace
 
 QByteArray DpapiCipher::seal(const QByteArray &plain) const
 {
-    DATA_BLOB in = blobOf(plain);
-    DATA_BLOB out{};
-    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-        throw SecureStorageError(
-            QStringLiteral("CryptProtectData failed (error %1)").arg(GetLastError()));
-    return takeBlob(out);
+    try {
+        return arrayOf(platform::windows::sealForCurrentUser(bytesOf(plain)));
+    } catch (const Win32Error &error) {
+        throw SecureStorageError(QStringLiteral("CryptProtectData failed (error %1)").arg(error.code()));
+    }
 }
 
 QByteArray DpapiCipher::open(const QByteArray &sealed) const
 {
-    DATA_BLOB in = blobOf(sealed);
-    DATA_BLOB out{};
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                            &out))
+    try {
+        return arrayOf(platform::windows::openForCurrentUser(bytesOf(sealed)));
+    } catch (const Win32Error &error) {
         throw SecureStorageError(
-            QStringLiteral("the file cannot be decrypted (error %1)").arg(GetLastError()));
-    return takeBlob(out);
+            QStringLiteral("the file cannot be decrypted (error %1)").arg(error.code()));
+    }
 }
 
 #endif
