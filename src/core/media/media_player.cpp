@@ -57,9 +57,10 @@ MpvInstance::Options playerOptions(const MpvInstance::Options &extra)
         // The engine does not check certificates unless told to; certificate errors are never ignored.
         {"tls-verify", "yes"},
     };
+    // The engine reads every string as UTF-8, on Windows too, where the local 8 bits are not.
     const QString caFile = MediaCaBundle::path();
     if (!caFile.isEmpty())
-        options.append({"tls-ca-file", caFile.toLocal8Bit()});
+        options.append({"tls-ca-file", caFile.toUtf8()});
     options.append(extra);
     return options;
 }
