@@ -1,6 +1,8 @@
 #include "check.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <exception>
 #include <string_view>
 
@@ -51,6 +53,10 @@ void fail(const char *file, int line, const std::string &what)
 int main(int argc, char **argv)
 {
     const std::string_view filter = argc > 1 ? argv[1] : "";
+    // Each line as it comes, also into a pipe, so a case that hangs shows where; and with a bare
+    // line feed, so the closing line reads the same as on Linux.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    _setmode(_fileno(stdout), _O_BINARY);
     int passed = 0;
     int failed = 0;
     for (const check::TestCase &test : check::registry()) {
