@@ -85,7 +85,7 @@ FocusScope {
         target: route.contentArea
         property: "visible"
         value: false
-        when: route.maximized && route.contentArea !== null && route.t >= 1
+        when: route.maximized && route.contentArea !== null && route.t >= 1 && !route.closing
     }
 
     MouseArea {
