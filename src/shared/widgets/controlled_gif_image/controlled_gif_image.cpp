@@ -385,12 +385,10 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
             node = new FrameNode;
             node->image = window()->createImageNode();
             node->image->setFiltering(QSGTexture::Linear);
-            // Shown at a fraction of its size until zoomed in, it needs its smaller levels.
-            node->image->setMipmapFiltering(QSGTexture::Linear);
             node->appendChildNode(node->image);
         }
         if (!node->texture || node->frameKey != frame.cacheKey()) {
-            std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(frame, QQuickWindow::TextureHasMipmaps));
+            std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(frame));
             node->image->setTexture(texture.get());
             node->texture = std::move(texture);
             node->frameKey = frame.cacheKey();
@@ -398,10 +396,8 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
         node->image->setRect(boundingRect());
         return node;
     }
-    if (node) {
+    if (node)
         node->frameKey = 0;
-        node->image->setMipmapFiltering(QSGTexture::None);
-    }
     QImage canvas = m_canvasBuffers->take(pixels, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull()) {
         delete node;

@@ -16,6 +16,12 @@ AlignedTooltip {
     // The tap action; without it the button does nothing and shows the arrow.
     property var tapAction: null
 
+    function tap() {
+        const action = button.tapAction
+        if (action)
+            action()
+    }
+
     width: 30
     height: 30
     targetAnchor: Qt.point(0.5, 0)
@@ -68,7 +74,7 @@ AlignedTooltip {
             objectName: "buttonArea"
             anchors.fill: parent
             cursorShape: button.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: if (button.tapAction) button.tapAction()
+            onClicked: button.tap()
         }
     }
 
