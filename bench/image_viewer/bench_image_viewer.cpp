@@ -300,7 +300,15 @@ int main(int argc, char **argv)
     state->requestClose();
     waitFor([&] { return !findItemBelow(view->contentItem(), QStringLiteral("maximizedMediaView")); });
     settle(1500);
+    const qint64 closedAtOnce = residentBytes();
+    // A frame after the close frees the scene graph's nodes; then what the heap keeps is returned.
+    view->update();
+    settle(500);
+    HeapSettings::returnFreedPages();
+    settle(200);
     const qint64 closed = residentBytes();
+    std::printf("resident after closing: %.1f MiB above before opening, %.1f MiB once the heap returned what it kept\n",
+                (closedAtOnce - before) / 1048576.0, (closed - before) / 1048576.0);
     view.reset();
 
     // The plain Image: the same file, the same box, the same transforms.
