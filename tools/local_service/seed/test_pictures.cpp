@@ -71,7 +71,7 @@ QImage finelyDetailed(int width, int height)
             seed ^= seed << 13;
             seed ^= seed >> 17;
             seed ^= seed << 5;
-            const int grain = int(seed % 29) - 14;
+            const int grain = int(seed % 21) - 10;
             const double u = double(x) / width;
             const double ripple = 40 * std::sin(x * 0.21 + 9 * std::sin(y * 0.013)) * std::cos(y * 0.17);
             const int r = int(120 + 90 * u + ripple) + grain;
@@ -150,7 +150,7 @@ QString add(ServiceContext &context, const ServerRecord &server, const QString &
 
 QByteArray largeJpeg()
 {
-    return encode(finelyDetailed(6000, 4000), "JPEG", 90);
+    return encode(finelyDetailed(6000, 4000), "JPEG", 85);
 }
 
 QByteArray pngClaiming(quint32 width, quint32 height)
