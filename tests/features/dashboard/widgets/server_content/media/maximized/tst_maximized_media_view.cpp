@@ -294,6 +294,9 @@ void TestMaximizedMediaView::plainMemberSeesNoDelete()
     QVERIFY(open(m_theirs.portrait));
     QVERIFY(!child("deleteButton")->isVisible());
     QVERIFY(child("metadataButton")->isVisible());
+    QQuickItem *icon = findItemBelow(child("metadataButton"), QStringLiteral("buttonIcon"));
+    QVERIFY(icon && icon->isVisible());
+    QCOMPARE(icon->property("source").toString(), QStringLiteral("assets/icons/brackets.svg"));
 }
 
 void TestMaximizedMediaView::escapeLeavesFullScreenThenWalksTheChain()
@@ -311,6 +314,8 @@ void TestMaximizedMediaView::escapeLeavesFullScreenThenWalksTheChain()
     click(findItemBelow(child("metadataButton"), QStringLiteral("buttonArea")));
     QVERIFY(state()->isMetadataOpen());
     QTRY_COMPARE(child("pages")->x(), -(child("pager")->width() + 10));
+    QQuickItem *icon = findItemBelow(child("metadataButton"), QStringLiteral("buttonIcon"));
+    QTRY_COMPARE(icon->property("colour").value<QColor>(), QColor(0x00, 0xAF, 0xEF));
     escape();
     QVERIFY(!state()->isMetadataOpen());
     QVERIFY(state()->imageViewer()->hasZoomModifications());

@@ -31,7 +31,7 @@ AlignedTooltip {
     duration: 300
     animationType: AlignedTooltip.Fade
     tooltipEnabled: button.tooltipContent !== null || button.tooltipText.length > 0
-    content: button.tooltipContent ?? textTooltip
+    content: button.tooltipContent ? button.tooltipContent : textTooltip
 
     Item {
         width: 30
@@ -55,8 +55,9 @@ AlignedTooltip {
         // The content cross-fades: the old one fades out while the new one fades in.
         Loader {
             id: current
+            objectName: "buttonContent"
             anchors.centerIn: parent
-            sourceComponent: button.icon ?? svgIcon
+            sourceComponent: button.icon ? button.icon : svgIcon
             property string key: button.icon ? "view" : button.iconAsset
             onKeyChanged: crossFade.restart()
         }
