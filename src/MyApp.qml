@@ -79,6 +79,7 @@ Item {
                 objectName: "overlayHost"
                 anchors.fill: parent
                 backdrop: base
+                contentArea: screens
                 Component.onCompleted: AppFrame.overlayHost = overlays
             }
         }

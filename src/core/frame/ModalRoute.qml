@@ -9,6 +9,8 @@ import Corvalen
 // One modal dialog on the page stack. With t running 0 to 1 in 300 ms (and back on close):
 // the content behind is blurred with sigma 5 t under the tint at t times its alpha, and the
 // dialog fades in with opacity t while it scales from 0.98 to 1 along ease-out-cubic of t.
+// A maximized route covers only the content area, under a black backdrop at opacity t instead
+// of the blur; once that is opaque the content area under it is not drawn.
 FocusScope {
     id: route
 
@@ -17,6 +19,9 @@ FocusScope {
     property var dialogProperties: ({})
     property bool barrierDismissible: false
     property string barrierLabel: ""
+    property bool maximized: false
+    // What a maximized route covers: the screens under the title bar.
+    property Item contentArea
     property real t: 0
     property var result
     readonly property Item dialogItem: internal.dialogItem
@@ -34,7 +39,10 @@ FocusScope {
         closingAnimation.start()
     }
 
-    anchors.fill: parent
+    x: 0
+    y: route.maximized && route.contentArea ? route.contentArea.y : 0
+    width: parent ? parent.width : 0
+    height: route.maximized && route.contentArea ? route.contentArea.height : (parent ? parent.height : 0)
     focus: true
 
     // A route that a click outside closes also closes on Escape, once the early handlers (a
@@ -50,18 +58,18 @@ FocusScope {
     ShaderEffectSource {
         id: backdropTexture
         anchors.fill: parent
-        sourceItem: route.backdrop
+        sourceItem: route.maximized ? null : route.backdrop
         visible: false
         live: true
         // The blurred copy stands in for the content while the dialog shows, so no sharp
         // content shows through where the content is transparent.
-        hideSource: route.t > 0
+        hideSource: route.t > 0 && !route.maximized
     }
 
     GaussianBlur {
         anchors.fill: parent
         source: backdropTexture
-        visible: route.t > 0
+        visible: route.t > 0 && !route.maximized
         radius: 16
         samples: 33
         deviation: 5 * route.t
@@ -69,7 +77,15 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(AppTheme.tint.r, AppTheme.tint.g, AppTheme.tint.b, AppTheme.tint.a * route.t)
+        color: route.maximized ? Qt.rgba(0, 0, 0, route.t)
+                               : Qt.rgba(AppTheme.tint.r, AppTheme.tint.g, AppTheme.tint.b, AppTheme.tint.a * route.t)
+    }
+
+    Binding {
+        target: route.contentArea
+        property: "visible"
+        value: false
+        when: route.maximized && route.contentArea !== null && route.t >= 1 && !route.closing
     }
 
     MouseArea {

@@ -10,6 +10,8 @@ Item {
 
     // What a modal dialog blurs: the screens and the title bar.
     property Item backdrop
+    // What a maximized dialog covers: the screens under the title bar.
+    property Item contentArea
     readonly property var routes: internal.routes
 
     QtObject {
@@ -50,7 +52,8 @@ Item {
         routes.forEach((route) => route.destroy())
     }
 
-    // Opens a modal dialog. options: barrierDismissible, barrierLabel. The returned route
+    // Opens a modal dialog. options: barrierDismissible, barrierLabel, and transition
+    // "maximized" for a view over the content area under a black backdrop instead of the blur. The returned route
     // closes with route.close(result) and reports closed(result) when its fade has ended.
     function push(dialog, properties, options) {
         const opts = options || {}
@@ -60,7 +63,9 @@ Item {
             dialog: dialog,
             dialogProperties: properties || {},
             barrierDismissible: !!opts.barrierDismissible,
-            barrierLabel: opts.barrierLabel || ""
+            barrierLabel: opts.barrierLabel || "",
+            maximized: opts.transition === "maximized",
+            contentArea: host.contentArea
         })
         internal.routes = internal.routes.concat([route])
         route.closed.connect(() => {

@@ -150,6 +150,33 @@ private slots:
         QTRY_COMPARE(closed.count(), 1);
     }
 
+    void maximizedRouteCoversTheScreensAndHidesThemOnceOpaque()
+    {
+        QQuickItem *host = AppFrame::instance().overlayHost();
+        QQuickItem *screens = item("screens");
+        QVERIFY(host && screens);
+        QQmlComponent page(&m_engine);
+        page.setData("import QtQuick\nItem { anchors.fill: parent }", QUrl());
+        QVariant route;
+        const QVariantMap options{{QStringLiteral("barrierDismissible"), true},
+                                  {QStringLiteral("transition"), QStringLiteral("maximized")}};
+        QVERIFY(QMetaObject::invokeMethod(host, "push", Q_RETURN_ARG(QVariant, route),
+                                          Q_ARG(QVariant, QVariant::fromValue(&page)), Q_ARG(QVariant, QVariantMap()),
+                                          Q_ARG(QVariant, options)));
+        auto *routeItem = route.value<QQuickItem *>();
+        QVERIFY(routeItem);
+        // Under the title bar, over the screens alone.
+        QCOMPARE(routeItem->mapToScene(QPointF(0, 0)), screens->mapToScene(QPointF(0, 0)));
+        QCOMPARE(routeItem->height(), screens->height());
+        QVERIFY(screens->isVisible());
+        QTRY_COMPARE(routeItem->property("t").toReal(), 1.0);
+        QVERIFY(!screens->isVisible());
+        QSignalSpy closed(routeItem, SIGNAL(closed(QVariant)));
+        QVERIFY(QMetaObject::invokeMethod(routeItem, "close", Q_ARG(QVariant, QVariant())));
+        QVERIFY(screens->isVisible());
+        QTRY_COMPARE(closed.count(), 1);
+    }
+
     void doubleClickOnTheBarMaximizesAndRestores()
     {
         const QPoint onBar = item("customTitleBar")->mapToScene(QPointF(400, 16)).toPoint();

@@ -4,6 +4,7 @@
 #include "seed/sample_archive.h"
 #include "seed/sample_images.h"
 #include "seed/sample_media_cache.h"
+#include "seed/test_pictures.h"
 #include "service_context.h"
 
 #include <QCryptographicHash>
@@ -262,6 +263,7 @@ void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
         return blob ? blob->data() : QByteArray();
     };
     addArchiveServer(context, QStringLiteral("Archive"), mira, {demo, tomas}, 1000, blobOf(pattern), blobOf(rain));
+    test_pictures::addServer(context, cache, demo, {mira});
 
     addUpdateManifest(context);
 }

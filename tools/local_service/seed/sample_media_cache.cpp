@@ -63,6 +63,16 @@ std::optional<QByteArray> SampleMediaCache::generated(const QString &fileName, c
     return readCached(fileName);
 }
 
+QByteArray SampleMediaCache::drawn(const QString &fileName, const std::function<QByteArray()> &make)
+{
+    if (auto cached = readCached(fileName))
+        return *cached;
+    QByteArray bytes = make();
+    if (m_ready)
+        writeCached(fileName, bytes);
+    return bytes;
+}
+
 std::optional<Json> SampleMediaCache::probe(const QString &fileName)
 {
     const QString cacheName = fileName + QStringLiteral(".probe.json");

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 // Sample videos and audio made with ffmpeg once and kept in a cache folder, with their ffprobe
@@ -16,6 +18,8 @@ public:
 
     // The file's bytes, made with "ffmpeg <arguments> <file>" when not cached yet.
     std::optional<QByteArray> generated(const QString &fileName, const QStringList &arguments);
+    // The file's bytes, made by `make` when not cached yet (pictures drawn with Qt).
+    QByteArray drawn(const QString &fileName, const std::function<QByteArray()> &make);
     std::optional<Json> probe(const QString &fileName);
     std::optional<QByteArray> frame(const QString &fileName);
 

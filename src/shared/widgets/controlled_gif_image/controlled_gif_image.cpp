@@ -359,8 +359,12 @@ void ControlledGifImage::setBackdrop(const QColor &colour)
 
 namespace {
 
-// Holds the texture of the frame drawn, made at the item's size in device pixels.
-using FrameNode = TextureHoldingNode<std::unique_ptr<QSGTexture>>;
+// Holds the texture of the frame drawn: made at the item's size in device pixels, or for a
+// full-size decode stretched over the box, the frame itself (`frameKey` names it).
+struct FrameNode : TextureHoldingNode<std::unique_ptr<QSGTexture>>
+{
+    qint64 frameKey = 0;
+};
 
 } // namespace
 
@@ -373,6 +377,27 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
         delete node;
         return nullptr;
     }
+    // A full-size frame goes to the GPU once, as decoded: a host that zooms it moves the node's
+    // transform, and neither that nor a new size paints it again.
+    if (m_decodeFullSize && m_fit == Fit::Fill && m_cornerRadius <= 0 && m_backdrop.alpha() == 0) {
+        const QImage frame = drawnFrame();
+        if (!node) {
+            node = new FrameNode;
+            node->image = window()->createImageNode();
+            node->image->setFiltering(QSGTexture::Linear);
+            node->appendChildNode(node->image);
+        }
+        if (!node->texture || node->frameKey != frame.cacheKey()) {
+            std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(frame));
+            node->image->setTexture(texture.get());
+            node->texture = std::move(texture);
+            node->frameKey = frame.cacheKey();
+        }
+        node->image->setRect(boundingRect());
+        return node;
+    }
+    if (node)
+        node->frameKey = 0;
     QImage canvas = m_canvasBuffers->take(pixels, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull()) {
         delete node;

@@ -22,6 +22,8 @@ Item {
     property size pictureSize: Qt.size(-1, -1)
     // Fills what a fetched picture leaves of the box; see ControlledGifImage.backdrop.
     property color backdrop: "transparent"
+    // Shown when the one retry fails as well; nothing by default.
+    property Component errorView: null
     // Whether a fetched picture is drawn, over the whole box once it has a backdrop.
     readonly property bool pictureShown: network.status === Loader.Ready
                                          && (network.item as ControlledGifImage).status === ControlledGifImage.Ready
@@ -96,6 +98,7 @@ Item {
             errorView: Component {
                 ControlledGifImage {
                     objectName: "fallbackImage"
+                    errorView: root.errorView
                     source: root.source
                     cookieHeader: root.cookieHeader
                     fit: root.chosenFit

@@ -1,3 +1,22 @@
 #include "show_maximized_media_view.h"
 
-void showMaximizedMediaView(QQuickItem *, const MaximizedMediaViewInputs &) {}
+#include "core/frame/app_frame.h"
+#include "features/dashboard/widgets/server_content/media/maximized/maximized_media_view_state.h"
+
+#include <QPointer>
+
+void showMaximizedMediaView(QQuickItem *context, const MaximizedMediaViewInputs &inputs)
+{
+    auto *state = new MaximizedMediaViewState(inputs);
+    QObject *route = AppFrame::instance().pushRecordPage(
+        context, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/features/dashboard/widgets/server_content/media/maximized/MaximizedMediaView.qml")),
+        state,
+        {{QStringLiteral("barrierDismissible"), true},
+         {QStringLiteral("barrierLabel"), QStringLiteral("Close Maximized Media")},
+         {QStringLiteral("transition"), QStringLiteral("maximized")}});
+    if (!route)
+        return;
+    QObject::connect(state, &MaximizedMediaViewState::closeRequested, route,
+                     [route] { QMetaObject::invokeMethod(route, "close", Q_ARG(QVariant, QVariant())); });
+    state->start();
+}

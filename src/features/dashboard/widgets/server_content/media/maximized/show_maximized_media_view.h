@@ -30,5 +30,6 @@ struct MaximizedMediaViewInputs
     std::function<void()> onRefresh;
 };
 
-// Opens one item over the content area. The view itself is not built yet, so this opens nothing.
+// Opens one item over the content area of the window of `context`, on the overlay host's page
+// stack; returns once the view's route is pushed. The view keeps its own copy of the inputs.
 void showMaximizedMediaView(QQuickItem *context, const MaximizedMediaViewInputs &inputs);

@@ -1,0 +1,190 @@
+import QtQuick
+import Corvalen
+
+// One media item over the content area: the media on the left, the 410 px panel on the right
+// with its two pages above the action row, and the close button at the top right. Escape
+// walks the state's chain; clicks outside the media area, the panel and the close button
+// reach the route's barrier, which closes the view.
+FocusScope {
+    id: view
+
+    required property MaximizedMediaViewState dialog
+
+    objectName: "maximizedMediaView"
+    anchors.fill: parent
+
+    // The focus node: Escape comes here once the view shows and after every menu or page change.
+    Item {
+        id: focusNode
+        objectName: "MaximizedMediaViewFocus"
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Escape && !event.isAutoRepeat)
+                event.accepted = view.dialog.handleEscape()
+        }
+    }
+
+    Connections {
+        target: view.dialog
+        function onFocusRequested() { focusNode.forceActiveFocus() }
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 40
+
+        Item {
+            id: mediaArea
+            objectName: "maximizedMediaArea"
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.right: panel.left
+            anchors.rightMargin: 10
+
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+            }
+
+            Loader {
+                objectName: "imageViewerLoader"
+                anchors.fill: parent
+                active: view.dialog.mediaAreaReady && view.dialog.imageViewer !== null
+                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+                // qmllint disable unqualified
+                sourceComponent: ServerMediaImageViewer {
+                    viewer: view.dialog.imageViewer
+                }
+                // qmllint enable unqualified
+            }
+        }
+
+        Rectangle {
+            id: panel
+            objectName: "panel"
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 410
+            radius: 12
+            color: MaximizedMediaColours.bgCardDarkAlpha
+            border.width: 1
+            border.color: "#202025"
+
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+            }
+
+            Item {
+                id: inner
+                anchors.fill: parent
+                anchors.margins: 10
+
+                // Each page keeps 10 px free on its right; the pager is 10 px wider than the
+                // panel's inside and clipped to it, so the pages slide past with a 10 px gap.
+                Item {
+                    id: pagerArea
+                    objectName: "pager"
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.bottom: actionRow.top
+                    anchors.bottomMargin: 10
+                    width: parent.width
+                    clip: true
+
+                    Row {
+                        id: pages
+                        objectName: "pages"
+                        x: -view.dialog.metadataPage * (inner.width + 10)
+                        height: parent.height
+                        Behavior on x {
+                            NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Curves.easeOutCubic }
+                        }
+
+                        Item {
+                            objectName: "commentsPage"
+                            width: inner.width + 10
+                            height: pages.height
+                        }
+
+                        Item {
+                            objectName: "metadataPage"
+                            width: inner.width + 10
+                            height: pages.height
+                        }
+                    }
+                }
+
+                Row {
+                    id: actionRow
+                    objectName: "actionRow"
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    spacing: 10
+
+                    MaximizedActionButton {
+                        objectName: "metadataButton"
+                        backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
+                        iconAsset: "assets/icons/brackets.svg"
+                        iconSize: 18
+                        iconColour: view.dialog.isMetadataOpen ? "#00AFEF" : "white"
+                        tooltipText: "Metadata"
+                        tapAction: () => view.dialog.toggleMetadata()
+                    }
+
+                    MaximizedActionButton {
+                        objectName: "deleteButton"
+                        visible: view.dialog.canDeleteMedia
+                        backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
+                        iconAsset: "assets/icons/delete.svg"
+                        iconSize: 18
+                        iconColour: "#C66161"
+                        tooltipText: "Delete"
+                        tapAction: () => view.dialog.showDeleteConfirmation = true
+                    }
+                }
+            }
+
+            ConfirmationOverlay {
+                objectName: "deleteConfirmation"
+                showing: view.dialog.showDeleteConfirmation
+                message: "Are you sure you want to delete this media?"
+                subMessage: "This action cannot be undone."
+                confirmText: "Yes"
+                cancelText: "No"
+                confirmEnabled: !view.dialog.isDeletingMedia
+                loading: view.dialog.isDeletingMedia
+                borderRadius: 12
+                onConfirm: view.dialog.deleteMedia()
+                onCancel: view.dialog.showDeleteConfirmation = false
+            }
+        }
+    }
+
+    Item {
+        objectName: "closeButton"
+        width: 32
+        height: 32
+        y: 4
+        anchors.right: parent.right
+        anchors.rightMargin: 40
+
+        TintedSvgIcon {
+            anchors.centerIn: parent
+            width: 10
+            height: 10
+            source: "assets/icons/close.svg"
+            colour: "white"
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: view.dialog.requestClose()
+        }
+    }
+}

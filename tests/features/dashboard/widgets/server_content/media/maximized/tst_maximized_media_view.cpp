@@ -1,0 +1,388 @@
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+#include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+#include "core/window/services/window_lifecycle_service.h"
+#include "features/dashboard/widgets/server_content/media/maximized/maximized_media_view_state.h"
+#include "features/dashboard/widgets/server_content/media/server_media_grid_model.h"
+#include "seed/sample_media_cache.h"
+#include "seed/test_pictures.h"
+#include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
+#include "support/server_frame_scene.h"
+#include "support/service_fixture.h"
+#include "support/test_clock.h"
+#include "support/visual_tree.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+// The maximized view opened from the media grid, drawn, against the local service: what it
+// asks of the service and the CDN, closing on a gone item, deletion, rights, Escape, the
+// minimap and broken pictures.
+class TestMaximizedMediaView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openingAnImageFetchesItRecordsOneViewAndLoadsWithTheCookie();
+    void aViewAlreadyCountedRefreshesNothing();
+    void refetchOfAGoneItemClosesTheView_data();
+    void refetchOfAGoneItemClosesTheView();
+    void deletion_data();
+    void deletion();
+    void plainMemberSeesNoDelete();
+    void escapeLeavesFullScreenThenWalksTheChain();
+    void minimapShowsOnZoomHidesLaterAndStaysWhileHovered();
+    void brokenPicturesShowTheErrorLineAndClose_data();
+    void brokenPicturesShowTheErrorLineAndClose();
+
+private:
+    void show(const QString &serverId);
+    // Opens the item from the grid; waits for the view to fade in unless told not to.
+    QQuickItem *open(const QString &mediaId, bool waitShown = true);
+    QQuickItem *child(const char *name) const { return findItemBelow(m_view->contentItem(), QString::fromLatin1(name)); }
+    MaximizedMediaViewState *state() const;
+    // Another item of the same picture, for a test that deletes it.
+    QString copyOf(const QString &mediaId)
+    {
+        MediaRecord copy = *m_fixture.service().state().media.byId(mediaId);
+        copy.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        return m_fixture.service().state().media.add(std::move(copy)).id;
+    }
+    ServerMediaGridModel *gridModel() const
+    {
+        QQuickItem *frame = m_view->rootObject()->property("frame").value<QQuickItem *>();
+        QQuickItem *content = frame ? findItemBelow(frame, QStringLiteral("mediaArea")) : nullptr;
+        return content ? content->property("model").value<ServerMediaGridModel *>() : nullptr;
+    }
+    ControlledGifImage *mainImage() const;
+    void click(QQuickItem *item);
+    void wheel(QQuickItem *item, QPointF at, int angle);
+    void escape() { QTest::keyClick(m_view.get(), Qt::Key_Escape); }
+    QString mediaPath(const QString &server, const QString &media) const
+    {
+        return QStringLiteral("/secure/servers/") + server + QStringLiteral("/media/") + media;
+    }
+    qsizetype requests(QByteArrayView method, const QString &path) const
+    {
+        return m_fixture.service().requestLog().count(method, path);
+    }
+    qsizetype dashboardGets(const QString &server) const
+    {
+        return requests("GET", QStringLiteral("/secure/servers/") + server + QStringLiteral("/dashboard"));
+    }
+
+    mutable ServiceFixture m_fixture;
+    std::unique_ptr<QQuickView> m_view;
+    test_pictures::Ids m_mine;
+    test_pictures::Ids m_theirs;
+};
+
+void TestMaximizedMediaView::initTestCase()
+{
+    m_fixture.start();
+    const QString other = m_fixture.service().addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
+    const QString me = m_fixture.service().addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
+    SampleMediaCache cache(m_fixture.homePath() + QStringLiteral("/pictures"));
+    m_mine = test_pictures::addServer(m_fixture.service().state(), cache, me, {other});
+    m_theirs = test_pictures::addServer(m_fixture.service().state(), cache, other, {me});
+}
+
+void TestMaximizedMediaView::init()
+{
+    m_fixture.service().faults().clear();
+}
+
+void TestMaximizedMediaView::cleanup()
+{
+    m_fixture.service().releaseHeldAnswers();
+    WindowLifecycleService::isFullScreenNotifier().setValue(false);
+    if (m_view)
+        awaitTask(serverFrameDashboard(*m_view)->newMediaTracker().flush());
+    m_view.reset();
+}
+
+void TestMaximizedMediaView::show(const QString &serverId)
+{
+    m_view = showServerFrame(serverId);
+    QVERIFY(m_view);
+    DashboardScreenState *dashboard = serverFrameDashboard(*m_view);
+    dashboard->changeTab(1);
+    QTRY_VERIFY(dashboard->selectedTabIndex() == 1 && dashboard->hasTabMedia() && !dashboard->mediaLoading());
+    QTRY_VERIFY(!dashboard->serverCookieHeader().isEmpty());
+    m_fixture.service().requestLog().clear();
+}
+
+QQuickItem *TestMaximizedMediaView::open(const QString &mediaId, bool waitShown)
+{
+    // The grid takes the tab's media in a rebuild of its own.
+    const auto holds = [this, &mediaId] {
+        ServerMediaGridModel *grid = gridModel();
+        for (int row = 0; grid && row < grid->rowCount(); ++row) {
+            if (grid->index(row).data(ServerMediaGridModel::MediaIdRole).toString() == mediaId)
+                return true;
+        }
+        return false;
+    };
+    if (!QTest::qWaitFor(holds, 30000)) {
+        qWarning("the grid does not show the item");
+        return nullptr;
+    }
+    gridModel()->open(mediaId, m_view->contentItem());
+    if (!waitShown)
+        return nullptr;
+    if (!QTest::qWaitFor([this] { return child("maximizedMediaView") != nullptr; }, 30000)) {
+        qWarning("the view did not open");
+        return nullptr;
+    }
+    QQuickItem *view = child("maximizedMediaView");
+    // Shown once the route's fade has ended.
+    QPointer<QQuickItem> route = view->parentItem()->parentItem();
+    if (!QTest::qWaitFor([route] { return route && route->property("t").toReal() >= 1; }, 30000)) {
+        qWarning("the view did not fade in");
+        return nullptr;
+    }
+    return view;
+}
+
+MaximizedMediaViewState *TestMaximizedMediaView::state() const
+{
+    QQuickItem *view = child("maximizedMediaView");
+    return view ? view->property("dialog").value<MaximizedMediaViewState *>() : nullptr;
+}
+
+ControlledGifImage *TestMaximizedMediaView::mainImage() const
+{
+    QQuickItem *main = child("mainImage");
+    return main ? main->findChild<ControlledGifImage *>() : nullptr;
+}
+
+void TestMaximizedMediaView::click(QQuickItem *item)
+{
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+void TestMaximizedMediaView::wheel(QQuickItem *item, QPointF at, int angle)
+{
+    const QPointF scene = item->mapToScene(at);
+    QWheelEvent event(scene, m_view->mapToGlobal(scene), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(m_view.get(), &event);
+}
+
+void TestMaximizedMediaView::openingAnImageFetchesItRecordsOneViewAndLoadsWithTheCookie()
+{
+    show(m_mine.server);
+    const QString cookie = serverFrameDashboard(*m_view)->serverCookieHeader();
+    QVERIFY(open(m_mine.large));
+    QTRY_VERIFY_WITH_TIMEOUT(mainImage() && mainImage()->status() == ControlledGifImage::Status::Ready, 120000);
+    QCOMPARE(mainImage()->frameCount(), 1);
+    QTRY_COMPARE(dashboardGets(m_mine.server), 1);
+    QCOMPARE(requests("GET", mediaPath(m_mine.server, m_mine.large)), 1);
+    QCOMPARE(requests("POST", mediaPath(m_mine.server, m_mine.large) + QStringLiteral("/views")), 1);
+
+    const QString objectPath = u'/' + state()->item().s3Key;
+    const QList<LoggedRequest> cdn = m_fixture.service().requestLog().matching("GET", objectPath);
+    QCOMPARE(cdn.size(), 1);
+    QCOMPARE(QString::fromLatin1(cdn.first().header("cookie")), cookie);
+    QVERIFY(!cdn.first().hasHeader("authorization"));
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-unzoomed.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+
+    QQuickItem *box = child("imageBox");
+    wheel(box, QPointF(box->width() * 0.7, box->height() * 0.4), 120);
+    wheel(box, QPointF(box->width() * 0.7, box->height() * 0.4), 120);
+    wheel(box, QPointF(box->width() * 0.7, box->height() * 0.4), 120);
+    QVERIFY(state()->imageViewer()->hasZoomModifications());
+    QTRY_COMPARE(child("minimap")->opacity(), 1.0);
+    QTRY_VERIFY(child("minimapMirror"));
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-zoomed.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+    // Zooming fetched and decoded nothing more.
+    QCOMPARE(m_fixture.service().requestLog().matching("GET", objectPath).size(), 1);
+}
+
+void TestMaximizedMediaView::aViewAlreadyCountedRefreshesNothing()
+{
+    m_fixture.service().state().media.byId(m_mine.portrait)->viewedBy.append(m_fixture.service().state().servers.byId(m_mine.server)->creatorId);
+    show(m_mine.server);
+    QVERIFY(open(m_mine.portrait));
+    QTRY_COMPARE(requests("POST", mediaPath(m_mine.server, m_mine.portrait) + QStringLiteral("/views")), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(mainImage() && mainImage()->status() == ControlledGifImage::Status::Ready, 120000);
+    // The portrait's box is laid out at 1:2.
+    QQuickItem *box = child("imageBox");
+    QTRY_COMPARE(box->height(), box->width() * 2);
+    QCOMPARE(dashboardGets(m_mine.server), 0);
+}
+
+void TestMaximizedMediaView::refetchOfAGoneItemClosesTheView_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("404") << 404;
+    QTest::newRow("403") << 403;
+}
+
+void TestMaximizedMediaView::refetchOfAGoneItemClosesTheView()
+{
+    QFETCH(int, status);
+    show(m_mine.server);
+    m_fixture.service().faults().failWith(mediaPath(m_mine.server, m_mine.noSize), status, R"({"message":"Gone."})");
+    // The view may close again before it has faded in.
+    open(m_mine.noSize, false);
+    QTRY_VERIFY(child("maximizedMediaView"));
+    QTRY_COMPARE(requests("GET", mediaPath(m_mine.server, m_mine.noSize)), 1);
+    QTRY_VERIFY(!child("maximizedMediaView"));
+    QTRY_VERIFY(dashboardGets(m_mine.server) >= 1);
+}
+
+void TestMaximizedMediaView::deletion_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("204 keeps the view") << 204;
+    QTest::newRow("200 closes it") << 200;
+}
+
+void TestMaximizedMediaView::deletion()
+{
+    QFETCH(int, status);
+    const QString media = copyOf(m_mine.portrait);
+    show(m_mine.server);
+    QVERIFY(open(media));
+    if (status == 204) {
+        FaultRule rule;
+        rule.method = "DELETE";
+        rule.path = mediaPath(m_mine.server, media);
+        rule.status = 204;
+        rule.times = 1;
+        m_fixture.service().faults().add(rule);
+    }
+    QQuickItem *deleteButton = child("deleteButton");
+    QVERIFY(deleteButton && deleteButton->isVisible());
+    click(findItemBelow(deleteButton, QStringLiteral("buttonArea")));
+    QVERIFY(state()->showDeleteConfirmation());
+    QQuickItem *confirmation = child("deleteConfirmation");
+    QQuickItem *yes = findItemBelow(confirmation, QStringLiteral("confirmButton"));
+    QTRY_VERIFY(yes && yes->isVisible() && findItemBelow(confirmation, QStringLiteral("region"))->opacity() > 0.99);
+    m_fixture.service().requestLog().clear();
+    click(yes);
+    if (status == 204) {
+        QTRY_VERIFY(!state()->showDeleteConfirmation());
+        QVERIFY(!state()->isDeletingMedia());
+        QVERIFY(child("maximizedMediaView"));
+        QCOMPARE(dashboardGets(m_mine.server), 0);
+    } else {
+        QTRY_VERIFY(!child("maximizedMediaView"));
+        QTRY_COMPARE(dashboardGets(m_mine.server), 1);
+    }
+    QCOMPARE(requests("DELETE", mediaPath(m_mine.server, media)), 1);
+}
+
+void TestMaximizedMediaView::plainMemberSeesNoDelete()
+{
+    show(m_theirs.server);
+    QVERIFY(open(m_theirs.portrait));
+    QVERIFY(!child("deleteButton")->isVisible());
+    QVERIFY(child("metadataButton")->isVisible());
+    QQuickItem *icon = findItemBelow(child("metadataButton"), QStringLiteral("buttonIcon"));
+    QVERIFY(icon && icon->isVisible());
+    QCOMPARE(icon->property("source").toString(), QStringLiteral("assets/icons/brackets.svg"));
+}
+
+void TestMaximizedMediaView::escapeLeavesFullScreenThenWalksTheChain()
+{
+    show(m_mine.server);
+    QVERIFY(open(m_mine.large));
+    QTRY_VERIFY_WITH_TIMEOUT(mainImage() && mainImage()->status() == ControlledGifImage::Status::Ready, 120000);
+    WindowLifecycleService::isFullScreenNotifier().setValue(true);
+    escape();
+    QVERIFY(!WindowLifecycleService::isFullScreenNotifier().value());
+    QVERIFY(child("maximizedMediaView"));
+
+    QQuickItem *box = child("imageBox");
+    wheel(box, QPointF(box->width() / 2, box->height() / 2), 120);
+    click(findItemBelow(child("metadataButton"), QStringLiteral("buttonArea")));
+    QVERIFY(state()->isMetadataOpen());
+    QTRY_COMPARE(child("pages")->x(), -(child("pager")->width() + 10));
+    QQuickItem *icon = findItemBelow(child("metadataButton"), QStringLiteral("buttonIcon"));
+    QTRY_COMPARE(icon->property("colour").value<QColor>(), QColor(0x00, 0xAF, 0xEF));
+    escape();
+    QVERIFY(!state()->isMetadataOpen());
+    QVERIFY(state()->imageViewer()->hasZoomModifications());
+    escape();
+    QVERIFY(!state()->imageViewer()->hasZoomModifications());
+    QTRY_COMPARE(child("minimap")->opacity(), 0.0);
+    QVERIFY(child("maximizedMediaView"));
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+}
+
+void TestMaximizedMediaView::minimapShowsOnZoomHidesLaterAndStaysWhileHovered()
+{
+    show(m_mine.server);
+    QVERIFY(open(m_mine.portrait));
+    QTRY_VERIFY_WITH_TIMEOUT(mainImage() && mainImage()->status() == ControlledGifImage::Status::Ready, 120000);
+    ServerMediaImageViewerState *viewer = state()->imageViewer();
+    TestClock clock;
+    QQuickItem *box = child("imageBox");
+    QTest::mouseMove(m_view.get(), box->mapToScene(QPointF(20, 20)).toPoint());
+    wheel(box, QPointF(20, 20), 120);
+    QVERIFY(viewer->previewShown());
+    clock.advance(1100ms);
+    QVERIFY(!viewer->previewShown());
+    QQuickItem *minimap = child("minimap");
+    QTest::mouseMove(m_view.get(), minimap->mapToScene(QPointF(minimap->width() / 2, minimap->height() / 2)).toPoint());
+    QTRY_VERIFY(viewer->previewShown());
+    clock.advance(3s);
+    QVERIFY(viewer->previewShown());
+    QTest::mouseMove(m_view.get(), box->mapToScene(QPointF(20, 20)).toPoint());
+    QTRY_VERIFY(viewer->previewHideScheduled());
+    clock.advance(1100ms);
+    QVERIFY(!viewer->previewShown());
+}
+
+void TestMaximizedMediaView::brokenPicturesShowTheErrorLineAndClose_data()
+{
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("0 x 0 PNG") << m_mine.zeroPng << true;
+    QTest::newRow("30000 x 30000 PNG") << m_mine.hugePng << true;
+    QTest::newRow("missing object") << m_mine.missingObject << true;
+    QTest::newRow("not a picture") << m_mine.binary << true;
+    // The decoder gives what the bytes hold, the rest left grey.
+    QTest::newRow("truncated JPEG") << m_mine.truncatedJpeg << false;
+}
+
+void TestMaximizedMediaView::brokenPicturesShowTheErrorLineAndClose()
+{
+    QFETCH(QString, media);
+    QFETCH(bool, error);
+    show(m_mine.server);
+    QVERIFY(open(media));
+    if (error) {
+        QTRY_VERIFY(child("imageError") && child("imageError")->isVisible());
+        QCOMPARE(child("imageError")->property("text").toString(), QStringLiteral("This image could not be shown."));
+        QVERIFY(child("fallbackImage"));
+    } else {
+        QTRY_VERIFY(mainImage() && mainImage()->status() == ControlledGifImage::Status::Ready);
+        QVERIFY(!child("imageError"));
+    }
+    // The first load and the one fallback at most, which may take its bytes from the cache.
+    const QString objectPath = u'/' + state()->item().s3Key;
+    QVERIFY(m_fixture.service().requestLog().matching("GET", objectPath).size() <= 2);
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+}
+
+QTEST_MAIN(TestMaximizedMediaView)
+#include "tst_maximized_media_view.moc"
