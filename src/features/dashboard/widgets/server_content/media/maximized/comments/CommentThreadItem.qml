@@ -1,0 +1,62 @@
+import QtQuick
+import Corvalen
+
+// One comment with everything below it: its item and, when it has replies, either the bar
+// that says how many are hidden or the replies themselves. `row` is the comment's row of the
+// comment list model (its roles by name); the model decides collapse, rights and the open
+// action, so this only lays them out.
+ReversePaintColumn {
+    id: thread
+
+    required property var row
+    required property CommentListModel listModel
+    readonly property Item card: comment.card
+    readonly property CommentListModel replies: thread.row.replies
+
+    height: implicitHeight
+
+    CommentItem {
+        id: comment
+        objectName: "commentItem"
+        listModel: thread.listModel
+        commentId: thread.row.commentId
+        username: thread.row.username
+        timeText: thread.row.timeText
+        content: thread.row.content
+        isDeleted: thread.row.isDeleted
+        deletedMessage: thread.row.deletedMessage
+        profilePictureUrl: thread.row.profilePictureUrl
+        cookieHeader: thread.listModel.cookieHeader
+        canEdit: thread.row.canEdit
+        canDelete: thread.row.canDelete
+        hasReplies: thread.row.hasReplies
+        isCollapsed: thread.row.isCollapsed
+        isActionOpen: thread.row.isActionOpen
+        actionMode: thread.row.actionMode
+    }
+
+    Item {
+        visible: thread.row.hasReplies && thread.row.isCollapsed
+        height: bar.height + 5
+
+        CollapsedRepliesBar {
+            id: bar
+            x: 5
+            y: 5
+            count: thread.row.replyCount
+            onTap: thread.listModel.toggleCollapse(thread.row.commentId)
+        }
+    }
+
+    Loader {
+        id: section
+        active: thread.row.hasReplies && !thread.row.isCollapsed
+        visible: active
+        height: item ? item.implicitHeight : 0
+        sourceComponent: CommentRepliesSection {
+            replies: thread.replies
+            listModel: thread.listModel
+            onCollapse: thread.listModel.toggleCollapse(thread.row.commentId)
+        }
+    }
+}
