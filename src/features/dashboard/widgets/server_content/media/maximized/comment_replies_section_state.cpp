@@ -56,7 +56,9 @@ void CommentRepliesSectionState::calculateCenters()
     for (QQuickItem *reply : m_column->childItems()) {
         if (!reply->isVisible())
             continue;
-        auto *card = reply->property("card").value<QQuickItem *>();
+        // A reply is a thread item, or the loader that holds one.
+        QObject *thread = reply->property("item").value<QObject *>();
+        auto *card = (thread ? thread : reply)->property("card").value<QQuickItem *>();
         if (!card || !card->window() || card->height() <= 0)
             continue;
         next.append(card->mapToItem(m_section, QPointF(0, 0)).y() + card->height() / 2);

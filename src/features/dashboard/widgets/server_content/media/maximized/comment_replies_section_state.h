@@ -17,7 +17,8 @@ class CommentRepliesSectionState : public QObject
     QML_ELEMENT
     // The section, in whose coordinates centres are given.
     Q_PROPERTY(QQuickItem *section READ section WRITE setSection NOTIFY sectionChanged)
-    // The column of reply threads; each exposes its comment card as the property "card".
+    // The column of reply threads, or of loaders holding them; a thread item exposes its
+    // comment card as the property "card".
     Q_PROPERTY(QQuickItem *column READ column WRITE setColumn NOTIFY columnChanged)
     Q_PROPERTY(QList<qreal> centers READ centers NOTIFY centersChanged)
 

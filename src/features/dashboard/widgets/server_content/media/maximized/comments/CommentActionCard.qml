@@ -63,9 +63,11 @@ Item {
 
     function takeFocus() {
         if (content.item)
-            content.item.takeFocus()
+            (content.item as Item).forceActiveFocus()
     }
 
+    // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
+    // qmllint disable unqualified
     Component {
         id: deleteBox
         CommentDeleteBox {
@@ -90,4 +92,5 @@ Item {
             onCancel: card.cancel()
         }
     }
+    // qmllint enable unqualified
 }

@@ -17,10 +17,6 @@ FocusScope {
 
     Component.onCompleted: box.forceActiveFocus()
 
-    function takeFocus() {
-        box.forceActiveFocus()
-    }
-
     function handleKey(event) {
         if (event.isAutoRepeat)
             return

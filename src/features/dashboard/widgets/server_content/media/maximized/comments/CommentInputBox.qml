@@ -4,7 +4,7 @@ import Corvalen
 // A comment field with its send button: one line at first, growing to three, then scrolling
 // inside without scrolling the list around it. Enter sends (when it may) and never adds a
 // line; Shift+Enter adds one. Escape is taken only when the box is `closable`.
-Item {
+FocusScope {
     id: box
 
     required property TextController controller
@@ -93,6 +93,7 @@ Item {
             TextEdit {
                 id: field
                 objectName: "commentField"
+                focus: true
                 width: scroller.width
                 color: "white"
                 font.family: "Lexend"
@@ -103,10 +104,11 @@ Item {
                 selectByMouse: true
                 selectionColor: AppTheme.secondary
                 persistentSelection: false
+                // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
                 cursorDelegate: Rectangle {
                     width: 1
                     color: AppTheme.secondary
-                    visible: field.cursorVisible
+                    visible: field.cursorVisible // qmllint disable unqualified
                 }
 
                 onTextChanged: box.takeText()
@@ -152,10 +154,6 @@ Item {
         box.showControllerText()
         if (box.autofocus)
             field.forceActiveFocus()
-    }
-
-    function takeFocus() {
-        field.forceActiveFocus()
     }
 
     // The field holds at most the longest comment; a longer paste is cut at the limit.

@@ -39,7 +39,8 @@ ReversePaintColumn {
         isDeleted: item.isDeleted
         isActionOpen: item.isActionOpen
         actionMode: item.actionMode
-        onFocusRequested: Qt.callLater(item.focusCard)
+        // Qt 6.4's type files declare Qt.callLater a property, so the linter doubts it can be called.
+        onFocusRequested: Qt.callLater(item.focusCard) // qmllint disable type
     }
 
     Component.onDestruction: item.removeMenu()

@@ -41,15 +41,16 @@ Item {
             onItemRemoved: measure.scheduleMeasure()
 
             // A reply is a thread item again, loaded by its file: a file cannot build itself.
+            // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+            // qmllint disable unqualified
             Loader {
                 id: reply
                 required property var model
-                // A thread item's card; the file's type cannot be named here without a cycle.
-                readonly property Item card: reply.item ? reply.item.card : null // qmllint disable missing-property
                 width: column.width
-                height: reply.item ? reply.item.implicitHeight : 0
+                height: reply.item ? (reply.item as Item).implicitHeight : 0
                 Component.onCompleted: reply.setSource("CommentThreadItem.qml", { row: reply.model, listModel: section.listModel })
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -52,11 +52,14 @@ ReversePaintColumn {
         id: section
         active: thread.row.hasReplies && !thread.row.isCollapsed
         visible: active
-        height: item ? item.implicitHeight : 0
+        height: section.item ? (section.item as Item).implicitHeight : 0
+        // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
+        // qmllint disable unqualified
         sourceComponent: CommentRepliesSection {
             replies: thread.replies
             listModel: thread.listModel
             onCollapse: thread.listModel.toggleCollapse(thread.row.commentId)
         }
+        // qmllint enable unqualified
     }
 }
