@@ -144,7 +144,7 @@ std::unique_ptr<QQuickView> show(const QByteArray &qml)
 
 QQuickItem *findList(QQuickItem *root)
 {
-    for (QQuickItem *item : visualItems(root)) {
+    for (QQuickItem *item : comment_scene::visualItems(root)) {
         if (item->objectName() == QLatin1String("commentList"))
             return item;
     }
@@ -192,7 +192,7 @@ const char *const kListScene = R"(Item {
 
 QSet<CommentItemState *> states(QQuickView &view)
 {
-    return statesBelow<CommentItemState>(view.rootObject());
+    return comment_scene::statesBelow<CommentItemState>(view.rootObject());
 }
 
 } // namespace
@@ -215,6 +215,7 @@ int main(int argc, char **argv)
     std::printf("buildTree of 10,000 comments: %.2f ms against a %.0f ms budget, ratio %.2f (goal <= 1)\n", ten, kBudgetMs, ten / kBudgetMs);
     std::printf("buildTree of 20,000 comments: %.2f ms against %.2f ms for 10,000, ratio %.2f (goal <= 2.2)\n", twenty, ten,
                 twenty / ten);
+    std::fflush(stdout);
 
     // 2,000 comments: 1,500 threads, some with replies.
     QList<ServerMediaCommentItem> listed = comments(2'000);

@@ -5,9 +5,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSet>
-#include <QTest>
 
-#include "support/qml_view.h"
 
 // The comment list in a window the width of the maximized view's panel, with the frame's
 // overlay host for its menus. The root's `comments` is the list's model.

@@ -16,9 +16,12 @@ int CommentNode::totalResponseCount() const
 
 namespace {
 
+// Not deleted and not only white space; looks at the text without copying it.
 bool isShowable(const ServerMediaCommentItem &comment)
 {
-    return !comment.isDeleted && !comment.content.trimmed().isEmpty();
+    if (comment.isDeleted)
+        return false;
+    return std::any_of(comment.content.cbegin(), comment.content.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
 enum class Visibility : quint8 { Unknown, Walking, Visible, Hidden };
@@ -137,31 +140,30 @@ QList<CommentNode> CommentNode::buildTree(const QList<ServerMediaCommentItem> &c
     }
     std::stable_sort(topLevel.begin(), topLevel.end(), [&time](int a, int b) { return time(a) > time(b); });
 
-    const auto node = [&comments, &getMember](int i) {
-        CommentNode made;
+    // Nodes are made in place: a node is a large value, and moving it into a list costs more
+    // than the walk that found it.
+    const auto fill = [&comments, &getMember](CommentNode &made, int i) {
         made.comment = comments[i];
         made.member = getMember(comments[i].createdBy);
-        return made;
     };
 
-    QList<CommentNode> result;
-    result.reserve(topLevel.size());
-    for (int top : topLevel) {
-        CommentNode first = node(top);
-        const QList<int> &second = children[top];
-        first.replies.reserve(second.size());
-        for (int reply : second) {
-            CommentNode middle = node(reply);
+    QList<CommentNode> result(topLevel.size());
+    for (qsizetype t = 0; t < topLevel.size(); ++t) {
+        CommentNode &first = result[t];
+        fill(first, topLevel[t]);
+        const QList<int> &second = children[topLevel[t]];
+        first.replies.resize(second.size());
+        for (qsizetype r = 0; r < second.size(); ++r) {
+            CommentNode &middle = first.replies[r];
+            fill(middle, second[r]);
             // Pre-order over children in their sorted order, then by time; the stable sort
             // keeps the pre-order among equal times.
-            QList<int> below = collectAllDescendants(reply, children);
+            QList<int> below = collectAllDescendants(second[r], children);
             std::stable_sort(below.begin(), below.end(), oldestFirst);
-            middle.replies.reserve(below.size());
-            for (int deep : below)
-                middle.replies.append(node(deep));
-            first.replies.append(std::move(middle));
+            middle.replies.resize(below.size());
+            for (qsizetype d = 0; d < below.size(); ++d)
+                fill(middle.replies[d], below[d]);
         }
-        result.append(std::move(first));
     }
     return result;
 }
