@@ -18,5 +18,11 @@ public:
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-    void updatePolish() override;
+    void componentComplete() override;
+
+private:
+    void relayout();
+
+    bool m_layingOut = false;
+    bool m_again = false;
 };

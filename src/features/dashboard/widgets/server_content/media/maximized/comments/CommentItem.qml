@@ -162,17 +162,29 @@ ReversePaintColumn {
     }
 
     // The action card grows open downwards while it fades in and slides out from under the
-    // comment card; it stays while it closes.
+    // comment card; it stays while it closes, and exists only then: most comments never open
+    // one, and a list makes an item for every comment scrolled into sight.
     Item {
         id: actionSlot
         objectName: "actionSlot"
         visible: itemState.cardPresent
-        height: actionCard.implicitHeight * itemState.card.curved
+        height: actionLoader.item ? (actionLoader.item as Item).implicitHeight * itemState.card.curved : 0
 
-        CommentActionCard {
-            id: actionCard
-            objectName: "actionCard"
+        Loader {
+            id: actionLoader
             width: parent.width
+            active: itemState.cardPresent
+            sourceComponent: actionCard
+        }
+    }
+
+    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+    // qmllint disable unqualified
+    Component {
+        id: actionCard
+        CommentActionCard {
+            objectName: "actionCard"
+            width: actionSlot.width
             height: implicitHeight
             y: (itemState.card.curved - 1) * height
             opacity: itemState.card.curved
@@ -187,10 +199,11 @@ ReversePaintColumn {
             onCancel: itemState.closeAction()
         }
     }
+    // qmllint enable unqualified
 
     function focusCard() {
-        if (itemState.mode !== CommentActionMode.None)
-            actionCard.takeFocus()
+        if (itemState.mode !== CommentActionMode.None && actionLoader.item)
+            (actionLoader.item as CommentActionCard).takeFocus()
     }
 
     function openMenu(scenePoint: point, includeReply: bool, alignRight: bool) {

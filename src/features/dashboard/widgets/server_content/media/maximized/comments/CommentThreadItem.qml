@@ -35,17 +35,25 @@ ReversePaintColumn {
         actionMode: thread.row.actionMode
     }
 
-    Item {
-        visible: thread.row.hasReplies && thread.row.isCollapsed
-        height: bar.height + 5
+    Loader {
+        id: bar
+        active: thread.row.hasReplies && thread.row.isCollapsed
+        visible: active
+        height: bar.item ? (bar.item as Item).implicitHeight : 0
+        // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
+        // qmllint disable unqualified
+        sourceComponent: Item {
+            implicitHeight: repliesBar.height + 5
 
-        CollapsedRepliesBar {
-            id: bar
-            x: 5
-            y: 5
-            count: thread.row.replyCount
-            onTap: thread.listModel.toggleCollapse(thread.row.commentId)
+            CollapsedRepliesBar {
+                id: repliesBar
+                x: 5
+                y: 5
+                count: thread.row.replyCount
+                onTap: thread.listModel.toggleCollapse(thread.row.commentId)
+            }
         }
+        // qmllint enable unqualified
     }
 
     Loader {
