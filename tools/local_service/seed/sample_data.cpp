@@ -1,6 +1,7 @@
 #include "seed/sample_data.h"
 
 #include "media/media_processing.h"
+#include "seed/long_thread.h"
 #include "seed/sample_archive.h"
 #include "seed/sample_images.h"
 #include "seed/sample_media_cache.h"
@@ -225,6 +226,10 @@ void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
         QStringLiteral("Drawn, not photographed."), QStringLiteral("evening-hills.png"), "image/png",
         sample_images::landscape(1280, 720, QColor(230, 120, 60), QColor(60, 40, 70), "PNG"), 24h * 25});
     react(hills, {demo, tomas}, {demo});
+    if (MediaRecord *talk = addItem(context, film, {tomas, QStringLiteral("server-image"), QStringLiteral("Long thread"),
+            QStringLiteral("Some four hundred comments."), QStringLiteral("long-thread.png"), "image/png",
+            sample_images::landscape(960, 540, QColor(90, 60, 160), QColor(20, 30, 60), "PNG"), 24h * 10}))
+        addLongThreadComments(*talk, {tomas, mira, demo, ines});
     addItem(context, film, {demo, QStringLiteral("server-image"), QStringLiteral("Orbits"), QString(), QStringLiteral("orbits.jpg"),
         "image/jpeg", sample_images::orbits(1080, QColor(0, 175, 239), "JPEG"), 24h * 8});
     MediaRecord *dots = addItem(context, film, {tomas, QStringLiteral("server-image"), QStringLiteral("Dancing dots"),
