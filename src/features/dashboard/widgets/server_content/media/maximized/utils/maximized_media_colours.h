@@ -21,9 +21,6 @@ public:
     static QColor metadataPillBgCyan() { return withOpacity(AppColours::cyan(), 0.12); }
     static QColor metadataPillBgMagenta() { return withOpacity(AppColours::magenta(), 0.12); }
     static QColor metadataPillBgYellow() { return withOpacity(AppColours::yellow(), 0.12); }
-    static QColor bgCardDarkAlpha() { return withOpacity(QColor(0x13, 0x13, 0x15), 0.45); }
-    static QColor bgCardSecondaryDarkAlpha() { return withOpacity(QColor(0x20, 0x20, 0x25), 0.45); }
-    static QColor commentReplyLineColor() { return withOpacity(QColor(0x20, 0x20, 0x25), 0.45); }
 
     // Cyan, magenta, yellow, magenta, cyan from the bottom-left to the top-right of `box`,
     // repeating beyond its ends; the player moves `transform` so the colours run in a loop.

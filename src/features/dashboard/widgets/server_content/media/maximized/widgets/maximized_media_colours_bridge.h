@@ -22,9 +22,6 @@ class MaximizedMediaColoursBridge : public QObject
     Q_PROPERTY(QColor metadataPillBgCyan READ metadataPillBgCyan CONSTANT)
     Q_PROPERTY(QColor metadataPillBgMagenta READ metadataPillBgMagenta CONSTANT)
     Q_PROPERTY(QColor metadataPillBgYellow READ metadataPillBgYellow CONSTANT)
-    Q_PROPERTY(QColor bgCardDarkAlpha READ bgCardDarkAlpha CONSTANT)
-    Q_PROPERTY(QColor bgCardSecondaryDarkAlpha READ bgCardSecondaryDarkAlpha CONSTANT)
-    Q_PROPERTY(QColor commentReplyLineColor READ commentReplyLineColor CONSTANT)
 
 public:
     using QObject::QObject;
@@ -39,7 +36,4 @@ public:
     static QColor metadataPillBgCyan() { return MaximizedMediaColours::metadataPillBgCyan(); }
     static QColor metadataPillBgMagenta() { return MaximizedMediaColours::metadataPillBgMagenta(); }
     static QColor metadataPillBgYellow() { return MaximizedMediaColours::metadataPillBgYellow(); }
-    static QColor bgCardDarkAlpha() { return MaximizedMediaColours::bgCardDarkAlpha(); }
-    static QColor bgCardSecondaryDarkAlpha() { return MaximizedMediaColours::bgCardSecondaryDarkAlpha(); }
-    static QColor commentReplyLineColor() { return MaximizedMediaColours::commentReplyLineColor(); }
 };
