@@ -11,6 +11,8 @@
 #include "shared/utils/heap_settings.h"
 #include "core/startup/start_up.h"
 #include "core/window/services/window_manager.h"
+#include "features/auth/services/refresh_access_token_service.h"
+#include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
@@ -41,7 +43,7 @@ int main(int argc, char *argv[])
         qWarning("No CA certificate could be read from CORVALEN_EXTRA_CA_FILE");
     QObject::connect(&WindowManager::instance(), &WindowManager::windowDestroyed, &app, &QCoreApplication::quit);
 
-    StartUp startUp(SecureStorage::instance());
+    StartUp startUp(SecureStorage::instance(), RefreshAccessTokenService::instance(), SupportedMediaLists::formatsTable());
     startUp.run();
     return app.exec();
 }

@@ -31,6 +31,7 @@
 #include "local_service.h"
 #include "seed/sample_archive.h"
 #include "service_context.h"
+#include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
@@ -234,7 +235,7 @@ int main(int argc, char **argv)
     qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
     AppHosts::reloadForTests();
     AppHosts::installExtraCa();
-    awaitTask(ApiClient::init());
+    awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
 
     QString serverId;
     serviceThread.run([&] {

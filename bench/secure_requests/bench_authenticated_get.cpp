@@ -16,6 +16,7 @@
 
 #include "features/auth/services/account_services.h"
 #include "local_service.h"
+#include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/api_request_service.h"
 #include "shared/services/app_hosts.h"
@@ -117,7 +118,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 21;
     int status = 1;
     const auto benchmark = [&]() -> QCoro::Task<void> {
-        co_await ApiClient::init();
+        co_await ApiClient::init(RefreshAccessTokenService::instance());
         status = co_await run(service, caFile, out, rounds, 50);
     };
     QCoro::waitFor(benchmark());

@@ -16,6 +16,8 @@
 
 #include "core/startup/app_fonts.h"
 #include "core/startup/start_up.h"
+#include "features/auth/services/refresh_access_token_service.h"
+#include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 
@@ -65,7 +67,7 @@ int runApp(int argc, char **argv)
     QGuiApplication::setOrganizationName(QStringLiteral("Corvalen"));
     AppFonts::load();
     AppServices services;
-    StartUp startUp(SecureStorage::instance());
+    StartUp startUp(SecureStorage::instance(), RefreshAccessTokenService::instance(), SupportedMediaLists::formatsTable());
     startAndReport(startUp);
     return app.exec();
 }

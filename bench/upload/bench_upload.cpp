@@ -23,6 +23,7 @@
 #include "features/dashboard/widgets/server_content/media/navigation/upload/services/upload_transfer.h"
 #include "local_service.h"
 #include "service_context.h"
+#include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
@@ -114,7 +115,7 @@ int main(int argc, char *argv[])
     qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
     AppHosts::reloadForTests();
     AppHosts::installExtraCa();
-    awaitTask(ApiClient::init());
+    awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
     LogInService logIn;
     const auto signedIn = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
     awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), signedIn.data.data->accessToken));

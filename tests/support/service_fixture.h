@@ -9,11 +9,13 @@
 
 #include "features/auth/services/account_services.h"
 #include "local_service.h"
+#include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
+#include "support/service_ca.h"
 
 // One test process against the in-process local service: per-user folders in a temporary
 // directory, the client's hosts pointed at the service, its CA trusted, ApiClient built.
@@ -35,13 +37,10 @@ public:
         }
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         m_caFile = m_home.filePath(QStringLiteral("ca.pem"));
-        QVERIFY(m_service.writeCaCertificate(m_caFile));
         for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
             qputenv(name, m_service.hostAndPort().toLatin1());
-        qputenv("CORVALEN_EXTRA_CA_FILE", m_caFile.toLocal8Bit());
-        AppHosts::reloadForTests();
-        QVERIFY(AppHosts::installExtraCa());
-        awaitTask(ApiClient::init());
+        QVERIFY(trustServiceCa(m_service, m_caFile));
+        awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
     }
 
     // Logs in as a user of the service and keeps the access token where the client reads it.

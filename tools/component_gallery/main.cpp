@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/frame/app_repaint_boundary.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 

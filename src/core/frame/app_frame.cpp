@@ -6,7 +6,7 @@
 #include <QQuickWindow>
 
 #include "core/window/services/window_lifecycle_service.h"
-#include "features/dashboard/screens/dashboard_screen.h"
+#include "core/frame/dashboard_visibility.h"
 #include "shared/services/app_services.h"
 #include "shared/widgets/qml_service.h"
 
@@ -24,8 +24,14 @@ AppFrame *AppFrame::create(QQmlEngine *, QJSEngine *)
 
 AppFrame::AppFrame()
 {
-    connect(&DashboardScreen::isVisibleNotifier(), &BoolNotifier::valueChanged, this, &AppFrame::dashboardVisibleChanged);
+    connect(&DashboardVisibility::notifier(), &BoolNotifier::valueChanged, this, &AppFrame::dashboardVisibleChanged);
     connect(&WindowLifecycleService::isFullScreenNotifier(), &BoolNotifier::valueChanged, this, &AppFrame::fullScreenChanged);
+    FrameOverlays::setPageHost(this);
+}
+
+AppFrame::~AppFrame()
+{
+    FrameOverlays::unsetPageHost(this);
 }
 
 void AppFrame::setOverlayHost(QQuickItem *host)
@@ -38,7 +44,7 @@ void AppFrame::setOverlayHost(QQuickItem *host)
 
 bool AppFrame::dashboardVisible() const
 {
-    return DashboardScreen::isVisibleNotifier().value();
+    return DashboardVisibility::notifier().value();
 }
 
 bool AppFrame::fullScreen() const

@@ -7,13 +7,15 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "shared/widgets/frame_overlays.h"
+
 class QJSEngine;
 class QQmlEngine;
 
 // What the application frame offers every view: the overlay host (pop-ups, tooltips, menus
 // and the page stack of modal dialogs, all inside the zoomed content) and the shared flags
 // the frame observes.
-class AppFrame : public QObject
+class AppFrame : public QObject, public FrameOverlays::PageHost
 {
     Q_OBJECT
     QML_ELEMENT
@@ -25,7 +27,7 @@ public:
     static AppFrame &instance();
     static AppFrame *create(QQmlEngine *, QJSEngine *);
 
-    QQuickItem *overlayHost() const { return m_overlayHost; }
+    QQuickItem *overlayHost() const override { return m_overlayHost; }
     void setOverlayHost(QQuickItem *host);
     bool dashboardVisible() const;
     bool fullScreen() const;
@@ -35,7 +37,7 @@ public:
     // record then belongs to the route. Null when no page stack shows in the window of `context`
     // or the page does not build: the record is deleted then and the reason logged.
     QObject *pushRecordPage(const QObject *context, const QUrl &page, QObject *record,
-                            const QVariantMap &options = {{QStringLiteral("barrierDismissible"), false}});
+                            const QVariantMap &options = {{QStringLiteral("barrierDismissible"), false}}) override;
 
 signals:
     void overlayHostChanged();
@@ -45,5 +47,6 @@ signals:
 private:
     friend class AppServices;
     AppFrame();
+    ~AppFrame() override;
     QPointer<QQuickItem> m_overlayHost;
 };

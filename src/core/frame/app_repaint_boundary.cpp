@@ -1,19 +1,8 @@
 #include "core/frame/app_repaint_boundary.h"
 
-QPointer<AppRepaintBoundary> AppRepaintBoundary::s_current;
+#include "shared/widgets/frame_overlays.h"
 
 AppRepaintBoundary::AppRepaintBoundary(QQuickItem *parent) : QQuickItem(parent)
 {
-    s_current = this;
-}
-
-AppRepaintBoundary::~AppRepaintBoundary()
-{
-    if (s_current == this)
-        s_current = nullptr;
-}
-
-AppRepaintBoundary *AppRepaintBoundary::current()
-{
-    return s_current;
+    FrameOverlays::setRepaintBoundary(this);
 }

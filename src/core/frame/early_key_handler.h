@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 
 // One key event as an early key handler sees it; setting `accepted` stops its delivery.
 class EarlyKeyEvent : public QObject

@@ -10,17 +10,24 @@
 
 #include "core/media/media_engine.h"
 #include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
+
+namespace {
+struct WrittenBundle
+{
+    std::unique_ptr<QTemporaryFile> file;
+    QString source;
+};
+} // namespace
 
 QString MediaCaBundle::path()
 {
-    static std::unique_ptr<QTemporaryFile> bundle;
-    static QString bundleSource;
-
     const QString extra = AppHosts::extraCaFile();
     if (extra.isEmpty())
         return {};
-    if (bundle && bundleSource == extra)
-        return bundle->fileName();
+    WrittenBundle &bundle = AppServices::get<WrittenBundle>();
+    if (bundle.file && bundle.source == extra)
+        return bundle.file->fileName();
 
     QFile extraFile(extra);
     if (!extraFile.open(QIODevice::ReadOnly)) {
@@ -37,7 +44,7 @@ QString MediaCaBundle::path()
     file->write(extraFile.readAll());
     file->write("\n");
     file->flush();
-    bundle = std::move(file);
-    bundleSource = extra;
-    return bundle->fileName();
+    bundle.file = std::move(file);
+    bundle.source = extra;
+    return bundle.file->fileName();
 }

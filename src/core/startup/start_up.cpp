@@ -5,7 +5,7 @@
 #include <QQmlComponent>
 #include <QTimer>
 
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "core/media/media_engine.h"
 #include "core/startup/services/sign_in_restore.h"
 #include "core/startup/services/window_preparation.h"
@@ -17,10 +17,14 @@
 #include "shared/services/volume_settings.h"
 #include "shared/utils/heap_settings.h"
 #include "shared/utils/unhandled_task.h"
+#include "shared/widgets/supported_formats_pills/supported_formats.h"
 
 Q_LOGGING_CATEGORY(lcStartUp, "corvalen.startup")
 
-StartUp::StartUp(SecureStorage &store) : m_store(store) {}
+StartUp::StartUp(SecureStorage &store, TokenRefresher &refresher, const SupportedFormatsTable &formats)
+    : m_store(store), m_refresher(refresher), m_formats(formats)
+{
+}
 
 StartUp::~StartUp()
 {
@@ -50,7 +54,8 @@ QCoro::Task<bool> StartUp::runSteps()
 {
     // The key lookup runs beside the window's creation instead of delaying the first read.
     UnhandledTask::start(m_store.prepareKey());
-    co_await ApiClient::init();
+    co_await ApiClient::init(m_refresher);
+    SupportedFormats::instance().setTable(m_formats);
     MediaEngine::initialize();
     m_window = createWindow();
     if (!m_window)

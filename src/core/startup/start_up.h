@@ -7,9 +7,11 @@
 #include <QQuickWindow>
 #include <memory>
 
-#include "my_app.h"
+#include "core/startup/my_app.h"
+#include "shared/utils/supported_formats_table.h"
 
 class SecureStorage;
+class TokenRefresher;
 
 // The start-up sequence after the UI toolkit exists: HTTP client and cookie jar, media engine,
 // window manager, volume, stored window values, the window preparation (not awaited), window
@@ -20,7 +22,9 @@ class StartUp
 public:
     static constexpr int kSettleDelay = 3000;
 
-    explicit StartUp(SecureStorage &store);
+    // The refresher renews the access token for the HTTP client; both outlive the start-up.
+    // The format pills show `formats`.
+    StartUp(SecureStorage &store, TokenRefresher &refresher, const SupportedFormatsTable &formats);
     ~StartUp();
 
     // A window or frame that cannot be built, or a step that throws, is logged and ends the
@@ -39,6 +43,8 @@ private:
     QQuickWindow *createWindow();
 
     SecureStorage &m_store;
+    TokenRefresher &m_refresher;
+    SupportedFormatsTable m_formats;
     QUrl m_windowUrl{QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")};
     QQmlEngine m_engine;
     QPointer<QQuickWindow> m_window;

@@ -18,16 +18,18 @@ struct ApiClientParts
 {
     std::unique_ptr<PersistentCookieJar> cookieJar;
     std::unique_ptr<HttpClient> httpClient;
+    TokenRefresher *refresher = nullptr;
 };
 } // namespace
 
 QString ApiClient::apiBaseUrl() { return QStringLiteral("https://") + AppHosts::api(); }
 
-QCoro::Task<void> ApiClient::init()
+QCoro::Task<void> ApiClient::init(TokenRefresher &refresher)
 {
     if (AppServices::find<ApiClientParts>())
         throw std::logic_error("ApiClient::init called twice");
     ApiClientParts &parts = AppServices::get<ApiClientParts>();
+    parts.refresher = &refresher;
     parts.cookieJar = std::make_unique<PersistentCookieJar>(SecureCookieStorage(&SecureStorage::instance()));
 
     HttpClient::Options options;
@@ -35,7 +37,7 @@ QCoro::Task<void> ApiClient::init()
     options.defaultHeaders = {{"Content-Type", "application/json"}};
     parts.httpClient = std::make_unique<HttpClient>(options);
     parts.httpClient->addInterceptor(std::make_shared<CookieManager>(parts.cookieJar.get(), options.baseUrl));
-    parts.httpClient->addInterceptor(std::make_shared<AuthInterceptor>());
+    parts.httpClient->addInterceptor(std::make_shared<AuthInterceptor>(refresher));
     co_return;
 }
 
@@ -43,6 +45,14 @@ HttpClient *ApiClient::httpClient()
 {
     const ApiClientParts *parts = AppServices::find<ApiClientParts>();
     return parts ? parts->httpClient.get() : nullptr;
+}
+
+TokenRefresher &ApiClient::tokenRefresher()
+{
+    const ApiClientParts *parts = AppServices::find<ApiClientParts>();
+    if (!parts)
+        throw std::logic_error("ApiClient::tokenRefresher used before ApiClient::init");
+    return *parts->refresher;
 }
 
 PersistentCookieJar *ApiClient::cookieJar()

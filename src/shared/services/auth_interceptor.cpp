@@ -1,9 +1,9 @@
 #include "shared/services/auth_interceptor.h"
 
-#include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/http/http_client.h"
 #include "shared/services/secure_storage.h"
+#include "shared/services/token_refresher.h"
 
 namespace {
 const QString kRetryProperty = QStringLiteral("isRetry");
@@ -31,7 +31,7 @@ QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onError(HttpError &err
     if (error.statusCode() != 401 || !requiresAuth(error.request().path) || isRetry(error.request()))
         co_return std::nullopt;
 
-    if (!co_await RefreshAccessTokenService::instance().refreshToken())
+    if (!co_await m_refresher.refreshToken())
         co_return std::nullopt;
 
     HttpRequest repeat = error.request();

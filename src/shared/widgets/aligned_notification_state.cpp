@@ -1,6 +1,6 @@
 #include "shared/widgets/aligned_notification_state.h"
 
-#include "core/frame/curves.h"
+#include "shared/utils/curves.h"
 
 AlignedNotificationState::AlignedNotificationState(QObject *parent) : QObject(parent)
 {

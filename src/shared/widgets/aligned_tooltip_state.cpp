@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/frame/curves.h"
+#include "shared/utils/curves.h"
 
 AlignedTooltipState::AlignedTooltipState(QObject *parent) : QObject(parent)
 {

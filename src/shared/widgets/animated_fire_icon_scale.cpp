@@ -1,6 +1,6 @@
 #include "shared/widgets/animated_fire_icon_scale.h"
 
-#include "core/frame/curves.h"
+#include "shared/utils/curves.h"
 
 AnimatedFireIconScale::AnimatedFireIconScale(QObject *parent) : QObject(parent) {}
 

@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 #include <cmath>
 
-#include "core/frame/curves.h"
+#include "shared/utils/curves.h"
 
 AnimationController::AnimationController(QObject *parent) : QObject(parent)
 {

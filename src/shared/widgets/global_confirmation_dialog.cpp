@@ -2,8 +2,8 @@
 
 #include <QKeyEvent>
 
-#include "core/frame/app_frame.h"
 #include "shared/utils/unhandled_task.h"
+#include "shared/widgets/frame_overlays.h"
 
 GlobalConfirmationDialog::GlobalConfirmationDialog(ConfirmAction onConfirm, Texts texts)
     : m_onConfirm(std::move(onConfirm)), m_texts(std::move(texts))
@@ -19,7 +19,7 @@ GlobalConfirmationDialog::~GlobalConfirmationDialog()
 void GlobalConfirmationDialog::open(QObject *context, ConfirmAction onConfirm, Texts texts)
 {
     auto *dialog = new GlobalConfirmationDialog(std::move(onConfirm), std::move(texts));
-    QObject *route = AppFrame::instance().pushRecordPage(
+    QObject *route = FrameOverlays::pushRecordPage(
         context, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/shared/widgets/GlobalConfirmationDialogPage.qml")), dialog);
     if (!route)
         return;

@@ -11,7 +11,7 @@
 
 #include <qcorotask.h>
 
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 
 class QKeyEvent;
 

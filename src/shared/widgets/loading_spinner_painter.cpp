@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/frame/curves.h"
+#include "shared/utils/curves.h"
 #include "shared/widgets/sweep_gradient.h"
 #include "shared/widgets/widget_palette.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/frame/app_frame.h"
 #include "core/frame/app_navigator.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "core/startup/app_fonts.h"
 #include "core/startup/services/window_preparation.h"
 #include "core/window/services/window_lifecycle_service.h"
@@ -16,9 +16,10 @@
 #include "core/window/widgets/custom_title_bar.h"
 #include "core/window/widgets/window_content_scaler.h"
 #include "features/dashboard/screens/dashboard_screen.h"
-#include "my_app.h"
+#include "core/startup/my_app.h"
 #include "shared/services/app_services.h"
 #include "shared/services/update/update_service.h"
+#include "support/main_window.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -29,14 +30,8 @@ class TestAppFrame : public QObject
 private slots:
     void initTestCase()
     {
-        AppFonts::load();
-        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        QVERIFY2(m_window, qPrintable(component.errorString()));
-        WindowManager::instance().attach(m_window.get());
-        EarlyKeyDispatcher::instance().install(m_window.get());
-        WindowLifecycleService::isFullScreenNotifier().setValue(false);
+        m_window = bootMainWindow(m_engine);
+        QVERIFY(m_window);
     }
 
     void cleanupTestCase()
@@ -70,7 +65,7 @@ private slots:
         QVERIFY(!addServer->property("enabled").toBool());
 
         int added = 0;
-        CustomTitleBar::onAddServer = [&] { ++added; };
+        CustomTitleBar::instance().setAddServerHandler(this, [&] { ++added; });
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, addServer->mapToScene(QPointF(20, 16)).toPoint());
         QCOMPARE(added, 0);
 
@@ -101,10 +96,10 @@ private slots:
         QTRY_COMPARE(addServer->opacity(), 1.0);
 
         int added = 0;
-        CustomTitleBar::onAddServer = [&] { ++added; };
+        CustomTitleBar::instance().setAddServerHandler(this, [&] { ++added; });
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, addServer->mapToScene(QPointF(addServer->width() - 2, addServer->height() / 2)).toPoint());
         QCOMPARE(added, 1);
-        CustomTitleBar::onAddServer = nullptr;
+        CustomTitleBar::instance().clearAddServerHandler();
 
         // Keys reach the zoom only in the active window; other ui tests share the display.
         m_window->requestActivate();

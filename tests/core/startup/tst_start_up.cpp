@@ -8,6 +8,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "core/startup/start_up.h"
+#include "features/auth/services/refresh_access_token_service.h"
+#include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
@@ -48,7 +50,7 @@ void TestStartUp::windowThatFailsToLoadEndsTheRunWithItsError()
     file.close();
 
     SecureStorage store(m_home.filePath(QStringLiteral("store")));
-    StartUp startUp(store);
+    StartUp startUp(store, RefreshAccessTokenService::instance(), SupportedMediaLists::formatsTable());
     startUp.setWindowUrlForTests(QUrl::fromLocalFile(path));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Cannot create the main window: .*Broken\\.qml")));
     startUp.run();

@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
     AppServices services;
     AppHosts::installExtraCa();
-    QCoro::waitFor(ApiClient::init());
+    QCoro::waitFor(ApiClient::init(RefreshAccessTokenService::instance()));
     QTextStream out(stdout);
     const auto cookies = QCoro::waitFor(ApiClient::cookieJar()->cookiesFor(
         QUrl(ApiClient::apiBaseUrl() + QStringLiteral("/user/refresh-access-token"))));

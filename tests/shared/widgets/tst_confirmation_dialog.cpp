@@ -16,7 +16,7 @@
 #include <qcorotimer.h>
 
 #include "core/frame/app_frame.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "shared/services/app_services.h"
 #include "shared/services/http/http_error.h"
 #include "shared/widgets/global_confirmation_dialog.h"

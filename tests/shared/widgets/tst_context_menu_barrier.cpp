@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "core/window/widgets/window_content_scaler.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "shared/services/app_services.h"

@@ -1,5 +1,7 @@
 #include "image_fixtures.h"
+#include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
 #include "shared/services/app_services.h"
+#include "shared/widgets/supported_formats_pills/supported_formats.h"
 #include "support/qml_view.h"
 
 #include <QQuickItem>
@@ -18,6 +20,8 @@ class TestImagesUi : public QObject
 {
     Q_OBJECT
 private slots:
+    // Start-up hands the accepted types to the pills.
+    void initTestCase() { SupportedFormats::instance().setTable(SupportedMediaLists::formatsTable()); }
     void cleanup() { m_view.reset(); }
     void pillTooltipsListTheTableWithoutJpeg();
     void avatarFallsBackToTheDefaultPicture();

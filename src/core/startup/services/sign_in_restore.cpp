@@ -2,11 +2,11 @@
 
 #include <QUrl>
 
-#include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/cookies/persistent_cookie_jar.h"
 #include "shared/services/secure_storage.h"
+#include "shared/services/token_refresher.h"
 
 QCoro::Task<bool> SignInRestore::hasStoredSession()
 {
@@ -18,7 +18,7 @@ QCoro::Task<bool> SignInRestore::hasStoredSession()
 QCoro::Task<bool> SignInRestore::run(SecureStorage &store)
 {
     if (co_await hasStoredSession()) {
-        const bool refreshed = co_await RefreshAccessTokenService::instance().refreshToken();
+        const bool refreshed = co_await ApiClient::tokenRefresher().refreshToken();
         if (refreshed)
             co_return true;
     }
@@ -27,6 +27,6 @@ QCoro::Task<bool> SignInRestore::run(SecureStorage &store)
     co_await store.remove(QStringLiteral("assets_cloudfront_signed_cookie_header"));
     co_await store.remove(QStringLiteral("assets_cloudfront_signed_cookie_expiration"));
     co_await ApiClient::cookieJar()->deleteAll();
-    RefreshAccessTokenService::instance().stopProactiveTimer();
+    ApiClient::tokenRefresher().stopProactiveTimer();
     co_return false;
 }

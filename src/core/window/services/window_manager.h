@@ -6,9 +6,11 @@
 #include <QSizeF>
 #include <QWindow>
 
+#include "shared/services/update/app_window_closer.h"
+
 // The desktop window manager over the one main window: preparation, state changes, queries,
 // system move and resize, intercepted close, and the window's events as signals.
-class WindowManager : public QObject
+class WindowManager : public QObject, public AppWindowCloser
 {
     Q_OBJECT
 public:
@@ -45,7 +47,7 @@ public:
     // A close request: with closing intercepted it only raises closeRequested.
     void close();
     // Destroys the native window, which ends the application.
-    void destroy();
+    void destroy() override;
 
     bool isMaximized() const;
     bool isMinimized() const;

@@ -1,11 +1,33 @@
 #pragma once
 
-#include <functional>
+#include <QObject>
 
-// The title bar's add-server slot: the dashboard fills it while it exists, the title bar's
-// add-server button runs it when it is set.
-class CustomTitleBar
+// The title bar's add-server button. The dashboard sets the handler while it exists (the
+// latest dashboard's handler replaces an earlier one, and goes with its context); the button
+// does nothing without one.
+class CustomTitleBar : public QObject
 {
+    Q_OBJECT
 public:
-    static std::function<void()> onAddServer;
+    static CustomTitleBar &instance();
+
+    template<typename Receiver, typename Handler>
+    void setAddServerHandler(const Receiver *context, Handler handler)
+    {
+        disconnect(m_addServer);
+        m_addServer = connect(this, &CustomTitleBar::addServerRequested, context, std::move(handler));
+    }
+    void clearAddServerHandler() { disconnect(m_addServer); }
+    bool hasAddServerHandler() const;
+
+    // The button's action.
+    void addServer() { emit addServerRequested(); }
+
+signals:
+    void addServerRequested();
+
+private:
+    friend class AppServices;
+    CustomTitleBar() = default;
+    QMetaObject::Connection m_addServer;
 };

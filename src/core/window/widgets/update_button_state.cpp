@@ -1,5 +1,6 @@
 #include "core/window/widgets/update_button_state.h"
 
+#include "core/window/services/window_manager.h"
 #include "shared/services/update/update_service.h"
 
 UpdateButtonState::UpdateButtonState(QObject *parent) : QObject(parent)
@@ -20,5 +21,5 @@ bool UpdateButtonState::busy() const
 void UpdateButtonState::install()
 {
     if (!busy())
-        UpdateService::install();
+        UpdateService::install(WindowManager::instance());
 }

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 
-#include "features/dashboard/screens/dashboard_screen.h"
+#include "core/frame/dashboard_visibility.h"
 #include "shared/services/decimal_text.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/open_menus.h"
@@ -102,7 +102,7 @@ WindowContentScaleAttached *WindowContentScaleScope::qmlAttachedProperties(QObje
 
 WindowContentScalerState::WindowContentScalerState(QObject *parent) : QObject(parent)
 {
-    connect(&DashboardScreen::isVisibleNotifier(), &BoolNotifier::valueChanged, this,
+    connect(&DashboardVisibility::notifier(), &BoolNotifier::valueChanged, this,
             &WindowContentScalerState::appliedScaleChanged);
 }
 
@@ -130,7 +130,7 @@ void WindowContentScalerState::setEnabled(bool enabled)
 
 bool WindowContentScalerState::zoomApplies() const
 {
-    return m_enabled && DashboardScreen::isVisibleNotifier().value();
+    return m_enabled && DashboardVisibility::notifier().value();
 }
 
 qreal WindowContentScalerState::appliedScale() const

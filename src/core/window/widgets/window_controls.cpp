@@ -5,8 +5,6 @@
 #include "core/window/services/window_manager.h"
 #include "core/window/widgets/custom_title_bar.h"
 
-std::function<void()> CustomTitleBar::onAddServer;
-
 WindowControls *WindowControls::create(QQmlEngine *, QJSEngine *)
 {
     return new WindowControls;
@@ -66,6 +64,5 @@ void WindowControls::close()
 
 void WindowControls::addServer()
 {
-    if (CustomTitleBar::onAddServer)
-        CustomTitleBar::onAddServer();
+    CustomTitleBar::instance().addServer();
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/frame/curves.h"
+#include "shared/utils/curves.h"
 
 AuthScreenState::AuthScreenState(QQuickItem *parent) : QQuickItem(parent)
 {

@@ -6,21 +6,21 @@
 #include <QTimer>
 #include <optional>
 
+#include "shared/services/token_refresher.h"
+
 // Trades the API's "refresh_token" cookie for a new access token: on demand (start-up, a 401)
 // and 840 s after each sign-in and successful refresh. One refresh at a time: callers that
 // arrive while one runs join it.
-class RefreshAccessTokenService : public QObject
+class RefreshAccessTokenService : public QObject, public TokenRefresher
 {
     Q_OBJECT
 public:
     static RefreshAccessTokenService &instance();
 
-    // True when a new access token was stored.
-    QCoro::Task<bool> refreshToken();
-    // Ends when the refresh in flight, if any, has ended; starts none.
-    QCoro::Task<void> waitForRefresh();
-    void startProactiveTimer();
-    void stopProactiveTimer();
+    QCoro::Task<bool> refreshToken() override;
+    QCoro::Task<void> waitForRefresh() override;
+    void startProactiveTimer() override;
+    void stopProactiveTimer() override;
 
     bool isProactiveTimerActive() const { return m_proactiveTimer.isActive(); }
     std::chrono::milliseconds proactiveInterval() const { return m_interval; }

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 
 class QKeyEvent;

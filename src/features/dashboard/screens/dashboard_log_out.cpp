@@ -2,7 +2,6 @@
 #include <QQuickWindow>
 
 #include "core/frame/app_navigator.h"
-#include "features/auth/services/refresh_access_token_service.h"
 #include "features/dashboard/screens/dashboard_screen.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
@@ -10,6 +9,7 @@
 #include "shared/services/cookies/persistent_cookie_jar.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/services/secure_storage.h"
+#include "shared/services/token_refresher.h"
 
 // Local only: nothing goes to the service. Each step ends before the next begins, and a failing
 // step stops the rest and reaches the caller with the dashboard still shown.
@@ -23,7 +23,7 @@ QCoro::Task<void> DashboardScreenState::handleLogOut()
     SecureStorage *store = &m_store;
     // Stopped first: a proactive refresh that started during the deletes could store a new
     // token after its removal.
-    RefreshAccessTokenService &refresh = RefreshAccessTokenService::instance();
+    TokenRefresher &refresh = ApiClient::tokenRefresher();
     refresh.stopProactiveTimer();
     try {
         co_await tracker->flush();

@@ -1,14 +1,8 @@
 #include "features/dashboard/screens/dashboard_screen.h"
 
-#include "shared/services/app_services.h"
-
-namespace {
-struct DashboardVisibleNotifier : BoolNotifier
-{
-};
-} // namespace
+#include "core/frame/dashboard_visibility.h"
 
 BoolNotifier &DashboardScreen::isVisibleNotifier()
 {
-    return AppServices::get<DashboardVisibleNotifier>();
+    return DashboardVisibility::notifier();
 }

@@ -74,8 +74,6 @@ DashboardScreenState::~DashboardScreenState()
 {
     disconnect(m_firstFrame);
     DashboardScreen::isVisibleNotifier().setValue(false);
-    if (m_started)
-        CustomTitleBar::onAddServer = nullptr;
     disconnect(m_windowFocus);
     m_notificationTimer.reset();
     m_serverCookieTimer.reset();
@@ -108,11 +106,7 @@ void DashboardScreenState::start()
     if (m_started)
         return;
     m_started = true;
-    QPointer<DashboardScreenState> self(this);
-    CustomTitleBar::onAddServer = [self] {
-        if (self)
-            self->showAddServerMenu();
-    };
+    CustomTitleBar::instance().setAddServerHandler(this, &DashboardScreenState::showAddServerMenu);
     m_windowFocus = connect(&WindowManager::instance(), &WindowManager::focused, this, &DashboardScreenState::onWindowFocus);
     m_requests = std::make_shared<DashboardRequests>();
     UnhandledTask::start(getServers());

@@ -15,11 +15,11 @@
 #include <memory>
 #include <optional>
 
-#include "core/window/services/window_manager.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/http/http_client.h"
 #include "shared/services/pending_writes.h"
+#include "shared/services/update/app_window_closer.h"
 #include "shared/services/update/installer_process.h"
 #include "shared/services/volume_settings.h"
 
@@ -201,7 +201,7 @@ const QStringList &UpdateService::installerArguments()
     return arguments;
 }
 
-QCoro::Task<void> UpdateService::install()
+QCoro::Task<void> UpdateService::install(AppWindowCloser &window)
 {
     const UpdateState current = state().value();
     if (current.status != UpdateStatus::Available && current.status != UpdateStatus::Failed)
@@ -227,7 +227,7 @@ QCoro::Task<void> UpdateService::install()
             throw UpdateError(QStringLiteral("Cannot start the installer"));
         VolumeSettings::instance().flush();
         co_await PendingWrites::flushAll();
-        WindowManager::instance().destroy();
+        window.destroy();
     } catch (const std::exception &error) {
         qCWarning(lcUpdate) << "Update failed:" << error.what();
         setState(UpdateStatus::Failed, version, 0);

@@ -7,6 +7,7 @@
 
 #include "shared/services/update/update_state.h"
 
+class AppWindowCloser;
 class HttpClient;
 class QNetworkAccessManager;
 class QTimer;
@@ -30,8 +31,9 @@ public:
     static void start();
     // One check; never fails towards its caller.
     static QCoro::Task<void> check();
-    // The update button's action.
-    static QCoro::Task<void> install();
+    // The update button's action; `window` (the process-wide window manager) ends the
+    // application once the installer runs.
+    static QCoro::Task<void> install(AppWindowCloser &window);
 
     // True when the first three dot-separated numbers of remote (before any "+") exceed the
     // running version's, a missing one counting 0. Throws UpdateError for a piece that is not

@@ -10,10 +10,9 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-#include "core/frame/app_frame.h"
-#include "core/frame/app_repaint_boundary.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "shared/services/app_services.h"
+#include "shared/widgets/frame_overlays.h"
 #include "shared/widgets/qml_service.h"
 #include "shared/widgets/eyedropper/eyedropper_overlay_state.h"
 
@@ -86,7 +85,7 @@ QQuickItem *overlayLayerOf(QQuickItem *context)
     QQuickWindow *window = context->window();
     if (!window)
         return nullptr;
-    QQuickItem *host = AppFrame::instance().overlayHost();
+    QQuickItem *host = FrameOverlays::overlayHost();
     return host && host->window() == window ? host : window->contentItem();
 }
 
@@ -102,9 +101,9 @@ EyedropperOverlay *EyedropperOverlay::create(QQmlEngine *, QJSEngine *)
     return qmlService(instance());
 }
 
-AppRepaintBoundary *EyedropperOverlay::appRepaintBoundary()
+QQuickItem *EyedropperOverlay::appRepaintBoundary()
 {
-    return AppRepaintBoundary::current();
+    return FrameOverlays::repaintBoundary();
 }
 
 void EyedropperOverlay::setActive(bool active)
@@ -118,7 +117,7 @@ void EyedropperOverlay::setActive(bool active)
 QCoro::Task<void> EyedropperOverlay::start(QQuickItem *contextItem, QPointF windowPosition, ColourCallback onColour)
 {
     QPointer<QQuickItem> context = contextItem;
-    QPointer<AppRepaintBoundary> boundary = appRepaintBoundary();
+    QPointer<QQuickItem> boundary = appRepaintBoundary();
     if (!boundary || !boundary->window())
         co_return;
     const QSizeF boundarySize = boundary->size();

@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class AppRepaintBoundary;
 class QJSEngine;
 class QQmlEngine;
 class QQuickItem;
@@ -33,7 +32,7 @@ public:
     static EyedropperOverlay *create(QQmlEngine *, QJSEngine *);
 
     // The frame's capture boundary, which encloses the whole window content.
-    static AppRepaintBoundary *appRepaintBoundary();
+    static QQuickItem *appRepaintBoundary();
     static bool isActive() { return instance().m_active; }
 
     // Completes once the overlay is shown, or when nothing was shown (no boundary, nothing

@@ -4,6 +4,11 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "shared/utils/supported_formats_table.h"
+
+class QJSEngine;
+class QQmlEngine;
+
 // The media kinds a row of format pills can show, in this order.
 class SupportedFormatsCategory : public QObject
 {
@@ -17,7 +22,7 @@ public:
 };
 
 // What one pill shows for a kind: label, media context, icon, kind colour, chip background and
-// the chips of its accepted types, read from the supported-media table.
+// the chips of its accepted types, from the table handed in at start-up.
 class SupportedFormats : public QObject
 {
     Q_OBJECT
@@ -25,8 +30,16 @@ class SupportedFormats : public QObject
     QML_SINGLETON
 
 public:
-    using QObject::QObject;
+    static SupportedFormats &instance();
+    static SupportedFormats *create(QQmlEngine *, QJSEngine *);
+
+    void setTable(const SupportedFormatsTable &table) { m_table = table; }
 
     // Keys: "label", "mediaContext", "icon", "colour", "chipBackground", "chips".
     Q_INVOKABLE QVariantMap category(int category) const;
+
+private:
+    friend class AppServices;
+    SupportedFormats() = default;
+    SupportedFormatsTable m_table;
 };

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/frame/app_navigator.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "core/startup/app_fonts.h"
 #include "core/startup/services/window_preparation.h"
 #include "core/window/services/window_lifecycle_service.h"
@@ -18,7 +18,8 @@
 #include "features/auth/screens/forgot_password_screen_state.h"
 #include "features/auth/screens/register_screen_state.h"
 #include "features/auth/services/refresh_access_token_service.h"
-#include "my_app.h"
+#include "core/startup/my_app.h"
+#include "support/main_window.h"
 #include "support/posted_events.h"
 #include "support/service_fixture.h"
 
@@ -60,14 +61,8 @@ void TestAuthScreenUi::initTestCase()
     m_fixture.start();
     QVERIFY(!m_fixture.service().addUser(QStringLiteral("ada@corvalen.test"), QStringLiteral("ada"),
                                          QStringLiteral("Correct horse 1!")).isEmpty());
-    AppFonts::load();
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvalen/Main.qml")));
-    m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    WindowManager::instance().attach(m_window.get());
-    EarlyKeyDispatcher::instance().install(m_window.get());
-    WindowLifecycleService::isFullScreenNotifier().setValue(false);
+    m_window = bootMainWindow(m_engine);
+    QVERIFY(m_window);
     WindowPreparation::prepare(StartupWindowValues::from({}, WindowManager::screenAreas()));
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_app = std::make_unique<MyApp>(false, 1.0);

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,6 +121,9 @@ private:
     std::shared_ptr<ReplyWatch> m_watch = std::make_shared<ReplyWatch>();
     std::unique_ptr<TestClock> m_clock;
     std::unique_ptr<DashboardScreenState> m_state;
+    // Check every change of the server and media models against the model contract.
+    std::unique_ptr<QAbstractItemModelTester> m_serversTester;
+    std::unique_ptr<QAbstractItemModelTester> m_mediaTester;
     QString m_userId;
     QString m_otherUserId;
     QString m_serverA;
@@ -172,6 +176,8 @@ void TestDashboardScreenState::cleanup()
     // Saved here, so no write of this test's marks lands after the next test has begun.
     if (m_state)
         awaitTask(m_state->newMediaTracker().flush());
+    m_serversTester.reset();
+    m_mediaTester.reset();
     m_state.reset();
     m_clock.reset();
 }
@@ -179,6 +185,9 @@ void TestDashboardScreenState::cleanup()
 DashboardScreenState &TestDashboardScreenState::startState(SecureStorage *store)
 {
     m_state = std::make_unique<DashboardScreenState>(store ? *store : SecureStorage::instance());
+    constexpr auto mode = QAbstractItemModelTester::FailureReportingMode::QtTest;
+    m_serversTester = std::make_unique<QAbstractItemModelTester>(m_state->servers(), mode);
+    m_mediaTester = std::make_unique<QAbstractItemModelTester>(m_state->media(), mode);
     m_state->start();
     return *m_state;
 }

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/frame/app_frame.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "core/window/widgets/custom_title_bar.h"
 #include "features/dashboard/screens/dashboard_models.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
@@ -654,9 +654,9 @@ void TestDashboardScreenUi::sidebarDeleteAsksAndShowsItsRefusal()
 
 QQuickItem *TestDashboardScreenUi::openAddServerMenu()
 {
-    if (!CustomTitleBar::onAddServer)
+    if (!CustomTitleBar::instance().hasAddServerHandler())
         return nullptr;
-    CustomTitleBar::onAddServer();
+    CustomTitleBar::instance().addServer();
     QQuickItem *page = find(QStringLiteral("addServerMenuPage"));
     if (!page)
         return nullptr;
@@ -774,7 +774,7 @@ void TestDashboardScreenUi::addServerWhileOpenDoesNothing()
     QTRY_VERIFY(banner(m_servers.last()));
     QVERIFY(openAddServerMenu());
     typeInto(QStringLiteral("create_server_field"), QStringLiteral("Kept"));
-    CustomTitleBar::onAddServer();
+    CustomTitleBar::instance().addServer();
     QCOMPARE(AppFrame::instance().overlayHost()->property("routes").toList().size(), 1);
     QCOMPARE(state()->newServerNameController()->text(), QStringLiteral("Kept"));
 

@@ -10,7 +10,7 @@
 
 #include "core/frame/app_frame.h"
 #include "core/frame/app_navigator.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "core/startup/services/sign_in_restore.h"
 #include "features/auth/services/account_services.h"
 #include "features/auth/services/refresh_access_token_service.h"
@@ -25,6 +25,7 @@
 #include "shared/services/cookies/persistent_cookie_jar.h"
 #include "shared/services/secure_storage.h"
 #include "support/qml_view.h"
+#include "support/scene_points.h"
 #include "support/service_fixture.h"
 #include "support/visual_tree.h"
 
@@ -33,11 +34,6 @@ Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 namespace {
 
 const QString kRefresh = QStringLiteral("/user/refresh-access-token");
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 // What the store holds of a sign-in: the token, the assets CDN cookie and the jar's entries.
 QStringList sessionKeys()

@@ -5,6 +5,7 @@
 #include "shared/services/images/future_watch.h"
 #include "shared/services/images/image_codec.h"
 #include "shared/services/images/image_loader.h"
+#include "support/service_ca.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,11 +140,8 @@ private:
 void TestImageLoader::initTestCase()
 {
     QVERIFY(m_service.start());
-    QVERIFY(m_service.writeCaCertificate(m_dir.filePath("ca.pem")));
     qputenv("CORVALEN_CDN_HOST", m_service.cdnHost().toUtf8());
-    qputenv("CORVALEN_EXTRA_CA_FILE", m_dir.filePath("ca.pem").toUtf8());
-    AppHosts::reloadForTests();
-    QVERIFY(AppHosts::installExtraCa());
+    QVERIFY(trustServiceCa(m_service, m_dir.filePath("ca.pem")));
     // Signed cookies as the service issues them for one server's media.
     const auto header = [this](const QString &prefix) {
         QStringList pairs;

@@ -7,6 +7,7 @@
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/update/update_service.h"
+#include "support/service_ca.h"
 
 Q_DECLARE_METATYPE(UpdateStatus)
 
@@ -26,13 +27,9 @@ private slots:
         QCoreApplication::setApplicationVersion(QStringLiteral("1.4.1"));
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         QVERIFY(m_temp.isValid());
-        const QString caFile = m_temp.filePath(QStringLiteral("ca.pem"));
-        QVERIFY(m_service.writeCaCertificate(caFile));
         qputenv("CORVALEN_DOWNLOAD_HOST", m_service.downloadHost().toUtf8());
-        qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toUtf8());
         qputenv("TMPDIR", m_temp.path().toUtf8());
-        AppHosts::reloadForTests();
-        QVERIFY(AppHosts::installExtraCa());
+        QVERIFY(trustServiceCa(m_service, m_temp.filePath(QStringLiteral("ca.pem"))));
 
         m_record = m_temp.filePath(QStringLiteral("installer-arguments.txt"));
         // A recording "installer", padded so the download reports progress more than once.
@@ -121,7 +118,7 @@ private slots:
                 [&] { states.append(UpdateService::state().value()); });
         QSignalSpy destroyed(&WindowManager::instance(), &WindowManager::windowDestroyed);
 
-        QCoro::waitFor(UpdateService::install());
+        QCoro::waitFor(UpdateService::install(WindowManager::instance()));
 
         QVERIFY(states.size() >= 3);
         QCOMPARE(states.first(), (UpdateState{UpdateStatus::Downloading, QStringLiteral("9.1.0"), 0}));
@@ -142,14 +139,14 @@ private slots:
     {
         offerUpdate(QString(64, u'0'));
         QSignalSpy destroyed(&WindowManager::instance(), &WindowManager::windowDestroyed);
-        QCoro::waitFor(UpdateService::install());
+        QCoro::waitFor(UpdateService::install(WindowManager::instance()));
         QCOMPARE(UpdateService::state().value(), (UpdateState{UpdateStatus::Failed, QStringLiteral("9.1.0"), 0}));
         QVERIFY(!QFileInfo::exists(UpdateService::updateFolder()));
         QCOMPARE(destroyed.count(), 0);
         QVERIFY(!QFile::exists(m_record));
 
         // "Retry" runs the installation again with the same URL and checksum.
-        QCoro::waitFor(UpdateService::install());
+        QCoro::waitFor(UpdateService::install(WindowManager::instance()));
         QCOMPARE(UpdateService::state().value().status, UpdateStatus::Failed);
     }
 
@@ -157,7 +154,7 @@ private slots:
     {
         offerUpdate(m_installerSha);
         m_service.faults().hold(QStringLiteral("/files/setup.exe"), 1);
-        auto installing = UpdateService::install();
+        auto installing = UpdateService::install(WindowManager::instance());
         QCOMPARE(UpdateService::state().value().status, UpdateStatus::Downloading);
         // A newer manifest with another checksum arrives while the installer downloads.
         m_service.serveFile(QStringLiteral("/windows/latest.json"),
@@ -181,7 +178,7 @@ private slots:
         m_service.faults().hold(QStringLiteral("/windows/latest.json"), 1);
         auto checking = UpdateService::check();
         QTRY_COMPARE(m_service.heldAnswers(), 1);
-        QCoro::waitFor(UpdateService::install());
+        QCoro::waitFor(UpdateService::install(WindowManager::instance()));
         m_service.releaseHeldAnswers();
         QCoro::waitFor(checking);
         QCOMPARE(UpdateService::state().value().status, UpdateStatus::Installing);

@@ -5,6 +5,7 @@
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "support/posted_events.h"
+#include "support/service_ca.h"
 
 #include <QPainter>
 #include <QQmlEngine>
@@ -92,11 +93,8 @@ void TestControlledGifImage::initTestCase()
     m_placeholderComponent.setData("import QtQuick; Rectangle { objectName: \"placeholder\" }", QUrl());
     QVERIFY(m_placeholderComponent.isReady());
     QVERIFY(m_service.start());
-    QVERIFY(m_service.writeCaCertificate(m_dir.filePath("ca.pem")));
     qputenv("CORVALEN_CDN_HOST", m_service.cdnHost().toUtf8());
-    qputenv("CORVALEN_EXTRA_CA_FILE", m_dir.filePath("ca.pem").toUtf8());
-    AppHosts::reloadForTests();
-    QVERIFY(AppHosts::installExtraCa());
+    QVERIFY(trustServiceCa(m_service, m_dir.filePath("ca.pem")));
 }
 
 void TestControlledGifImage::init()

@@ -1,4 +1,4 @@
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "shared/services/app_services.h"
 #include "shared/widgets/eyedropper/eyedropper_overlay.h"
 #include "support/await_task.h"

@@ -16,7 +16,7 @@
 
 #include "central_menu_tab.h"
 #include "central_menu_tab_button.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 
 class QKeyEvent;
 

@@ -17,12 +17,13 @@
 #include <qcorotimer.h>
 
 #include "core/frame/app_frame.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "shared/services/app_services.h"
 #include "support/await_task.h"
 #include "support/posted_events.h"
 #include "support/qml_view.h"
+#include "support/scene_points.h"
 #include "support/visual_tree.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -55,11 +56,6 @@ protected:
         return false;
     }
 };
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 // A window of the given height with the frame's overlay host; `dialog` is a route's content
 // holding a centred CentralMenu named "menu": two tabs and the "Log Out" row, whose tap asks

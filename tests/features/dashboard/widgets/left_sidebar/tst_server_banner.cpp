@@ -16,6 +16,8 @@
 #include "shared/services/app_services.h"
 #include "shared/services/images/image_loader.h"
 #include "support/qml_view.h"
+#include "support/scene_points.h"
+#include "support/service_ca.h"
 #include "support/visual_tree.h"
 
 using namespace std::chrono_literals;
@@ -67,21 +69,13 @@ const char *const kBanner = R"(Item {
     }
 })";
 
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 }  // namespace
 
 void TestServerBanner::initTestCase()
 {
     QVERIFY(m_service.start());
-    QVERIFY(m_service.writeCaCertificate(m_dir.filePath("ca.pem")));
     qputenv("CORVALEN_CDN_HOST", m_service.cdnHost().toUtf8());
-    qputenv("CORVALEN_EXTRA_CA_FILE", m_dir.filePath("ca.pem").toUtf8());
-    AppHosts::reloadForTests();
-    QVERIFY(AppHosts::installExtraCa());
+    QVERIFY(trustServiceCa(m_service, m_dir.filePath("ca.pem")));
 }
 
 QQuickItem *TestServerBanner::show(const QByteArray &qml)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "support/qml_view.h"
+#include "support/scene_points.h"
 #include "support/visual_tree.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -16,11 +17,6 @@ namespace {
 
 const QColor kSecondary = QColor::fromRgba(0xFF7A7A83);
 const QColor kDefaultPill = QColor::fromRgba(0xFF202025);
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include <QQmlEngine>
 
 #include "core/frame/app_frame.h"
-#include "core/frame/curves.h"
+#include "shared/utils/curves.h"
 #include "shared/services/app_services.h"
 #include "shared/utils/open_menus.h"
 #include "shared/widgets/animation_controller.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 

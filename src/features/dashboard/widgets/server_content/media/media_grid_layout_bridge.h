@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "controlled_gif_image.h"
+#include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "features/dashboard/widgets/server_content/media/utils/media_grid_layout.h"
 
 // The grid's geometry and the automatic picture fit, for the QML views.

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "core/frame/app_frame.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/left_sidebar/user_tab/user_settings_profile_tab_content_state.h"
 #include "image_fixtures.h"
@@ -20,6 +20,7 @@
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
+#include "support/scene_points.h"
 #include "support/service_fixture.h"
 #include "support/storage_form.h"
 #include "support/visual_tree.h"
@@ -33,11 +34,6 @@ using Phase = UserSettingsProfileTabContentState::AvatarPhase;
 const QString kReserve = QStringLiteral("/secure/users/me/profile-picture");
 const QString kStorage = QStringLiteral("/upload");
 constexpr qint64 kMiB = 1024 * 1024;
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 // Drags `data` over the scene to `at` and drops it there, as the platform's drag does.
 void dropOnto(QQuickWindow *window, QPoint at, QMimeData *data)

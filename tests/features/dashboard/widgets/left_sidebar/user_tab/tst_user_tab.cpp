@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/frame/app_frame.h"
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/left_sidebar/user_tab/user_settings_profile_tab_content_state.h"
 #include "features/dashboard/widgets/left_sidebar/user_tab/user_tab_state.h"
@@ -24,6 +24,7 @@
 #include "shared/widgets/banner_notification_state.h"
 #include "support/posted_events.h"
 #include "support/qml_view.h"
+#include "support/scene_points.h"
 #include "support/service_fixture.h"
 #include "support/visual_tree.h"
 
@@ -50,11 +51,6 @@ void typeText(QWindow *window, const char *text)
 {
     for (const char *c = text; *c; ++c)
         QTest::keyClick(window, *c);
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 const QByteArray kScene = R"(Item {

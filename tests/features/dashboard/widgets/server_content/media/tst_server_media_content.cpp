@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QImage>
 #include <QPointer>
@@ -88,6 +89,8 @@ private:
 
     ServiceFixture m_fixture;
     std::unique_ptr<QQuickView> m_view;
+    // Checks every change of the grid model against the model contract.
+    std::unique_ptr<QAbstractItemModelTester> m_modelTester;
     QString m_me;
     QString m_other;
     // Mine (so I am its admin), a member's where I am a plain member, and one of many items.
@@ -136,10 +139,13 @@ void TestServerMediaContent::init()
     auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
     QTRY_VERIFY(!dashboard->serversLoading());
     QTRY_VERIFY(dashboard->hasUser());
+    QVERIFY(model());
+    m_modelTester = std::make_unique<QAbstractItemModelTester>(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 void TestServerMediaContent::cleanup()
 {
+    m_modelTester.reset();
     m_fixture.service().releaseHeldAnswers();
     if (m_view) {
         auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();

@@ -1,5 +1,7 @@
 #include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
 
+#include "features/dashboard/widgets/server_content/media/maximized/utils/maximized_media_colours.h"
+
 namespace {
 
 enum class Kind { Video, Image, Audio };
@@ -133,6 +135,15 @@ QString nameFilterPatterns(const QStringList &extensions)
         patterns << QLatin1String("*.") + extension.toUpper();
     }
     return patterns.join(QLatin1Char(' '));
+}
+
+SupportedFormatsTable formatsTable()
+{
+    return {{
+        {pillLabels(QStringLiteral("server-video")), MaximizedMediaColours::metadataPillBgCyan()},
+        {pillLabels(QStringLiteral("server-image")), MaximizedMediaColours::metadataPillBgMagenta()},
+        {pillLabels(QStringLiteral("server-audio")), MaximizedMediaColours::metadataPillBgYellow()},
+    }};
 }
 
 } // namespace SupportedMediaLists

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shared/utils/supported_formats_table.h"
+
 // One file type accepted for upload: the extension (lower case, with its dot), the content type
 // sent to the API and to object storage, the media context it is filed under and its icon.
 struct SupportedMedia
@@ -35,5 +37,7 @@ QStringList pillLabels(const QString &mediaContext);
 // File-dialog name-filter patterns ("*.mp4 *.MP4 ..."): both cases, since name filters are
 // case-sensitive on Linux.
 QString nameFilterPatterns(const QStringList &extensions);
+// The format pills' chips and chip backgrounds of video, image and audio.
+SupportedFormatsTable formatsTable();
 
 } // namespace SupportedMediaLists

@@ -1,4 +1,4 @@
-#include "core/frame/curves.h"
+#include "shared/utils/curves.h"
 
 #include <QPointF>
 

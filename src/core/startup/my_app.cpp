@@ -1,4 +1,4 @@
-#include "my_app.h"
+#include "core/startup/my_app.h"
 
 #include <QLoggingCategory>
 #include <QQmlComponent>

@@ -1,4 +1,4 @@
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 
 #include <QKeyEvent>
 

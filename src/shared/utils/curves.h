@@ -3,7 +3,6 @@
 #include <QEasingCurve>
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 // The application's animation curves, the standard cubic Beziers, for QML as
 // `easing.type: Easing.BezierSpline; easing.bezierCurve: Curves.easeOutCubic` (Qt's named
@@ -11,8 +10,6 @@
 class Curves : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QVariantList easeIn READ easeIn CONSTANT)
     Q_PROPERTY(QVariantList easeOut READ easeOut CONSTANT)
     Q_PROPERTY(QVariantList easeInOut READ easeInOut CONSTANT)

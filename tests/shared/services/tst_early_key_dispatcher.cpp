@@ -1,7 +1,7 @@
 #include <QtTest>
 #include <QWindow>
 
-#include "core/frame/services/early_key_dispatcher.h"
+#include "shared/services/early_key_dispatcher.h"
 #include "shared/services/app_services.h"
 
 // Receives what the handlers let through, like the focused view would.
