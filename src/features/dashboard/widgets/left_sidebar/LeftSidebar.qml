@@ -1,4 +1,5 @@
 import QtQuick
+import QtQml.Models
 import Corvalen
 
 // The dashboard's left sidebar: the servers' banners with the selection indicator above the
@@ -22,13 +23,21 @@ Rectangle {
     readonly property real borderWidth: AppTheme.borderOutlineWidth
     readonly property real bannerHeight: LeftSidebarLayout.bannerHeight(sidebar.width, sidebar.borderWidth)
     readonly property real innerWidth: sidebar.width - sidebar.borderWidth - 20
-    readonly property int serverCount: banners.count
+    readonly property int serverCount: rows.count
 
     signal serverTapped(string serverId)
     signal serverSecondaryTapped(string serverId, point globalPosition)
 
     width: LeftSidebarLayout.sidebarWidth(sidebar.zoom)
     color: AppTheme.panel
+
+    // Counts the servers as the model changes; the list's own count follows only at its next
+    // layout. It counts only with a delegate, and makes none: nothing asks it for items.
+    DelegateModel {
+        id: rows
+        model: sidebar.servers
+        delegate: Item {}
+    }
 
     Rectangle {
         anchors.right: parent.right
@@ -70,48 +79,49 @@ Rectangle {
             }
         }
 
-        Flickable {
+        // Only the banners in sight (and a screen's worth around them) exist: a user in
+        // thousands of servers costs what the visible ones cost.
+        ListView {
             id: list
             objectName: "serverList"
             anchors.fill: parent
             visible: !sidebar.serversLoading && sidebar.serverCount > 0
             clip: true
-            contentWidth: list.width
-            contentHeight: column.height + 20
             boundsBehavior: Flickable.StopAtBounds
+            cacheBuffer: Math.max(0, list.height)
+            model: sidebar.servers
+            // A gap of 10 above each banner, and 20 below the last.
+            footer: Item {
+                width: 1
+                height: 20
+            }
 
-            Column {
-                id: column
-                x: 10
-                y: 10
-                spacing: 10
-                // Each banner is followed by a gap of 10, the last one too.
-                bottomPadding: sidebar.serverCount > 0 ? 10 : 0
+            // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+            // qmllint disable unqualified
+            delegate: Item {
+                id: row
+                required property var model
+                required property int index
+                width: sidebar.innerWidth + 10
+                height: sidebar.bannerHeight + 10
 
-                Repeater {
-                    id: banners
-                    model: sidebar.servers
-
-                    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                    // qmllint disable unqualified
-                    ServerBanner {
-                        required property var model
-                        required property int index
-                        objectName: "serverBanner" + index
-                        height: sidebar.bannerHeight
-                        availableWidth: sidebar.innerWidth
-                        serverName: model.serverName
-                        isSelected: model.serverId === sidebar.selectedServerId
-                        accentColour: model.accentColour
-                        bannerUrl: model.bannerUrl ?? ""
-                        cookieHeader: sidebar.assetsCookieHeader
-                        newCounts: model.newCounts ?? []
-                        onTap: sidebar.serverTapped(model.serverId)
-                        onSecondaryTapUp: (globalPosition) => sidebar.serverSecondaryTapped(model.serverId, globalPosition)
-                    }
-                    // qmllint enable unqualified
+                ServerBanner {
+                    objectName: "serverBanner" + row.index
+                    x: 10
+                    y: 10
+                    height: sidebar.bannerHeight
+                    availableWidth: sidebar.innerWidth
+                    serverName: row.model.serverName
+                    isSelected: row.model.serverId === sidebar.selectedServerId
+                    accentColour: row.model.accentColour
+                    bannerUrl: row.model.bannerUrl ?? ""
+                    cookieHeader: sidebar.assetsCookieHeader
+                    newCounts: row.model.newCounts ?? []
+                    onTap: sidebar.serverTapped(row.model.serverId)
+                    onSecondaryTapUp: (globalPosition) => sidebar.serverSecondaryTapped(row.model.serverId, globalPosition)
                 }
             }
+            // qmllint enable unqualified
 
             Item {
                 id: indicator
