@@ -31,6 +31,8 @@ Rectangle {
     width: LeftSidebarLayout.sidebarWidth(sidebar.zoom)
     color: AppTheme.panel
 
+    onSelectedIndexChanged: indicator.rowTop = list.itemAtIndex(sidebar.selectedIndex)?.y ?? sidebar.selectedIndex * (sidebar.bannerHeight + 10)
+
     // Counts the servers as the model changes; the list's own count follows only at its next
     // layout. It counts only with a delegate, and makes none: nothing asks it for items.
     DelegateModel {
@@ -102,8 +104,13 @@ Rectangle {
                 id: row
                 required property var model
                 required property int index
+                readonly property bool holdsSelection: row.index === sidebar.selectedIndex
                 width: sidebar.innerWidth + 10
                 height: sidebar.bannerHeight + 10
+                // Far rows stand where the list's estimate puts them, not at index x height.
+                onYChanged: if (row.holdsSelection) indicator.rowTop = row.y
+                onHoldsSelectionChanged: if (row.holdsSelection) indicator.rowTop = row.y
+                Component.onCompleted: if (row.holdsSelection) indicator.rowTop = row.y
 
                 ServerBanner {
                     objectName: "serverBanner" + row.index
@@ -129,7 +136,10 @@ Rectangle {
                 width: 3
                 height: 0.4 * sidebar.bannerHeight
                 clip: true
-                y: LeftSidebarLayout.indicatorTop(sidebar.selectedIndex, sidebar.bannerHeight)
+                // The selected row's top: its place in the list, or where it will be made.
+                property real rowTop: 0
+                y: sidebar.selectedIndex >= 0 ? indicator.rowTop + LeftSidebarLayout.indicatorTop(0, sidebar.bannerHeight)
+                                              : LeftSidebarLayout.indicatorTop(-1, sidebar.bannerHeight)
                 opacity: sidebar.selectedIndex >= 0 ? 1 : 0
 
                 Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Curves.easeOutCubic } }
