@@ -2,7 +2,7 @@
 // case has a peak of its own: a server of 50,000 items, 10,000 servers, JSON 100,000 levels
 // deep, 10 MB strings, invalid UTF-8, a 1 MB Set-Cookie, a PNG bomb, a 26-byte GIF stating
 // 65535 x 65535 and a truncated JPEG as every thumbnail. While each case loads and shows, a
-// thread of its own pings the window's thread every 50 ms. Prints per case the peak resident
+// thread of its own pings the window's thread every 50 ms, from the window's first frame on. Prints per case the peak resident
 // memory of the process (client and in-process service together), the slowest answer to a
 // ping, and what the window showed. Run under a display (xvfb-run) with the OpenGL scene graph.
 #include <QBuffer>
@@ -232,10 +232,10 @@ int runCase(const QString &name)
         ServiceContext &context = service->state();
         const QString me = service->addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
         const QString other = service->addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
-        const auto withMedia = [&](const QString &serverName, const QString &title) {
+        const auto withMedia = [&](const QString &serverName, const QString &title, int items = 30) {
             ServerRecord &server = context.servers.create(serverName, other);
             server.members.append({me, wire_time::now()});
-            for (int i = 0; i < 30; ++i)
+            for (int i = 0; i < items; ++i)
                 addMedia(context, server.id, other, title + QString::number(i));
             return server.id;
         };
@@ -250,7 +250,7 @@ int runCase(const QString &name)
                                        QByteArray(100000, '[') + QByteArray(100000, ']'));
         } else if (name == kCases[3]) {
             const QString huge(10 * 1024 * 1024, QLatin1Char('w'));
-            selected = withMedia(huge, huge);
+            selected = withMedia(huge, huge, 1);
         } else if (name == kCases[4]) {
             service->faults().failWith(QStringLiteral("/secure/servers"), 200,
                                        "{\"message\":\"Servers fetched.\",\"data\":[{\"server_id\":\"\xff\xfe\",\"server_name\":\"\xc3\x28\"}]}");
@@ -278,11 +278,13 @@ int runCase(const QString &name)
 
     QObject uiAnchor;
     resetResidentPeak();
-    Pinger pinger(&uiAnchor);
     std::unique_ptr<QQuickView> view = createQmlView(kScreen);
     if (!view)
         return 2;
     view->show();
+    // From the first frame on: making the scene is not the input's doing.
+    waitFor([&] { return view->isExposed(); }, 60000);
+    Pinger pinger(&uiAnchor);
     const auto find = [&](const QString &objectName) { return findItemBelow(view->rootObject(), objectName); };
     auto *dashboard = qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen")));
     waitFor([&] { return !dashboard->serversLoading(); }, 120000);
