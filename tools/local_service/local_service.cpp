@@ -183,7 +183,15 @@ void LocalService::onRequest(const QHttpServerRequest &request, QHttpServerRespo
                        if (socket)
                            socket->abort();
                    },
-                   [socket] { return !socket.isNull(); }};
+                   [socket] { return !socket.isNull(); },
+                   [socket](const QByteArray &bytes) {
+                       if (socket)
+                           socket->write(bytes);
+                   },
+                   [socket] {
+                       if (socket)
+                           socket->disconnectFromHost();
+                   }};
     respond(serviceRequest, std::move(sink), [this, serviceRequest] { return answer(*serviceRequest); });
 }
 
@@ -206,9 +214,13 @@ void LocalService::respond(const std::shared_ptr<ServiceRequest> &request, Reply
     std::optional<ServiceReply> early;
     if (fault.answerOnArrival && !fault.answer)
         early = answerer();
-    auto finish = [sink, answerer, answer = fault.answer, early]() {
+    auto finish = [this, sink, answerer, answer = fault.answer, early]() {
         if (!sink.alive())
             return;
+        if (answer && answer->action == FaultRule::Action::Raw) {
+            writeRaw(sink, *answer);
+            return;
+        }
         if (early) {
             sink.send(*early);
             return;
@@ -218,8 +230,11 @@ void LocalService::respond(const std::shared_ptr<ServiceRequest> &request, Reply
             return;
         }
         if (answer) {
-            sink.send(answer->body.isEmpty() ? ServiceReply::empty(answer->status)
-                                             : ServiceReply::bytes(answer->status, answer->body, answer->contentType));
+            ServiceReply reply = answer->body.isEmpty() ? ServiceReply::empty(answer->status)
+                                                        : ServiceReply::bytes(answer->status, answer->body, answer->contentType);
+            for (const auto &[name, value] : answer->headers)
+                reply.addHeader(name, value);
+            sink.send(reply);
             return;
         }
         sink.send(answerer());
@@ -244,6 +259,40 @@ void LocalService::respond(const std::shared_ptr<ServiceRequest> &request, Reply
         m_held.append(answerLater);
     else
         answerLater();
+}
+
+void LocalService::writeRaw(const ReplySink &sink, const FaultRule &rule)
+{
+    if (rule.dripBytes <= 0 || rule.dripInterval.count() <= 0) {
+        sink.writeRaw(rule.body);
+        if (rule.closeAfter)
+            sink.close();
+        return;
+    }
+    auto *drip = new QTimer(this);
+    drip->setInterval(rule.dripInterval);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(drip, &QTimer::timeout, drip, [drip, sink, rule, sent] {
+        if (!sink.alive()) {
+            drip->deleteLater();
+            return;
+        }
+        const QByteArray piece = rule.body.mid(*sent, rule.dripBytes);
+        *sent += piece.size();
+        if (!piece.isEmpty())
+            sink.writeRaw(piece);
+        if (*sent >= rule.body.size()) {
+            if (rule.closeAfter)
+                sink.close();
+            drip->deleteLater();
+        }
+    });
+    drip->start();
+}
+
+qsizetype LocalService::openStorageConnections() const
+{
+    return m_storage ? m_storage->openConnections() : 0;
 }
 
 void LocalService::releaseHeldAnswers()

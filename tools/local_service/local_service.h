@@ -61,6 +61,8 @@ public:
     qsizetype waitingAnswers() const { return m_waiting; }
     qsizetype heldAnswers() const { return m_held.size(); }
     void releaseHeldAnswers();
+    // Object-storage connections a client holds open.
+    qsizetype openStorageConnections() const;
     ServiceContext &state() { return m_context; }
 
     // Serves these bytes at this path (download host or anything else not routed otherwise).
@@ -80,6 +82,8 @@ private:
     void respond(const std::shared_ptr<ServiceRequest> &request, ReplySink sink, std::function<ServiceReply()> answerer);
     ServiceReply answer(ServiceRequest &request);
     static void send(QHttpServerResponder &responder, const ServiceReply &reply);
+    // A raw fault answer, at once or as a drip; a drip stops when the client goes.
+    void writeRaw(const ReplySink &sink, const FaultRule &rule);
 
     TlsIdentity m_tls;
     ServiceContext m_context;

@@ -115,6 +115,67 @@ inline QByteArray absurdCanvasGif()
     return out;
 }
 
+// 29 bytes: a GIF of an empty screen whose one frame states width x height and holds one
+// pixel; the decoder reports the frame's size.
+inline QByteArray statedSizeGif(int width, int height)
+{
+    QByteArray out("GIF89a");
+    putShort(out, 0);
+    putShort(out, 0);
+    out.append(QByteArray::fromHex("000000"));
+    out.append(char(0x2C));
+    putShort(out, 0);
+    putShort(out, 0);
+    putShort(out, width);
+    putShort(out, height);
+    out.append('\0');
+    out.append(char(2));
+    out.append(QByteArray::fromHex("024C0100"));
+    out.append(char(0x3B));
+    return out;
+}
+
+inline quint32 crc32(QByteArrayView bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline void putPngChunk(QByteArray &out, const QByteArray &type, const QByteArray &data)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((data.size() >> shift) & 0xFF));
+    const QByteArray typed = type + data;
+    out.append(typed);
+    const quint32 crc = crc32(typed);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((crc >> shift) & 0xFF));
+}
+
+// A decompression bomb: a black one-bit PNG of width x height whose rows compress to almost nothing.
+inline QByteArray pngBomb(int width, int height)
+{
+    QByteArray header;
+    for (const int side : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((side >> shift) & 0xFF));
+    }
+    header.append(QByteArray::fromHex("0100000000"));  // 1 bit, grey, deflate, no filter, no interlace
+    const QByteArray rows(qsizetype(height) * (1 + (width + 7) / 8), '\0');
+    // qCompress puts the raw length before the zlib stream that a PNG holds.
+    const QByteArray zlib = qCompress(rows, 9).mid(4);
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    putPngChunk(out, "IHDR", header);
+    putPngChunk(out, "IDAT", zlib);
+    putPngChunk(out, "IEND", {});
+    return out;
+}
+
 inline QByteArray corrupt()
 {
     return QByteArray("\x89PNG\r\n\x1a\nthis is not an image at all", 35);

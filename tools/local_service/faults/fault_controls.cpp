@@ -34,6 +34,26 @@ void FaultControls::drop(const QString &path, int times, FaultRule::Match match)
     add(ruleFor(path, FaultRule::Action::Drop, times, match));
 }
 
+void FaultControls::answerWith(const QString &path, const QByteArray &bytes, const QByteArray &contentType, int times)
+{
+    FaultRule rule = ruleFor(path, FaultRule::Action::Status, times, FaultRule::Match::Exact);
+    rule.status = 200;
+    rule.body = bytes;
+    rule.contentType = contentType;
+    add(rule);
+}
+
+void FaultControls::answerRaw(const QString &path, const QByteArray &bytes, qsizetype dripBytes,
+                              std::chrono::milliseconds interval, bool closeAfter, int times)
+{
+    FaultRule rule = ruleFor(path, FaultRule::Action::Raw, times, FaultRule::Match::Exact);
+    rule.body = bytes;
+    rule.dripBytes = dripBytes;
+    rule.dripInterval = interval;
+    rule.closeAfter = closeAfter;
+    add(rule);
+}
+
 void FaultControls::hold(const QString &path, int times, FaultRule::Match match)
 {
     add(ruleFor(path, FaultRule::Action::Hold, times, match));

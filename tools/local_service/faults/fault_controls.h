@@ -8,12 +8,13 @@
 #include <optional>
 
 // Misbehaviour on demand: per path, delay the answer, hold it until the test releases it,
-// answer a given status, or drop the connection without answering; for the next N matching
+// answer a given status (or a given picture), drop the connection without answering, or write
+// given raw bytes in place of an answer, at once or as a slow drip; for the next N matching
 // requests or until cleared.
 struct FaultRule
 {
     enum class Match { Exact, Prefix };
-    enum class Action { Delay, Hold, Status, Drop };
+    enum class Action { Delay, Hold, Status, Drop, Raw };
 
     QByteArray method;          // empty: any method
     QString path;               // decoded path without query
@@ -27,6 +28,13 @@ struct FaultRule
     // shows the state of that moment (a slow network rather than a slow server).
     bool answerOnArrival = false;
     QByteArray contentType = "application/json";
+    // Status only: headers sent with the answer, such as an outsized Set-Cookie.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // Raw only: `body` goes on the connection as it stands, `dripBytes` at a time every
+    // `dripInterval` (all at once when 0), then the connection closes when `closeAfter`.
+    qsizetype dripBytes = 0;
+    std::chrono::milliseconds dripInterval{0};
+    bool closeAfter = true;
 };
 
 // What to do with one request: wait first (a time, or until released), then answer as usual,
@@ -35,7 +43,7 @@ struct FaultOutcome
 {
     std::chrono::milliseconds delay{0};
     bool held = false;
-    std::optional<FaultRule> answer;  // Status or Drop
+    std::optional<FaultRule> answer;  // Status, Drop or Raw
     bool answerOnArrival = false;
 };
 
@@ -50,6 +58,11 @@ public:
     void drop(const QString &path, int times = -1, FaultRule::Match match = FaultRule::Match::Exact);
     // The answer waits for LocalService::releaseHeldAnswers(), so a test knows it is in flight.
     void hold(const QString &path, int times = -1, FaultRule::Match match = FaultRule::Match::Exact);
+    // Answers 200 with these bytes, whatever the path would serve (a picture for an image view).
+    void answerWith(const QString &path, const QByteArray &bytes, const QByteArray &contentType, int times = -1);
+    // Writes these bytes as the whole answer; a drip of `dripBytes` every `interval` when both are set.
+    void answerRaw(const QString &path, const QByteArray &bytes, qsizetype dripBytes = 0,
+                   std::chrono::milliseconds interval = {}, bool closeAfter = true, int times = -1);
     void clear() { m_rules.clear(); }
 
     // Consumes one use of each rule that applies.

@@ -125,7 +125,14 @@ private:
         QPointer<StorageConnection> self(this);
         ReplySink sink{[self](const ServiceReply &reply) { if (self) self->answer(reply); },
                        [self] { if (self) self->m_socket->abort(); },
-                       [self] { return self && self->m_socket->state() == QAbstractSocket::ConnectedState; }};
+                       [self] { return self && self->m_socket->state() == QAbstractSocket::ConnectedState; },
+                       [self](const QByteArray &bytes) {
+                           if (self) {
+                               self->m_answered = true;
+                               self->m_socket->write(bytes);
+                           }
+                       },
+                       [self] { if (self) self->m_socket->disconnectFromHost(); }};
         m_handler(m_request, m_form, std::move(sink));
     }
 
@@ -194,7 +201,10 @@ void StorageUploadServer::accept(QSslServer *server)
 {
     while (server->hasPendingConnections()) {
         auto *socket = qobject_cast<QSslSocket *>(server->nextPendingConnection());
-        if (socket)
-            new StorageConnection(socket, m_storageDir, m_handler);
+        if (!socket)
+            continue;
+        ++m_openConnections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
+        new StorageConnection(socket, m_storageDir, m_handler);
     }
 }

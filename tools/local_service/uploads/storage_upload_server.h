@@ -30,6 +30,8 @@ public:
 
     bool listen(const QSslConfiguration &tls, QString storageDir, QString *error);
     quint16 port() const { return m_port; }
+    // Connections a client has open, answered or not.
+    qsizetype openConnections() const { return m_openConnections; }
 
 private:
     void accept(QSslServer *server);
@@ -37,4 +39,5 @@ private:
     Handler m_handler;
     QString m_storageDir;
     quint16 m_port = 0;
+    qsizetype m_openConnections = 0;
 };

@@ -43,11 +43,20 @@ QByteArray ImageCodec::encodedBytes() const
     return whole.readAll();
 }
 
+bool ImageCodec::withinLimit(QSize size)
+{
+    return qint64(size.width()) * qint64(size.height()) <= maxPixels;
+}
+
 QSize ImageCodec::encodedSize()
 {
     const QSize size = m_reader.size();
     if (!size.isValid() || size.isEmpty())
         throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
+    // The header's word alone: refused before a byte of the picture is decoded.
+    if (!withinLimit(size))
+        throw ImageDecodeError("Failed to decode image: it is too large");
+    m_statedSizeChecked = true;
     return size;
 }
 
@@ -59,8 +68,19 @@ int ImageCodec::frameCount() const
 
 QImage ImageCodec::readFrame(QSize targetSize)
 {
-    if (targetSize.isValid())
+    if (!m_statedSizeChecked) {
+        // Checked once, before the first frame.
+        const QSize stated = m_reader.size();
+        if (stated.isValid() && !withinLimit(stated))
+            throw ImageDecodeError("Failed to decode image: it is too large");
+        m_statedSizeChecked = true;
+    }
+    if (targetSize.isValid()) {
+        // Qt scales the decoded canvas to this size outside its allocation limit.
+        if (!withinLimit(targetSize))
+            throw ImageDecodeError("Failed to decode image: it is too large");
         m_reader.setScaledSize(targetSize);
+    }
     QImage frame;
     if (!m_reader.read(&frame) || frame.isNull())
         throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());

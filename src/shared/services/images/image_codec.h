@@ -26,6 +26,10 @@ class ImageCodec
 public:
     // Largest decoded frame in MiB (Qt's own default): a 5792 x 5792 picture still decodes.
     static constexpr int allocationLimitMiB = 128;
+    // The same limit in pixels of four bytes, for a size stated by the header or asked for: a
+    // picture stating more is refused before it is decoded, however small its real canvas.
+    static constexpr qint64 maxPixels = qint64(allocationLimitMiB) * 1024 * 1024 / 4;
+    static bool withinLimit(QSize size);
 
     // A file read as the decoder asks for it, so a large file is never held whole; a pipe,
     // which cannot seek, is read whole first.
@@ -38,11 +42,13 @@ public:
     // Throws when the file cannot be opened.
     explicit ImageCodec(const File &file);
 
-    // Width and height as encoded; throws when the bytes are not an image.
+    // Width and height as encoded; throws when the bytes are not an image or state more pixels
+    // than the limit.
     QSize encodedSize();
     int frameCount() const;
 
-    // Next frame in order, scaled to targetSize when it is valid; throws on failure.
+    // Next frame in order, scaled to targetSize when it is valid; throws on failure and when the
+    // target or the stated size is above the limit.
     QImage readFrame(QSize targetSize = {});
     // Display time of the frame read last, as the image states it (may be 0 or less).
     int lastFrameDurationMs() const { return m_lastDuration; }
@@ -58,4 +64,5 @@ private:
     QFile m_file;
     QImageReader m_reader;
     int m_lastDuration = 0;
+    bool m_statedSizeChecked = false;
 };

@@ -64,9 +64,12 @@ ImageLoader::ImageLoader() = default;
 ImageLoader::~ImageLoader()
 {
     // Queued decodes are dropped, so only the one under way holds up the exit.
+    // The small queue first: it may still hand a decode to the large one.
     if (m_decoders) {
         m_decoders->clear();
         m_decoders->waitForDone();
+        m_largeDecoders->clear();
+        m_largeDecoders->waitForDone();
     }
 }
 
@@ -221,40 +224,69 @@ void ImageLoader::startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, C
                               std::optional<QSize> decodeSize)
 {
     // The codec runs off the UI thread, so a grid scrolling in new thumbnails keeps its frames.
-    decoders().start([promise, open = std::move(open), decodeSize, runs = &m_decodesRun] {
+    QThreadPool &large = decoders(DecodeQueue::Large);
+    decoders(DecodeQueue::Small).start([promise, open = std::move(open), decodeSize, runs = &m_decodesRun, &large] {
         if (promise->isCanceled()) {
             promise->finish();
             return;
         }
         ++*runs;
+        std::shared_ptr<ImageCodec> codec;
+        QSize intrinsic;
+        QSize target;
         try {
-            const std::unique_ptr<ImageCodec> codec = open();
-            DecodedImage image;
-            image.intrinsicSize = codec->encodedSize();
-            const QSize target = targetSize(image.intrinsicSize, decodeSize);
-            image.firstFrame = codec->readFrame(target);
-            image.firstFrameDurationMs = DecodedImage::frameDuration(codec->lastFrameDurationMs());
-            image.frameCount = codec->frameCount();
-            image.complete = target == image.intrinsicSize || image.frameCount > 1;
-            if (image.frameCount > 1)
-                image.bytes = codec->encodedBytes();
-            promise->addResult(image);
+            codec = open();
+            intrinsic = codec->encodedSize();
+            target = targetSize(intrinsic, decodeSize);
         } catch (...) {
             promise->setException(std::current_exception());
+            promise->finish();
+            return;
         }
-        promise->finish();
+        // A large picture decodes on a worker of its own, so thumbnails and avatars do not wait behind it.
+        if (qint64(intrinsic.width()) * intrinsic.height() > largeDecodePixels) {
+            large.start([promise, codec, intrinsic, target] {
+                if (promise->isCanceled()) {
+                    promise->finish();
+                    return;
+                }
+                finishDecode(*promise, *codec, intrinsic, target);
+            });
+            return;
+        }
+        finishDecode(*promise, *codec, intrinsic, target);
     });
 }
 
-QThreadPool &ImageLoader::decoders()
+void ImageLoader::finishDecode(QPromise<DecodedImage> &promise, ImageCodec &codec, QSize intrinsic, QSize target)
+{
+    try {
+        DecodedImage image;
+        image.intrinsicSize = intrinsic;
+        image.firstFrame = codec.readFrame(target);
+        image.firstFrameDurationMs = DecodedImage::frameDuration(codec.lastFrameDurationMs());
+        image.frameCount = codec.frameCount();
+        image.complete = target == image.intrinsicSize || image.frameCount > 1;
+        if (image.frameCount > 1)
+            image.bytes = codec.encodedBytes();
+        promise.addResult(image);
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    promise.finish();
+}
+
+QThreadPool &ImageLoader::decoders(DecodeQueue queue)
 {
     if (!m_decoders) {
+        // One thread each: decodes still finish in the order they were asked for, and the heap
+        // gains two arenas, not one per core.
         m_decoders = new QThreadPool(this);
-        // One thread: decodes still finish in the order they were asked for, and the heap
-        // gains one arena, not one per core.
         m_decoders->setMaxThreadCount(1);
+        m_largeDecoders = new QThreadPool(this);
+        m_largeDecoders->setMaxThreadCount(1);
     }
-    return *m_decoders;
+    return queue == DecodeQueue::Small ? *m_decoders : *m_largeDecoders;
 }
 
 QSize ImageLoader::targetSize(QSize encoded, std::optional<QSize> decodeSize)

@@ -92,6 +92,8 @@ public:
     static constexpr qsizetype largestCachedEntry = 2 * 1024 * 1024;
     static constexpr qsizetype largestCacheTotal = 16 * 1024 * 1024;
     static constexpr int transferTimeoutMs = 30000;
+    // Pictures above this many pixels (a 12-megapixel photo) decode on a worker of their own.
+    static constexpr qint64 largeDecodePixels = 12 * 1000 * 1000;
 
     using BytesLoader = std::function<QFuture<QByteArray>()>;
     // A file on disk: the decode worker reads it itself, so no view waits on the disk.
@@ -140,11 +142,14 @@ private:
     // Makes the decode's codec on the worker thread.
     using CodecOpener = std::function<std::unique_ptr<ImageCodec>()>;
     void startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, CodecOpener open, std::optional<QSize> decodeSize);
-    QThreadPool &decoders();
+    enum class DecodeQueue { Small, Large };
+    QThreadPool &decoders(DecodeQueue queue);
+    static void finishDecode(QPromise<DecodedImage> &promise, ImageCodec &codec, QSize intrinsic, QSize target);
     void forget(const QString &key, const SharedDecode *decode);
 
     QNetworkAccessManager *m_http = nullptr;
     QThreadPool *m_decoders = nullptr;
+    QThreadPool *m_largeDecoders = nullptr;
     // Least recently used first; the hash finds an entry's place in the list.
     std::list<std::pair<QString, QByteArray>> m_recency;
     QHash<QString, std::list<std::pair<QString, QByteArray>>::iterator> m_bytesCache;

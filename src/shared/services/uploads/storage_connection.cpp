@@ -11,12 +11,22 @@ namespace {
 // upload holds about a megabyte whatever the file's size.
 constexpr qint64 kReadPiece = 256 * 1024;
 constexpr qint64 kQueuedLimit = 1024 * 1024;
-constexpr qsizetype kMaxReplyHead = 64 * 1024;
-constexpr qsizetype kMaxReplyBody = 4 * 1024 * 1024;
 
 int defaultPort(const QUrl &url) { return url.scheme() == QLatin1String("https") ? 443 : 80; }
 
+std::chrono::milliseconds g_answerTimeout = StorageConnection::defaultAnswerTimeout;
+
 } // namespace
+
+std::chrono::milliseconds StorageConnection::answerTimeout()
+{
+    return g_answerTimeout;
+}
+
+void StorageConnection::setAnswerTimeoutForTests(std::chrono::milliseconds timeout)
+{
+    g_answerTimeout = timeout;
+}
 
 StorageConnection::StorageConnection(QUrl url, QByteArray contentType, QByteArray bodyHead, QString filePath, qint64 fileSize,
                                      QByteArray bodyTail, Progress progress, QObject *parent)
@@ -30,6 +40,15 @@ StorageConnection::StorageConnection(QUrl url, QByteArray contentType, QByteArra
     , m_progress(std::move(progress))
 {
     m_response.url = m_url;
+    // No byte either way for this long, or a head that takes this long once it has begun, ends
+    // the upload: a silent or dripping server would hold it for ever.
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(answerTimeout());
+    m_headDeadline.setSingleShot(true);
+    m_headDeadline.setInterval(answerTimeout());
+    connect(&m_idle, &QTimer::timeout, this, [this] { timedOut(QStringLiteral("the storage sent nothing in time")); });
+    connect(&m_headDeadline, &QTimer::timeout, this,
+            [this] { timedOut(QStringLiteral("the storage's answer did not come in time")); });
     connect(&m_socket, &QSslSocket::connected, this, [this] {
         if (m_url.scheme() != QLatin1String("https"))
             sendRequestHead();
@@ -40,7 +59,11 @@ StorageConnection::StorageConnection(QUrl url, QByteArray contentType, QByteArra
         countWritten(bytes);
         pump();
     });
-    connect(&m_socket, &QSslSocket::encryptedBytesWritten, this, &StorageConnection::pump);
+    connect(&m_socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+        if (m_outcome == Outcome::Pending)
+            m_idle.start();
+        pump();
+    });
     connect(&m_socket, &QSslSocket::readyRead, this, &StorageConnection::readReply);
     connect(&m_socket, &QSslSocket::disconnected, this, &StorageConnection::closed);
     connect(&m_socket, &QSslSocket::errorOccurred, this, &StorageConnection::socketFailed);
@@ -56,6 +79,7 @@ bool StorageConnection::start()
         m_socket.connectToHostEncrypted(m_url.host(), port);
     else
         m_socket.connectToHost(m_url.host(), port);
+    m_idle.start();
     return true;
 }
 
@@ -88,7 +112,7 @@ void StorageConnection::sendRequestHead()
 // Keeps the socket fed while it holds less than the limit.
 void StorageConnection::pump()
 {
-    if (m_outcome != Outcome::Pending || m_replyHeadRead || m_requestHeadSize == 0)
+    if (m_outcome != Outcome::Pending || m_reader.headRead() || m_requestHeadSize == 0)
         return;
     // The socket's own count leaves out what waits to be encrypted, so it is kept here.
     while (m_queued - m_written + m_socket.encryptedBytesToWrite() < kQueuedLimit) {
@@ -125,6 +149,8 @@ bool StorageConnection::queue(QByteArrayView bytes)
 void StorageConnection::countWritten(qint64 bytes)
 {
     m_written += bytes;
+    if (m_outcome == Outcome::Pending)
+        m_idle.start();
     const qint64 total = m_bodyHead.size() + m_fileSize + m_bodyTail.size();
     const qint64 sent = std::clamp<qint64>(m_written - m_requestHeadSize, 0, total);
     if (sent == m_reported || !m_progress)
@@ -135,112 +161,34 @@ void StorageConnection::countWritten(qint64 bytes)
 
 void StorageConnection::readReply()
 {
-    m_in.append(m_socket.readAll());
-    if (m_outcome != Outcome::Pending)
+    const QByteArray bytes = m_socket.readAll();
+    if (m_outcome != Outcome::Pending || bytes.isEmpty())
         return;
-    while (!m_replyHeadRead) {
-        const qsizetype end = m_in.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_in.size() > kMaxReplyHead)
-                fail(QStringLiteral("the reply's head is too large"));
-            return;
-        }
-        if (!readReplyHead(end))
-            return;
-    }
-    readReplyBody();
+    m_idle.start();
+    const int interimBefore = m_reader.interimAnswers();
+    const StorageReplyReader::State state = m_reader.feed(bytes);
+    // Each head, interim or final, must end within the time-out once it has begun.
+    if (!m_reader.midHead())
+        m_headDeadline.stop();
+    else if (!m_headDeadline.isActive() || m_reader.interimAnswers() != interimBefore)
+        m_headDeadline.start();
+    handleReader(state);
 }
 
-// False once the connection failed; an interim 1xx answer is skipped.
-bool StorageConnection::readReplyHead(qsizetype end)
+void StorageConnection::handleReader(StorageReplyReader::State state)
 {
-    const QList<QByteArray> lines = m_in.left(end).split('\n');
-    m_in.remove(0, end + 4);
-    const QList<QByteArray> status = lines.first().trimmed().split(' ');
-    bool known = false;
-    const int code = status.size() >= 2 && status.first().startsWith("HTTP/1.") ? status.at(1).toInt(&known) : 0;
-    if (!known || code < 100 || code > 999) {
-        fail(QStringLiteral("the reply has no status line"));
-        return false;
-    }
-    if (code < 200)
-        return true;
-    m_response.statusCode = code;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines.at(i).indexOf(':');
-        if (colon > 0)
-            m_response.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
-    }
-    m_replyHeadRead = true;
-    const QByteArray encoding = m_response.header("transfer-encoding").value_or(QByteArray()).toLower();
-    const std::optional<QByteArray> length = m_response.header("content-length");
-    if (code == 204 || code == 304) {
-        m_bodyMode = BodyMode::Length;
-        m_bodyLength = 0;
-    } else if (encoding.contains("chunked")) {
-        m_bodyMode = BodyMode::Chunked;
-    } else if (length) {
-        bool valid = false;
-        m_bodyLength = length->trimmed().toLongLong(&valid);
-        if (!valid || m_bodyLength < 0) {
-            fail(QStringLiteral("the reply has a bad Content-Length"));
-            return false;
-        }
-        m_bodyMode = BodyMode::Length;
-    }
-    return true;
-}
-
-void StorageConnection::readReplyBody()
-{
-    if (m_in.size() > kMaxReplyBody + kMaxReplyHead) {
-        fail(QStringLiteral("the reply is too large"));
+    switch (state) {
+    case StorageReplyReader::State::Reading:
         return;
-    }
-    switch (m_bodyMode) {
-    case BodyMode::Length:
-        if (m_in.size() >= m_bodyLength) {
-            m_response.body = m_in.left(qsizetype(m_bodyLength));
-            finish(Outcome::Answered);
-        }
+    case StorageReplyReader::State::Done:
+        m_response.statusCode = m_reader.response().statusCode;
+        m_response.headers = m_reader.response().headers;
+        m_response.body = m_reader.takeResponse().body;
+        finish(Outcome::Answered);
         return;
-    case BodyMode::Chunked:
-        if (readChunkedBody())
-            finish(Outcome::Answered);
+    case StorageReplyReader::State::Failed:
+        fail(m_reader.errorString());
         return;
-    case BodyMode::UntilClose:
-        return;
-    }
-}
-
-// True once the whole chunked body is in; it is decoded from the start each time, replies
-// from storage being a few hundred bytes.
-bool StorageConnection::readChunkedBody()
-{
-    QByteArray body;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype lineEnd = m_in.indexOf("\r\n", at);
-        if (lineEnd < 0)
-            return false;
-        bool valid = false;
-        const qint64 size = m_in.mid(at, lineEnd - at).split(';').first().trimmed().toLongLong(&valid, 16);
-        if (!valid || size < 0 || size > kMaxReplyBody) {
-            fail(QStringLiteral("the reply has a bad chunk"));
-            return false;
-        }
-        at = lineEnd + 2;
-        if (size == 0) {
-            // Trailers, if any, end with an empty line.
-            if (m_in.mid(at, 2) != "\r\n" && m_in.indexOf("\r\n\r\n", at) < 0)
-                return false;
-            m_response.body = body;
-            return true;
-        }
-        if (m_in.size() < at + size + 2)
-            return false;
-        body.append(m_in.mid(at, qsizetype(size)));
-        at += qsizetype(size) + 2;
     }
 }
 
@@ -248,9 +196,8 @@ void StorageConnection::closed()
 {
     if (m_outcome != Outcome::Pending)
         return;
-    if (m_replyHeadRead && m_bodyMode == BodyMode::UntilClose) {
-        m_response.body = m_in;
-        finish(Outcome::Answered);
+    if (m_reader.closed() == StorageReplyReader::State::Done) {
+        handleReader(StorageReplyReader::State::Done);
         return;
     }
     fail(m_socket.error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("the connection closed before the reply")
@@ -271,6 +218,14 @@ void StorageConnection::socketFailed()
     fail(m_socket.errorString());
 }
 
+void StorageConnection::timedOut(const QString &what)
+{
+    if (m_outcome != Outcome::Pending)
+        return;
+    m_error = what;
+    finish(Outcome::TimedOut);
+}
+
 void StorageConnection::fail(const QString &error)
 {
     m_error = error;
@@ -280,6 +235,8 @@ void StorageConnection::fail(const QString &error)
 void StorageConnection::finish(Outcome outcome)
 {
     m_outcome = outcome;
+    m_idle.stop();
+    m_headDeadline.stop();
     m_file.close();
     m_socket.abort();
     if (outcome == Outcome::Answered)

@@ -5,16 +5,20 @@
 #include <QObject>
 #include <QSslSocket>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 
 #include "shared/services/http/http_request.h"
+#include "shared/services/uploads/storage_reply_reader.h"
 
 // One POST of a multipart body to object storage over a connection of its own: no base
 // address, default headers, cookies, authorization, redirects or time-outs. The body is the
 // in-memory head (the fields and the file part's headers), the file read from disk 256 KiB
 // at a time while the socket drains (none for an empty path), and the closing
-// delimiter. Qt's network access
+// delimiter. The answer must keep coming: no byte either way for a minute, or a head begun
+// and not ended in a minute, times the upload out. Qt's network access
 // would hand such a body to its worker thread 16 KiB per round trip between the threads,
 // which costs more than the transfer itself.
 class StorageConnection : public QObject
@@ -22,7 +26,8 @@ class StorageConnection : public QObject
     Q_OBJECT
 
 public:
-    enum class Outcome { Pending, Answered, Failed, Cancelled };
+    enum class Outcome { Pending, Answered, Failed, Cancelled, TimedOut };
+    static constexpr std::chrono::milliseconds defaultAnswerTimeout{60000};
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
     StorageConnection(QUrl url, QByteArray contentType, QByteArray bodyHead, QString filePath, qint64 fileSize,
@@ -38,6 +43,9 @@ public:
     const HttpResponse &response() const { return m_response; }
     QString errorString() const { return m_error; }
 
+    static std::chrono::milliseconds answerTimeout();
+    static void setAnswerTimeoutForTests(std::chrono::milliseconds timeout);
+
 signals:
     void finished();
 
@@ -47,15 +55,12 @@ private:
     bool queue(QByteArrayView bytes);
     void countWritten(qint64 bytes);
     void readReply();
-    bool readReplyHead(qsizetype end);
-    void readReplyBody();
-    bool readChunkedBody();
+    void handleReader(StorageReplyReader::State state);
     void closed();
     void socketFailed();
+    void timedOut(const QString &what);
     void fail(const QString &error);
     void finish(Outcome outcome);
-
-    enum class BodyMode { Length, Chunked, UntilClose };
 
     QUrl m_url;
     QByteArray m_contentType;
@@ -74,10 +79,9 @@ private:
     bool m_tailQueued = false;
     QByteArray m_chunk;
 
-    QByteArray m_in;
-    bool m_replyHeadRead = false;
-    BodyMode m_bodyMode = BodyMode::UntilClose;
-    qint64 m_bodyLength = 0;
+    StorageReplyReader m_reader;
+    QTimer m_idle;
+    QTimer m_headDeadline;
     HttpResponse m_response;
     Outcome m_outcome = Outcome::Pending;
     QString m_error;

@@ -145,6 +145,8 @@ QCoro::Task<void> StorageUpload::post(StorageUploadRequest request, std::shared_
 
     if (connection->outcome() == StorageConnection::Outcome::Cancelled || (cancelToken && cancelToken->isCancelled()))
         throw HttpError(HttpError::Kind::Cancelled, described, std::nullopt);
+    if (connection->outcome() == StorageConnection::Outcome::TimedOut)
+        throw HttpError(HttpError::Kind::Timeout, described, std::nullopt, connection->errorString());
     if (connection->outcome() != StorageConnection::Outcome::Answered)
         throw HttpError(HttpError::Kind::Connection, described, std::nullopt, connection->errorString());
     HttpResponse response = connection->response();

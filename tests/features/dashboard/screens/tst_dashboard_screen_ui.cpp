@@ -197,8 +197,9 @@ QQuickItem *TestDashboardScreenUi::banner(const QString &serverId) const
 {
     const int i = row(serverId);
     QQuickItem *item = i < 0 ? nullptr : find(QStringLiteral("serverBanner") + QString::number(i));
-    // Only once the column has placed it.
-    return item && qFuzzyCompare(1 + item->y(), 1 + i * (item->height() + 10)) ? item : nullptr;
+    // Only once the list has placed it.
+    QQuickItem *content = item ? find(QStringLiteral("serverList"))->property("contentItem").value<QQuickItem *>() : nullptr;
+    return item && qFuzzyCompare(1 + item->mapToItem(content, QPointF()).y(), 1 + 10 + i * (item->height() + 10)) ? item : nullptr;
 }
 
 void TestDashboardScreenUi::click(QQuickItem *item)

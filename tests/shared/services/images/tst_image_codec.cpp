@@ -35,6 +35,8 @@ private slots:
     void readsAStillImageAtARequestedSize();
     void rejectsBadInput_data();
     void rejectsBadInput();
+    void refusesSizesAboveTheLimitBeforeDecoding_data();
+    void refusesSizesAboveTheLimitBeforeDecoding();
 
 private:
     QTemporaryDir m_dir;
@@ -101,6 +103,43 @@ void TestImageCodec::rejectsBadInput()
         codec.encodedSize();
         codec.readFrame();
     });
+}
+
+void TestImageCodec::refusesSizesAboveTheLimitBeforeDecoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("target");  // invalid: the stated size
+    QTest::addColumn<bool>("refused");
+    // Each would be scaled to, or decoded at, gigabytes of pixels.
+    QTest::newRow("gif stating 65535 x 65535") << ImageFixtures::statedSizeGif(65535, 65535) << QSize() << true;
+    // As a view with no decode box asks for it: scaled to 17 GB.
+    QTest::newRow("gif at its stated 65535 x 65535") << ImageFixtures::statedSizeGif(65535, 65535) << QSize(65535, 65535)
+                                                     << true;
+    QTest::newRow("gif stating 5800 x 5800") << ImageFixtures::statedSizeGif(5800, 5800) << QSize() << true;
+    QTest::newRow("png bomb, thumbnail asked") << ImageFixtures::pngBomb(30000, 30000) << QSize(64, 64) << true;
+    QTest::newRow("small gif scaled up past the limit") << ImageFixtures::statedSizeGif(4, 4) << QSize(40000, 40000) << true;
+    QTest::newRow("gif at the limit's largest square") << ImageFixtures::statedSizeGif(5792, 5792) << QSize(16, 16) << false;
+}
+
+void TestImageCodec::refusesSizesAboveTheLimitBeforeDecoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, target);
+    QFETCH(bool, refused);
+    ImageCodec codec(bytes);
+    const auto decode = [&] {
+        if (!target.isValid())
+            codec.encodedSize();
+        return codec.readFrame(target);
+    };
+    if (refused) {
+        QVERIFY_THROWS_EXCEPTION(ImageDecodeError, decode());
+        // Also when the caller goes straight to the frame.
+        ImageCodec direct(bytes);
+        QVERIFY_THROWS_EXCEPTION(ImageDecodeError, direct.readFrame(target));
+    } else {
+        QCOMPARE(decode().size(), target);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageCodec)

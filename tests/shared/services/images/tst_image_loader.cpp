@@ -120,6 +120,8 @@ private slots:
     void decodesAtTheCoveringSizeNeverAbove();
     void decodeBoxRoundsUpToMultiplesOf64_data();
     void decodeBoxRoundsUpToMultiplesOf64();
+    void hostilePicturesFailBeforeTheyAreDecoded_data();
+    void hostilePicturesFailBeforeTheyAreDecoded();
 
 private:
     QString cdnUrl(const QString &key) const { return m_service.baseUrl() + QLatin1Char('/') + key; }
@@ -457,6 +459,30 @@ void TestImageLoader::decodeBoxRoundsUpToMultiplesOf64()
     QFETCH(qreal, factor);
     QFETCH(QSize, box);
     QCOMPARE(ImageLoader::decodeBox(width, height, factor).value_or(QSize()), box);
+}
+
+void TestImageLoader::hostilePicturesFailBeforeTheyAreDecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("box");  // invalid: no decode box, as a full-size view has
+    // 29 bytes that state 65535 x 65535: scaled to that, the frame would take 17 GB.
+    QTest::newRow("tiny gif, full size") << ImageFixtures::statedSizeGif(65535, 65535) << QSize();
+    QTest::newRow("tiny gif, thumbnail") << ImageFixtures::statedSizeGif(65535, 65535) << QSize(64, 64);
+    // A few kilobytes that inflate to 900 million pixels: half a minute of the decode worker.
+    QTest::newRow("png bomb, thumbnail") << ImageFixtures::pngBomb(30000, 30000) << QSize(64, 64);
+}
+
+void TestImageLoader::hostilePicturesFailBeforeTheyAreDecoded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, box);
+    const QString key = QStringLiteral("media/server/s1/hostile");
+    m_service.faults().answerWith(QLatin1Char('/') + key, bytes, "image/png");
+    const QString url = cdnUrl(key);
+    const ImageLoader::BytesLoader download = [url, this] { return ImageLoader::networkBytes(url, m_cookie); };
+    auto hostile = ImageLoader::acquire(box.isValid() ? std::optional(box) : std::nullopt, download, QStringLiteral("hostile"));
+    QCOMPARE(failureOf(hostile->result()), QStringLiteral("Failed to decode image: it is too large"));
+    QCOMPARE(gets(key), 1);
 }
 
 QTEST_GUILESS_MAIN(TestImageLoader)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQml.Models
 import Corvalen
 
 // The dashboard's left sidebar: the servers' banners with the selection indicator above the
@@ -22,13 +23,23 @@ Rectangle {
     readonly property real borderWidth: AppTheme.borderOutlineWidth
     readonly property real bannerHeight: LeftSidebarLayout.bannerHeight(sidebar.width, sidebar.borderWidth)
     readonly property real innerWidth: sidebar.width - sidebar.borderWidth - 20
-    readonly property int serverCount: banners.count
+    readonly property int serverCount: rows.count
 
     signal serverTapped(string serverId)
     signal serverSecondaryTapped(string serverId, point globalPosition)
 
     width: LeftSidebarLayout.sidebarWidth(sidebar.zoom)
     color: AppTheme.panel
+
+    onSelectedIndexChanged: indicator.rowTop = list.itemAtIndex(sidebar.selectedIndex)?.y ?? sidebar.selectedIndex * (sidebar.bannerHeight + 10)
+
+    // Counts the servers as the model changes; the list's own count follows only at its next
+    // layout. It counts only with a delegate, and makes none: nothing asks it for items.
+    DelegateModel {
+        id: rows
+        model: sidebar.servers
+        delegate: Item {}
+    }
 
     Rectangle {
         anchors.right: parent.right
@@ -70,48 +81,54 @@ Rectangle {
             }
         }
 
-        Flickable {
+        // Only the banners in sight (and a screen's worth around them) exist: a user in
+        // thousands of servers costs what the visible ones cost.
+        ListView {
             id: list
             objectName: "serverList"
             anchors.fill: parent
             visible: !sidebar.serversLoading && sidebar.serverCount > 0
             clip: true
-            contentWidth: list.width
-            contentHeight: column.height + 20
             boundsBehavior: Flickable.StopAtBounds
+            cacheBuffer: Math.max(0, list.height)
+            model: sidebar.servers
+            // A gap of 10 above each banner, and 20 below the last.
+            footer: Item {
+                width: 1
+                height: 20
+            }
 
-            Column {
-                id: column
-                x: 10
-                y: 10
-                spacing: 10
-                // Each banner is followed by a gap of 10, the last one too.
-                bottomPadding: sidebar.serverCount > 0 ? 10 : 0
+            // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
+            // qmllint disable unqualified
+            delegate: Item {
+                id: row
+                required property var model
+                required property int index
+                readonly property bool holdsSelection: row.index === sidebar.selectedIndex
+                width: sidebar.innerWidth + 10
+                height: sidebar.bannerHeight + 10
+                // Far rows stand where the list's estimate puts them, not at index x height.
+                onYChanged: if (row.holdsSelection) indicator.rowTop = row.y
+                onHoldsSelectionChanged: if (row.holdsSelection) indicator.rowTop = row.y
+                Component.onCompleted: if (row.holdsSelection) indicator.rowTop = row.y
 
-                Repeater {
-                    id: banners
-                    model: sidebar.servers
-
-                    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                    // qmllint disable unqualified
-                    ServerBanner {
-                        required property var model
-                        required property int index
-                        objectName: "serverBanner" + index
-                        height: sidebar.bannerHeight
-                        availableWidth: sidebar.innerWidth
-                        serverName: model.serverName
-                        isSelected: model.serverId === sidebar.selectedServerId
-                        accentColour: model.accentColour
-                        bannerUrl: model.bannerUrl ?? ""
-                        cookieHeader: sidebar.assetsCookieHeader
-                        newCounts: model.newCounts ?? []
-                        onTap: sidebar.serverTapped(model.serverId)
-                        onSecondaryTapUp: (globalPosition) => sidebar.serverSecondaryTapped(model.serverId, globalPosition)
-                    }
-                    // qmllint enable unqualified
+                ServerBanner {
+                    objectName: "serverBanner" + row.index
+                    x: 10
+                    y: 10
+                    height: sidebar.bannerHeight
+                    availableWidth: sidebar.innerWidth
+                    serverName: row.model.serverName
+                    isSelected: row.model.serverId === sidebar.selectedServerId
+                    accentColour: row.model.accentColour
+                    bannerUrl: row.model.bannerUrl ?? ""
+                    cookieHeader: sidebar.assetsCookieHeader
+                    newCounts: row.model.newCounts ?? []
+                    onTap: sidebar.serverTapped(row.model.serverId)
+                    onSecondaryTapUp: (globalPosition) => sidebar.serverSecondaryTapped(row.model.serverId, globalPosition)
                 }
             }
+            // qmllint enable unqualified
 
             Item {
                 id: indicator
@@ -119,7 +136,10 @@ Rectangle {
                 width: 3
                 height: 0.4 * sidebar.bannerHeight
                 clip: true
-                y: LeftSidebarLayout.indicatorTop(sidebar.selectedIndex, sidebar.bannerHeight)
+                // The selected row's top: its place in the list, or where it will be made.
+                property real rowTop: 0
+                y: sidebar.selectedIndex >= 0 ? indicator.rowTop + LeftSidebarLayout.indicatorTop(0, sidebar.bannerHeight)
+                                              : LeftSidebarLayout.indicatorTop(-1, sidebar.bannerHeight)
                 opacity: sidebar.selectedIndex >= 0 ? 1 : 0
 
                 Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Curves.easeOutCubic } }

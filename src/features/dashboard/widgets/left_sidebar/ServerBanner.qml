@@ -58,7 +58,7 @@ Item {
                     readonly property real maxWidth: banner.allowedWidth - 20
                     objectName: "nameTooltipText"
                     width: maxWidth > 0 ? Math.min(implicitWidth, maxWidth) : implicitWidth
-                    text: banner.serverName
+                    text: ShownText.lines(banner.serverName, 2)
                     font.pixelSize: 11
                     font.weight: 200
                     wrapMode: Text.Wrap
@@ -165,7 +165,7 @@ Item {
                     anchors.leftMargin: 10
                     anchors.rightMargin: 10
                     visible: !banner.showsImage
-                    text: banner.serverName
+                    text: ShownText.lines(banner.serverName, 2)
                     font.pixelSize: 16
                     font.weight: 200
                     horizontalAlignment: Text.AlignHCenter

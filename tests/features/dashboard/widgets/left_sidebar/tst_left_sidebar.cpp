@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cmath>
 #include <memory>
 
 #include "shared/services/app_services.h"
@@ -42,6 +43,17 @@ const char *const kSidebar = R"(WindowContentScaleScope {
     }
 })";
 
+// The items at or below `item` whose object name starts with `prefix`.
+QList<QQuickItem *> itemsNamedBelow(QQuickItem *item, const QString &prefix)
+{
+    QList<QQuickItem *> found;
+    if (item->objectName().startsWith(prefix))
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        found.append(itemsNamedBelow(child, prefix));
+    return found;
+}
+
 }  // namespace
 
 // The left sidebar in a real window: its width at each zoom, the loading and empty states,
@@ -56,6 +68,7 @@ private slots:
     void widthFollowsZoom();
     void shimmerThenEmptyMessage();
     void indicatorFollowsTheSelectedServer();
+    void tenThousandServersBuildOnlyTheBannersInSight();
 
 private:
     QQuickItem *show();
@@ -177,6 +190,41 @@ void TestLeftSidebar::indicatorFollowsTheSelectedServer()
     QTRY_COMPARE(indicator->opacity(), 0.0);
     QCOMPARE(find("indicatorFace")->property("color").value<QColor>(), QColor::fromRgba(0xFF131315));
     QVERIFY(!third->property("isSelected").toBool());
+}
+
+void TestLeftSidebar::tenThousandServersBuildOnlyTheBannersInSight()
+{
+    constexpr int servers = 10000;
+    for (int i = 0; i < servers; ++i)
+        addServer(QStringLiteral("s%1").arg(i), QStringLiteral("Server %1").arg(i), QColor(Qt::darkGreen));
+    QQuickItem *root = show();
+    QVERIFY(root);
+    root->setProperty("loading", false);
+    QQuickItem *sidebar = find("sidebar");
+    QCOMPARE(sidebar->property("serverCount").toInt(), servers);
+    const qreal h = sidebar->property("bannerHeight").toReal();
+    const auto banners = [this] { return itemsNamedBelow(m_view->contentItem(), QStringLiteral("serverBanner")); };
+    // The sidebar is 645 high: some seven banners in sight, as many again kept around them.
+    const int bound = 3 * int(std::ceil(find("serverList")->height() / (h + 10))) + 4;
+    QTRY_VERIFY(!banners().isEmpty());
+    QVERIFY2(banners().size() <= bound, qPrintable(QString::number(banners().size())));
+
+    // Scrolled to the end, the last server is there to tap, and the banners left behind are let go of.
+    QQuickItem *list = find("serverList");
+    list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+    QTRY_VERIFY(find(QStringLiteral("serverBanner%1").arg(servers - 1)));
+    QQuickItem *last = find(QStringLiteral("serverBanner%1").arg(servers - 1));
+    // Wholly in sight, whatever the list's estimate of its far rows.
+    QVERIFY(last->mapToItem(list, QPointF()).y() >= 0 && last->mapToItem(list, QPointF(0, h)).y() <= list->height());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, last->mapToScene(QPointF(20, 20)).toPoint());
+    QCOMPARE(root->property("tapped").toString(), QStringLiteral("s%1").arg(servers - 1));
+    QVERIFY2(banners().size() <= bound, qPrintable(QString::number(banners().size())));
+
+    // The indicator stands by a server far down the list.
+    root->setProperty("selectedId", QStringLiteral("s%1").arg(servers - 1));
+    // Compared in the list's content, where both stand a million pixels down.
+    QQuickItem *indicator = find("selectionIndicator");
+    QTRY_VERIFY(qAbs(indicator->y() - (last->parentItem()->y() + last->y()) - 0.3 * h) <= 0.5);
 }
 
 QTEST_MAIN(TestLeftSidebar)

@@ -87,7 +87,7 @@ Rectangle {
                     width: parent.width
                     height: 15
                     verticalAlignment: Text.AlignVCenter
-                    text: tab.username
+                    text: ShownText.lines(tab.username)
                     font.pixelSize: 12
                 }
 

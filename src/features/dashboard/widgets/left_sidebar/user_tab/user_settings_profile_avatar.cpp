@@ -187,9 +187,12 @@ QCoro::Task<void> UserSettingsProfileTabContentState::uploadAvatar()
         const PresignedS3UrlData &target = reserved.data.presignedS3UrlData;
         StorageUploadRequest request{target.url, StorageUpload::withContentType(target.fields, contentType), path, name,
                                      filePartType(name), bytes};
-        co_await StorageUpload::post(std::move(request), nullptr, nullptr);
+        auto cancel = std::make_shared<StorageUploadCancelToken>();
+        m_avatarUploadCancel = cancel;
+        co_await StorageUpload::post(std::move(request), cancel, nullptr);
         if (!self)
             co_return;
+        m_avatarUploadCancel.reset();
         const VerifyUserProfilePictureUploadService verify{ApiRequestService()};
         const auto verified = co_await verify.request(mediaId);
         if (!self)
@@ -208,6 +211,7 @@ QCoro::Task<void> UserSettingsProfileTabContentState::uploadAvatar()
     }
     if (!self)
         co_return;
+    m_avatarUploadCancel.reset();
     if (failure)
         emit notify(*failure, NotificationType::Error);
     m_isUploadingAvatar = false;

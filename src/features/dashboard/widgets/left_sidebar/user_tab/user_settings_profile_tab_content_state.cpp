@@ -6,6 +6,7 @@
 #include "features/dashboard/services/users/user_services.h"
 #include "features/dashboard/utils/padded_identifier_formatter.h"
 #include "shared/services/http/http_error.h"
+#include "shared/services/uploads/storage_upload.h"
 #include "shared/utils/app_formatters.h"
 #include "shared/utils/date_time.h"
 #include "shared/utils/profile_picture_urls.h"
@@ -16,6 +17,12 @@ UserSettingsProfileTabContentState::UserSettingsProfileTabContentState(QObject *
 {
     connect(m_usernameController, &TextController::textChanged, this, &UserSettingsProfileTabContentState::changed);
     connect(m_identifierController, &TextController::textChanged, this, &UserSettingsProfileTabContentState::changed);
+}
+
+UserSettingsProfileTabContentState::~UserSettingsProfileTabContentState()
+{
+    if (m_avatarUploadCancel)
+        m_avatarUploadCancel->cancel();
 }
 
 void UserSettingsProfileTabContentState::setUsername(const QString &username)

@@ -11,11 +11,14 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 #include <qcorotask.h>
 
 #include "shared/widgets/notification_type.h"
+
+class StorageUploadCancelToken;
 #include "shared/widgets/text_controller.h"
 
 // The "Profile" tab of User Settings: the opening fetch of the user record, the username and
@@ -73,6 +76,8 @@ public:
     static constexpr qint64 cooldownSeconds = 7 * 24 * 60 * 60;
 
     explicit UserSettingsProfileTabContentState(QObject *parent = nullptr);
+    // Closing the dialog cancels a picture upload under way.
+    ~UserSettingsProfileTabContentState() override;
 
     QString username() const { return m_username; }
     void setUsername(const QString &username);
@@ -186,6 +191,7 @@ private:
     QString m_selectedAvatarName;
     QByteArray m_selectedAvatarBytes;
     bool m_isUploadingAvatar = false;
+    std::shared_ptr<StorageUploadCancelToken> m_avatarUploadCancel;
     bool m_isDeletingAvatar = false;
     bool m_isDraggingAvatar = false;
 };

@@ -120,7 +120,7 @@ Item {
                     id: titleText
                     objectName: "titleText"
                     width: Math.min(implicitWidth, titleArea.width - (newPill.visible ? newPill.width + 4.25 : 0))
-                    text: card.title
+                    text: ShownText.lines(card.title)
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     font.weight: 325
@@ -170,7 +170,7 @@ Item {
             AppText {
                 objectName: "uploaderText"
                 width: parent.width
-                text: card.uploaderName
+                text: ShownText.lines(card.uploaderName)
                 elide: Text.ElideRight
                 color: "#7A7A83"
                 font.pixelSize: 10

@@ -50,7 +50,7 @@ Rectangle {
         x: rightSidebar.spacing
         width: rightSidebar.width - 2 * rightSidebar.spacing
         height: rightSidebar.headerHeight
-        text: rightSidebar.serverName
+        text: ShownText.lines(rightSidebar.serverName)
         font.pixelSize: 16
         font.weight: 325
         verticalAlignment: Text.AlignVCenter

@@ -85,6 +85,7 @@ private slots:
     void dropWithoutAPathIsTakenFromItsData();
     void deleteAsksThenSends();
     void largePictureIsPreviewedAndSentWithoutBeingHeldWhole();
+    void closingTheDialogCancelsTheUpload();
 
 private:
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
@@ -405,6 +406,28 @@ void TestProfilePicture::largePictureIsPreviewedAndSentWithoutBeingHeldWhole()
     const auto stored = state.blobs.get(*account->profilePictureS3Key);
     QVERIFY(stored);
     QCOMPARE(stored->size(), size);
+}
+
+void TestProfilePicture::closingTheDialogCancelsTheUpload()
+{
+    QPointer<UserSettingsProfileTabContentState> profile = openProfile();
+    QVERIFY(profile);
+    profile->chooseAvatar(QUrl::fromLocalFile(picture(QStringLiteral("held.png"), 40)));
+    // Storage takes the whole form, then never answers.
+    m_fixture.service().faults().hold(kStorage, 1);
+    m_fixture.service().requestLog().clear();
+    QQuickItem *button = find(QStringLiteral("applyAvatarButton"));
+    QTRY_VERIFY(button->property("buttonEnabled").toBool());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(button));
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), qsizetype(1));
+    QCOMPARE(m_fixture.service().openStorageConnections(), qsizetype(1));
+
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!profile);
+    QTRY_COMPARE(m_fixture.service().openStorageConnections(), qsizetype(0));
+    m_fixture.service().releaseHeldAnswers();
+    for (const LoggedRequest &entry : m_fixture.service().requestLog().entries())
+        QVERIFY2(!entry.path.endsWith(QLatin1String("/verify-upload")), qPrintable(entry.path));
 }
 
 QTEST_MAIN(TestProfilePicture)

@@ -1,0 +1,359 @@
+// The dashboard fed hostile input by the local service, one case per child process so each
+// case has a peak of its own: a server of 50,000 items, 10,000 servers, JSON 100,000 levels
+// deep, 10 MB strings, invalid UTF-8, a 1 MB Set-Cookie, a PNG bomb, a 26-byte GIF stating
+// 65535 x 65535 and a truncated JPEG as every thumbnail. While each case loads and shows, a
+// thread of its own pings the window's thread every 50 ms, from the window's first frame on. Prints per case the peak resident
+// memory of the process (client and in-process service together), the slowest answer to a
+// ping, and what the window showed. Run under a display (xvfb-run) with the OpenGL scene graph.
+#include <QBuffer>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMutex>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "core/startup/app_fonts.h"
+#include "features/auth/services/account_services.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "http/http_date.h"
+#include "image_fixtures.h"
+#include "local_service.h"
+#include "seed/sample_archive.h"
+#include "service_context.h"
+#include "shared/services/api_client.h"
+#include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
+#include "shared/services/secure_storage.h"
+#include "shared/utils/heap_settings.h"
+#include "support/await_task.h"
+#include "support/qml_view.h"
+#include "support/resident_memory.h"
+#include "support/visual_tree.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+namespace {
+
+const char *const kScreen = R"(WindowContentScaleScope {
+    width: 1280; height: 720
+    factor: 1
+    DashboardScreen { id: screen; anchors.fill: parent }
+    OverlayHost {
+        id: overlays
+        anchors.fill: parent
+        backdrop: screen
+        Component.onCompleted: AppFrame.overlayHost = overlays
+    }
+})";
+
+const QStringList kCases{QStringLiteral("50,000-item dashboard"), QStringLiteral("10,000 servers"),
+                         QStringLiteral("JSON 100,000 levels deep"), QStringLiteral("10 MB strings"),
+                         QStringLiteral("invalid UTF-8"), QStringLiteral("1 MB Set-Cookie"), QStringLiteral("PNG bomb"),
+                         QStringLiteral("26-byte GIF"), QStringLiteral("truncated JPEG")};
+
+void waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition() || timer.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    check.start();
+    if (!condition())
+        loop.exec();
+}
+
+// The local service on a thread of its own, standing for a remote host.
+class ServiceThread
+{
+public:
+    ServiceThread()
+    {
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        run([this] { m_service = std::make_unique<LocalService>(); });
+    }
+    ~ServiceThread()
+    {
+        run([this] { m_service.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    LocalService *service() const { return m_service.get(); }
+    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection); }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<LocalService> m_service;
+};
+
+// Pings the UI thread from a thread of its own; the slowest answer, counting one still
+// unanswered by the time it is read.
+class Pinger
+{
+public:
+    explicit Pinger(QObject *ui) : m_ui(ui)
+    {
+        m_thread.start();
+        m_timer.setInterval(50);
+        m_timer.moveToThread(&m_thread);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            if (m_pending.exchange(true))
+                return;
+            m_clock.restart();
+            QMetaObject::invokeMethod(m_ui, [this] {
+                m_slowest = std::max<qint64>(m_slowest, m_clock.elapsed());
+                m_pending = false;
+            }, Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(&m_timer, qOverload<>(&QTimer::start), Qt::BlockingQueuedConnection);
+    }
+    ~Pinger()
+    {
+        QMetaObject::invokeMethod(&m_timer, &QTimer::stop, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    qint64 slowestMs() const { return std::max<qint64>(m_slowest, m_pending ? m_clock.elapsed() : 0); }
+
+private:
+    QObject *m_ui;
+    QThread m_thread;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_pending = false;
+    std::atomic<qint64> m_slowest = 0;
+};
+
+QByteArray jpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QString addMedia(ServiceContext &context, const QString &serverId, const QString &creator, const QString &title)
+{
+    MediaRecord media;
+    media.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    media.serverId = serverId;
+    media.createdBy = creator;
+    media.title = title;
+    media.contentType = QStringLiteral("image/jpeg");
+    media.mediaContext = QStringLiteral("server-image");
+    media.originalFilename = QStringLiteral("sample.jpg");
+    media.fileSizeBytes = 1000;
+    media.uploadDate = wire_time::now();
+    media.status = MediaRecord::Status::Ready;
+    media.s3Key = QStringLiteral("media/server/") + serverId + u'/' + media.id + QStringLiteral("/sample.jpg");
+    media.thumbnailS3Key = QStringLiteral("media/server/") + serverId + u'/' + media.id + QStringLiteral("/thumbnail.jpg");
+    context.blobs.put(*media.thumbnailS3Key, jpeg(320, 180), "image/jpeg");
+    return context.media.add(std::move(media)).id;
+}
+
+// Every thumbnail of the server answered with these bytes.
+void answerThumbnailsWith(LocalService &service, const QString &serverId, const QByteArray &bytes)
+{
+    FaultRule rule;
+    rule.method = "GET";
+    rule.path = QStringLiteral("/media/server/") + serverId + u'/';
+    rule.match = FaultRule::Match::Prefix;
+    rule.status = 200;
+    rule.body = bytes;
+    rule.contentType = "image/png";
+    service.faults().add(rule);
+}
+
+int runCase(const QString &name)
+{
+    HeapSettings::apply();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    int argc = 1;
+    char program[] = "bench_hostile_input";
+    char *argv[] = {program, nullptr};
+    QGuiApplication app(argc, argv);
+    AppServices services;
+    QTemporaryDir home;
+    QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = home.filePath(QString::fromLatin1(variable));
+        QDir().mkpath(dir);
+        qputenv(variable, dir.toLocal8Bit());
+    }
+    AppFonts::load();
+
+    ServiceThread serviceThread;
+    LocalService *const service = serviceThread.service();
+    const QString caFile = home.filePath(QStringLiteral("ca.pem"));
+    bool started = false;
+    QString host;
+    serviceThread.run([&] {
+        started = service->start();
+        service->writeCaCertificate(caFile);
+        host = service->hostAndPort();
+    });
+    if (!started)
+        return 2;
+    for (const char *variable : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
+        qputenv(variable, host.toLatin1());
+    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
+    AppHosts::reloadForTests();
+    AppHosts::installExtraCa();
+    awaitTask(ApiClient::init());
+
+    QString selected;
+    serviceThread.run([&] {
+        ServiceContext &context = service->state();
+        const QString me = service->addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+        const QString other = service->addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
+        const auto withMedia = [&](const QString &serverName, const QString &title, int items = 30) {
+            ServerRecord &server = context.servers.create(serverName, other);
+            server.members.append({me, wire_time::now()});
+            for (int i = 0; i < items; ++i)
+                addMedia(context, server.id, other, title + QString::number(i));
+            return server.id;
+        };
+        if (name == kCases[0]) {
+            selected = addArchiveServer(context, QStringLiteral("Archive"), other, {me}, 50000, {}, {},
+                                        QStringLiteral("server-image")).id;
+        } else if (name == kCases[1]) {
+            for (int i = 0; i < 10000; ++i)
+                context.servers.create(QStringLiteral("Server %1").arg(i), me);
+        } else if (name == kCases[2]) {
+            service->faults().failWith(QStringLiteral("/secure/servers"), 200,
+                                       QByteArray(100000, '[') + QByteArray(100000, ']'));
+        } else if (name == kCases[3]) {
+            const QString huge(10 * 1024 * 1024, QLatin1Char('w'));
+            selected = withMedia(huge, huge, 1);
+        } else if (name == kCases[4]) {
+            service->faults().failWith(QStringLiteral("/secure/servers"), 200,
+                                       "{\"message\":\"Servers fetched.\",\"data\":[{\"server_id\":\"\xff\xfe\",\"server_name\":\"\xc3\x28\"}]}");
+        } else if (name == kCases[5]) {
+            withMedia(QStringLiteral("Cookies"), QStringLiteral("Item "));
+            FaultRule rule;
+            rule.path = QStringLiteral("/secure/servers");
+            rule.action = FaultRule::Action::Status;
+            rule.status = 200;
+            rule.times = 1;
+            rule.headers.append({"set-cookie", "big=" + QByteArray(1024 * 1024, 'c') + "; Path=/; Secure"});
+            rule.body = "{\"message\":\"Servers fetched.\",\"data\":[]}";
+            service->faults().add(rule);
+        } else {
+            selected = withMedia(name, QStringLiteral("Item "));
+            const QByteArray bytes = name == kCases[6] ? ImageFixtures::pngBomb(30000, 30000)
+                : name == kCases[7]                    ? ImageFixtures::statedSizeGif(65535, 65535)
+                                                       : jpeg(320, 180).left(300);
+            answerThumbnailsWith(*service, selected, bytes);
+        }
+    });
+    LogInService logIn;
+    const auto signedIn = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
+    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), signedIn.data.data->accessToken));
+
+    QObject uiAnchor;
+    resetResidentPeak();
+    std::unique_ptr<QQuickView> view = createQmlView(kScreen);
+    if (!view)
+        return 2;
+    view->show();
+    // From the first frame on: making the scene is not the input's doing.
+    waitFor([&] { return view->isExposed(); }, 60000);
+    Pinger pinger(&uiAnchor);
+    const auto find = [&](const QString &objectName) { return findItemBelow(view->rootObject(), objectName); };
+    auto *dashboard = qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen")));
+    waitFor([&] { return !dashboard->serversLoading(); }, 120000);
+    if (!selected.isEmpty()) {
+        dashboard->selectServer(selected);
+        waitFor([&] { return dashboard->hasTabMedia() && !dashboard->mediaLoading(); }, 120000);
+    }
+    // Time for thumbnails and decodes to come in, and a scroll through the sidebar.
+    QElapsedTimer settle;
+    settle.start();
+    waitFor([&] { return settle.elapsed() > 3000; }, 10000);
+    if (QQuickItem *list = find(QStringLiteral("serverList")))
+        list->setProperty("contentY", std::max(0.0, list->property("contentHeight").toReal() - list->height()));
+    settle.restart();
+    waitFor([&] { return settle.elapsed() > 2000; }, 10000);
+
+    QStringList shown;
+    shown.append(QStringLiteral("%1 servers listed").arg(dashboard->servers()->rowCount()));
+    if (QQuickItem *empty = find(QStringLiteral("noServers")); empty && empty->isVisible())
+        shown.append(QStringLiteral("\"You are not in any servers.\""));
+    if (!selected.isEmpty()) {
+        int cards = 0;
+        int errors = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->property("mediaId").isValid() && item->isVisible())
+                ++cards;
+            if (item->inherits("ControlledGifImage") && !item->property("errorString").toString().isEmpty())
+                ++errors;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(view->rootObject());
+        shown.append(QStringLiteral("%1 cards made, %2 images in their error state").arg(cards).arg(errors));
+    }
+    const qint64 peak = residentPeakBytes();
+    std::printf("%s|%.0f|%lld|%s\n", qPrintable(name), peak / 1048576.0, qint64(pinger.slowestMs()), qPrintable(shown.join(u", ")));
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1)
+        return runCase(QString::fromLocal8Bit(argv[1]));
+    QCoreApplication app(argc, argv);
+    bool valid = true;
+    for (const QString &name : kCases) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {name});
+        if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit) {
+            std::printf("%s: crashed or did not end\n", qPrintable(name));
+            valid = false;
+            continue;
+        }
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split('|');
+        if (child.exitCode() != 0 || fields.size() != 4) {
+            std::printf("%s: did not run (exit %d)\n", qPrintable(name), child.exitCode());
+            valid = false;
+            continue;
+        }
+        const double peak = fields[1].toDouble();
+        const double ping = fields[2].toDouble();
+        std::printf("%s peak resident memory: %.0f MiB ratio %.2f (goal <= 1)\n", fields[0].constData(), peak, peak / 400);
+        std::printf("%s slowest ping: %.0f ms ratio %.2f (goal <= 1); shown: %s\n", fields[0].constData(), ping, ping / 200,
+                    fields[3].constData());
+        std::fflush(stdout);
+    }
+    return valid ? 0 : 1;
+}
