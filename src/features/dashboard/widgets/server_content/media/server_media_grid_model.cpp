@@ -296,6 +296,8 @@ QCoro::Task<void> ServerMediaGridModel::sendLike(QString mediaId, bool unlike, q
                                       : (co_await requests->addServerMediaLikeService.request(mediaId, serverId)).statusCode;
             succeeded = status >= 200 && status <= 299;
         } catch (...) {
+            qCDebug(lcMediaGrid).noquote() << (unlike ? QStringLiteral("Failed to unlike media: ") : QStringLiteral("Failed to like media: "))
+                    + UnhandledTask::describe(std::current_exception());
         }
     }
     // The override is undone whether or not a card still shows it; a newer record is left alone.

@@ -67,6 +67,8 @@ private slots:
     void quickSecondLikeTapIsIgnored();
     void failedLikeRevertsAndFreesTheButton();
     void likeFailingAfterItsCardScrolledAwayIsRolledBack();
+    void failedLikeOrUnlikeLogsTheError_data();
+    void failedLikeOrUnlikeLogsTheError();
     void tapOnLikeDoesNotOpenAndTapOnCardDoes();
     void likeTapNotifiesOnlyItsCard();
     void newPillFadesOutInPlaceWhenLiked();
@@ -415,6 +417,36 @@ void TestServerMediaContent::likeFailingAfterItsCardScrolledAwayIsRolledBack()
     QTRY_VERIFY(card(media));
     QCOMPARE(text(card(media), "likesText"), QStringLiteral("0"));
     QVERIFY(!card(media)->property("liked").toBool());
+}
+
+void TestServerMediaContent::failedLikeOrUnlikeLogsTheError_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("unlike");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("like") << 5 << false << QStringLiteral("Failed to like media: POST %1: bad response, status 500, message: likes are down");
+    QTest::newRow("unlike") << 3 << true << QStringLiteral("Failed to unlike media: DELETE %1: bad response, status 500, message: likes are down");
+}
+
+// The error text names the call and the service's message, never a header.
+void TestServerMediaContent::failedLikeOrUnlikeLogsTheError()
+{
+    QFETCH(int, row);
+    QFETCH(bool, unlike);
+    QFETCH(QString, expected);
+    showServer(m_many, 1);
+    const QString media = model()->index(row).data(ServerMediaGridModel::MediaIdRole).toString();
+    QTRY_VERIFY(card(media));
+    if (unlike) {
+        click(child(card(media), "likeButton"));
+        QTRY_VERIFY(!model()->index(row).data(ServerMediaGridModel::LikeBusyRole).toBool());
+        QVERIFY(card(media)->property("liked").toBool());
+    }
+    m_fixture.service().faults().failWith(likePath(m_many, media), 500, R"({"message":"likes are down"})", 1);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(expected.arg(likePath(m_many, media))));
+    click(child(card(media), "likeButton"));
+    QTRY_VERIFY(!model()->index(row).data(ServerMediaGridModel::LikeBusyRole).toBool());
+    QCOMPARE(card(media)->property("liked").toBool(), unlike);
 }
 
 void TestServerMediaContent::tapOnLikeDoesNotOpenAndTapOnCardDoes()
