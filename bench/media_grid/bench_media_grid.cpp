@@ -256,10 +256,10 @@ int main(int argc, char **argv)
     auto *dashboard = view->rootObject()->property("dashboard").value<DashboardScreenState *>();
     waitFor([&] { return !dashboard->serversLoading() && dashboard->hasUser(); });
     dashboard->selectServer(serverId);
-    waitFor([&] { return dashboard->hasTabMedia() && !dashboard->mediaLoading(); });
+    waitFor([&] { return dashboard->selectedServer()->hasTabMedia() && !dashboard->selectedServer()->mediaLoading(); });
     dashboard->changeTab(1);
-    waitFor([&] { return dashboard->selectedTabIndex() == 1 && dashboard->hasTabMedia() && !dashboard->mediaLoading()
-                         && !dashboard->serverCookieHeader().isEmpty(); });
+    waitFor([&] { return dashboard->selectedServer()->tabIndex() == 1 && dashboard->selectedServer()->hasTabMedia() && !dashboard->selectedServer()->mediaLoading()
+                         && !dashboard->selectedServer()->cookieHeader().isEmpty(); });
     // The first screen's thumbnails in, so the scroll starts from a settled grid.
     const auto thumbnailGets = [&] {
         QSet<QString> distinct;

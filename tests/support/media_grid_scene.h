@@ -18,16 +18,10 @@ inline QByteArray mediaGridScene(int width, int height)
             id: content
             objectName: "content"
             anchors.fill: parent
-            dashboard: dashboard
-            serverId: dashboard.selectedServerId
-            currentUser: dashboard.user
+            server: dashboard.selectedServer
             currentUserAvatar: dashboard.avatarSource
-            mediaData: dashboard.hasTabMedia ? dashboard.media : null
-            isLoading: dashboard.mediaLoading
-            members: dashboard.members
-            mediaCookieHeader: parent.parent.holdCookie ? "" : dashboard.serverCookieHeader
+            mediaCookieHeader: parent.parent.holdCookie ? "" : dashboard.selectedServer.cookieHeader
             assetsCookieHeader: dashboard.assetsCookieHeader
-            mediaTab: dashboard.selectedTab
         }
     }
     OverlayHost {

@@ -22,15 +22,7 @@ inline const char *const kServerFrameScene = R"(Item {
         ServerContent {
             id: frame
             anchors.fill: parent
-            serverSelected: dashboard.hasSelectedServer
-            serverId: dashboard.selectedServerId
-            members: dashboard.members
-            currentUser: dashboard.user
-            storage: dashboard.storage
-            tabMedia: dashboard.hasTabMedia ? dashboard.media : null
-            loading: dashboard.mediaLoading
-            selectedTab: dashboard.selectedTab
-            dashboard: dashboard
+            server: dashboard.selectedServer
             onTabChangeRequested: (tab) => dashboard.changeTab(tab)
             onMediaUploaded: (serverId, mediaContext, mediaId) => dashboard.mediaUploaded(serverId, mediaContext, mediaId)
             onStorageRefreshRequested: (serverId) => dashboard.storageChanged(serverId)
@@ -61,7 +53,8 @@ inline std::unique_ptr<QQuickView> showServerFrame(const QString &serverId)
         return nullptr;
     dashboard->selectServer(serverId);
     const bool ready = QTest::qWaitFor([&view, dashboard] {
-        return dashboard->hasTabMedia() && !dashboard->mediaLoading() && dashboard->hasStorage()
+        const SelectedServerState *server = dashboard->selectedServer();
+        return server->hasTabMedia() && !server->mediaLoading() && server->hasStorage()
                && findItemBelow(view->contentItem(), QStringLiteral("navigationBar"));
     });
     return ready ? std::move(view) : nullptr;

@@ -26,7 +26,7 @@ Item {
 
     Connections {
         target: page.dashboard
-        function onChanged() { page.showNotification() }
+        function onNotificationChanged() { page.showNotification() }
     }
 
     NotificationBannerSlot {

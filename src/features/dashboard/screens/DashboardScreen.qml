@@ -57,13 +57,11 @@ DashboardScreenState {
     Component {
         id: userTab
         UserTab {
-            // Read once per change: the state builds the map anew on every read.
-            readonly property var user: dashboard.user
             objectName: "userTab"
-            username: user.username ?? ""
-            identifier: user.identifier ?? ""
-            usernameUpdatedAt: user.usernameUpdatedAt ?? null
-            identifierUpdatedAt: user.identifierUpdatedAt ?? null
+            username: dashboard.username
+            identifier: dashboard.userIdentifier
+            usernameUpdatedAt: dashboard.usernameUpdatedAt
+            identifierUpdatedAt: dashboard.identifierUpdatedAt
             profilePictureUrl: dashboard.avatarSource
             assetsCookieHeader: dashboard.assetsCookieHeader
             screenState: dashboard
@@ -188,30 +186,15 @@ DashboardScreenState {
         ServerContent {
             objectName: "serverContent"
             anchors.fill: parent
+            server: dashboard.selectedServer
             serverTitleKey: dashboard.serverTitleKey
-            serverSelected: dashboard.hasSelectedServer
             rightSidebarWidth: sidebar.width
             headerHeight: 55
             spacing: 10
-            serverName: selected.serverName
-            serverId: dashboard.selectedServerId
-            creatorId: selected.creator
-            bannerUrl: selected.bannerUrl
-            members: dashboard.members
-            currentUser: dashboard.user
             ownAvatarUrl: dashboard.avatarSource
-            storage: dashboard.storage
-            tabMedia: dashboard.hasTabMedia ? dashboard.media : null
-            loading: dashboard.mediaLoading
-            sidebarLoading: dashboard.mediaLoading && dashboard.members.length === 0 && !dashboard.hasStorage
-            mediaCookieHeader: dashboard.serverCookieHeader
             assetsCookieHeader: dashboard.assetsCookieHeader
-            selectedTab: dashboard.selectedTab
-            accentColour: selected.accentColourText
             serverNameController: dashboard.serverNameController
-            dashboard: dashboard
             onTabChangeRequested: (tab) => dashboard.changeTab(tab)
-            onDismissNewRequested: (mediaId) => dashboard.dismissNew(mediaId)
             onRefreshRequested: dashboard.refreshSelectedServerData()
             onStorageRefreshRequested: (serverId) => dashboard.storageChanged(serverId)
             onMediaUploaded: (serverId, mediaContext, mediaId) => dashboard.mediaUploaded(serverId, mediaContext, mediaId)
@@ -227,9 +210,12 @@ DashboardScreenState {
             id: notifications
         }
 
+        function followNotification() { if (dashboard.notificationMessage === "" || dashboard.addServerMenuOpen) notifications.clear(); else notifications.show(dashboard.notificationMessage, dashboard.notificationType) }
+
         Connections {
             target: dashboard
-            function onChanged() { if (dashboard.notificationMessage === "" || dashboard.addServerMenuOpen) notifications.clear(); else notifications.show(dashboard.notificationMessage, dashboard.notificationType) }
+            function onNotificationChanged() { content.followNotification() }
+            function onAddServerMenuOpenChanged() { content.followNotification() }
         }
 
         // The card rises out of the media area's top edge over the main column; its lower half,

@@ -63,7 +63,7 @@ void DashboardScreenState::scheduleServerCookieRenewal(const QString &serverId, 
     m_serverCookieTimer.reset();
     QPointer<DashboardScreenState> self(this);
     m_serverCookieTimer = callAfter(delay, [self, serverId] {
-        if (self && self->m_selectedId == serverId)
+        if (self && self->selectedServerId() == serverId)
             UnhandledTask::start(self->fetchAndScheduleCloudfrontCookie(serverId));
     });
 }
@@ -90,8 +90,7 @@ QCoro::Task<void> DashboardScreenState::manageAssetsCloudfrontCookieLifecycle()
             const std::chrono::milliseconds left = remaining(*expiry, now());
             if (wholeMinutes(left) > reuseMinutes - 1) {
                 m_assetsCookieExpiry = expiry;
-                m_assetsCookieHeader = header;
-                rebuild();
+                setAssetsCookieHeader(header);
                 scheduleAssetsRenewal(renewalDelay(left));
                 co_return;
             }
@@ -118,8 +117,7 @@ QCoro::Task<void> DashboardScreenState::fetchAndScheduleAssetsCloudfrontCookie()
         const std::optional<QString> header = co_await ApiClient::getCloudfrontAssetsCookiesHeader();
         if (!self)
             co_return;
-        m_assetsCookieHeader = header;
-        rebuild();
+        setAssetsCookieHeader(header);
         if (header && !m_loggingOut) {
             co_await store->write(assetsCookieHeaderKey, *header);
             co_await store->write(assetsCookieExpirationKey, exp);
@@ -144,10 +142,9 @@ QCoro::Task<void> DashboardScreenState::manageCloudfrontCookieLifecycle(QString 
         co_return;
     }
     const std::optional<QString> header = co_await ApiClient::getCloudfrontCookiesHeader(serverId);
-    if (!self || m_selectedId != serverId)
+    if (!self || selectedServerId() != serverId)
         co_return;
-    m_serverCookieHeader = header;
-    rebuild();
+    m_selected->setCookieHeader(header);
     scheduleServerCookieRenewal(serverId, renewalDelay(remaining(*expiry, at)));
 }
 
@@ -162,10 +159,9 @@ QCoro::Task<void> DashboardScreenState::fetchAndScheduleCloudfrontCookie(QString
             co_return;
         m_serverCookieExpiry.insert(serverId, expiry);
         const std::optional<QString> header = co_await ApiClient::getCloudfrontCookiesHeader(serverId);
-        if (!self || m_selectedId != serverId)
+        if (!self || selectedServerId() != serverId)
             co_return;
-        m_serverCookieHeader = header;
-        rebuild();
+        m_selected->setCookieHeader(header);
         scheduleServerCookieRenewal(serverId, serverCookieRenewal);
     } catch (...) {
         qCDebug(lcDashboard).noquote() << QStringLiteral("Failed to fetch cloudfront signed cookie: ")

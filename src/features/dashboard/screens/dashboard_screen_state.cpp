@@ -32,10 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto focusRefreshAfter = 60s;
-constexpr auto thumbnailAttempts = 4;
-constexpr auto thumbnailAttemptWait = 1s;
-constexpr auto tabMediaTries = 20;
-constexpr auto tabMediaWait = 500ms;
 constexpr auto notificationLifetime = 5s;
 
 bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
@@ -52,8 +48,6 @@ QString failureMessage(const std::exception_ptr &error)
     return QStringLiteral("An unexpected error occurred.");
 }
 
-QVariant optionalText(const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); }
-
 QVariant optionalDate(const std::optional<DateTime> &date) { return date ? QVariant(date->toQDateTime()) : QVariant(); }
 
 } // namespace
@@ -64,10 +58,12 @@ DashboardScreenState::DashboardScreenState(SecureStorage &store, QQuickItem *par
     : QQuickItem(parent), m_store(store),
       // Deleted from the event loop: its last owner may let go inside the tracker's own signal.
       m_tracker(new NewMediaTracker(std::make_shared<FileSeenMediaStorage>()), [](NewMediaTracker *tracker) { tracker->deleteLater(); }),
-      m_serverModel(new ServerListModel(this)), m_mediaModel(new MediaListModel(this)),
+      m_serverModel(new ServerListModel(this)), m_selected(new SelectedServerState(m_tracker, this)),
       m_newServerName(new TextController(this)), m_inviteCode(new TextController(this)),
       m_serverName(new TextController(this)), m_serverTitleKey(new ServerTitleKey(this))
 {
+    connect(m_selected, &SelectedServerState::newMarksChanged, this, &DashboardScreenState::rebuildServerRows);
+    connect(m_selected, &SelectedServerState::viewerMembershipLoaded, this, &DashboardScreenState::applyViewerMembership);
 }
 
 DashboardScreenState::~DashboardScreenState()
@@ -109,6 +105,7 @@ void DashboardScreenState::start()
     CustomTitleBar::instance().setAddServerHandler(this, &DashboardScreenState::showAddServerMenu);
     m_windowFocus = connect(&WindowManager::instance(), &WindowManager::focused, this, &DashboardScreenState::onWindowFocus);
     m_requests = std::make_shared<DashboardRequests>();
+    m_selected->setRequests(m_requests);
     UnhandledTask::start(getServers());
     UnhandledTask::start(getUserInfo());
 }
@@ -135,48 +132,56 @@ DashboardScreenState::Slot DashboardScreenState::callAfter(std::chrono::millisec
 
 // --- what QML reads ---
 
-QVariantList DashboardScreenState::members() const
+QVariant DashboardScreenState::usernameUpdatedAt() const { return m_user ? optionalDate(m_user->usernameUpdatedAt) : QVariant(); }
+
+QVariant DashboardScreenState::identifierUpdatedAt() const
 {
-    QVariantList list;
-    for (const ServerMember &member : m_members) {
-        list.append(QVariantMap{{QStringLiteral("memberId"), member.memberId},
-                                {QStringLiteral("username"), member.username},
-                                {QStringLiteral("identifier"), member.identifier},
-                                {QStringLiteral("profilePictureThumbnailS3Key"), optionalText(member.profilePictureThumbnailS3Key)},
-                                {QStringLiteral("isAdmin"), member.isAdmin},
-                                {QStringLiteral("joinDate"), member.joinDate.toQDateTime()}});
-    }
-    return list;
+    return m_user ? optionalDate(m_user->identifierUpdatedAt) : QVariant();
 }
 
-QVariantMap DashboardScreenState::storage() const
+void DashboardScreenState::setServersLoading(bool loading)
 {
-    if (!m_storage)
-        return {};
-    const GetServerStorageData &s = *m_storage;
-    return {{QStringLiteral("capacityBytes"), s.capacityBytes}, {QStringLiteral("occupiedBytes"), s.occupiedBytes},
-            {QStringLiteral("reservedBytes"), s.reservedBytes}, {QStringLiteral("reservedCount"), s.reservedCount},
-            {QStringLiteral("videosBytes"), s.videosBytes},     {QStringLiteral("imagesBytes"), s.imagesBytes},
-            {QStringLiteral("audioBytes"), s.audioBytes},       {QStringLiteral("videosCount"), s.videosCount},
-            {QStringLiteral("imagesCount"), s.imagesCount},     {QStringLiteral("audioCount"), s.audioCount}};
+    if (loading == m_serversLoading)
+        return;
+    m_serversLoading = loading;
+    emit serversLoadingChanged();
 }
 
-QVariantMap DashboardScreenState::user() const
+void DashboardScreenState::setUser(const std::optional<UserInfo> &user)
 {
-    if (!m_user)
-        return {};
-    const UserInfo &u = *m_user;
-    return {{QStringLiteral("id"), u.id},
-            {QStringLiteral("email"), u.email},
-            {QStringLiteral("username"), u.username},
-            {QStringLiteral("identifier"), u.identifier},
-            {QStringLiteral("profilePictureThumbnailS3Key"), optionalText(u.profilePictureThumbnailS3Key)},
-            {QStringLiteral("creationDate"), u.creationDate.toQDateTime()},
-            {QStringLiteral("usernameUpdatedAt"), optionalDate(u.usernameUpdatedAt)},
-            {QStringLiteral("identifierUpdatedAt"), optionalDate(u.identifierUpdatedAt)},
-            {QStringLiteral("videosUploaded"), u.videosUploaded},
-            {QStringLiteral("imagesUploaded"), u.imagesUploaded},
-            {QStringLiteral("audioUploaded"), u.audioUploaded}};
+    if (user == m_user)
+        return;
+    m_user = user;
+    m_selected->setCurrentUserId(m_user ? std::optional<QString>(m_user->id) : std::nullopt);
+    emit userChanged();
+}
+
+void DashboardScreenState::setUserLoading(bool loading)
+{
+    if (loading == m_userLoading)
+        return;
+    m_userLoading = loading;
+    emit userLoadingChanged();
+}
+
+void DashboardScreenState::setAvatarSource(const std::optional<QString> &source)
+{
+    if (source == m_avatarSource)
+        return;
+    const QString before = avatarSource();
+    m_avatarSource = source;
+    if (avatarSource() != before)
+        emit avatarSourceChanged();
+}
+
+void DashboardScreenState::setAssetsCookieHeader(const std::optional<QString> &header)
+{
+    if (header == m_assetsCookieHeader)
+        return;
+    const QString before = assetsCookieHeader();
+    m_assetsCookieHeader = header;
+    if (assetsCookieHeader() != before)
+        emit assetsCookieHeaderChanged();
 }
 
 QList<int> DashboardScreenState::newMediaCounts(const QString &serverId) const
@@ -190,27 +195,7 @@ QList<int> DashboardScreenState::newMediaCounts(const QString &serverId) const
     return result;
 }
 
-bool DashboardScreenState::isNewMedia(const QString &mediaId) const
-{
-    return m_selectedId && m_tracker->newOnLoad(*m_selectedId, m_selectedTab).contains(mediaId);
-}
-
-void DashboardScreenState::dismissNew(const QString &mediaId)
-{
-    if (!m_selectedId)
-        return;
-    m_tracker->dismissNew(*m_selectedId, m_selectedTab, mediaId);
-    rebuild();
-}
-
 // --- rebuild ---
-
-void DashboardScreenState::rebuild()
-{
-    rebuildServerRows();
-    rebuildMediaRows();
-    emit changed();
-}
 
 void DashboardScreenState::rebuildServerRows()
 {
@@ -218,20 +203,13 @@ void DashboardScreenState::rebuildServerRows()
     rows.reserve(m_servers.size());
     for (const Server &server : m_servers)
         rows.append({server, m_accentColours.value(server.id, AppColours::fromHex(server.accentColour)),
-                     m_selectedId == server.id, newMediaCounts(server.id)});
+                     selectedServerId() == server.id, newMediaCounts(server.id)});
     m_serverModel->setRows(std::move(rows));
-}
-
-void DashboardScreenState::rebuildMediaRows()
-{
-    QList<MediaListModel::Row> rows;
-    if (m_tabMedia) {
-        const MediaIdSet fresh = m_selectedId ? m_tracker->newOnLoad(*m_selectedId, m_selectedTab) : MediaIdSet();
-        rows.reserve(m_tabMedia->media.size());
-        for (const ServerMediaItem &item : m_tabMedia->media)
-            rows.append({item, fresh.contains(item.id)});
+    // While deselected the state keeps the record of the server that slides out.
+    if (const std::optional<QString> id = selectedServerId()) {
+        const auto server = std::find_if(m_servers.cbegin(), m_servers.cend(), [&](const Server &s) { return s.id == *id; });
+        m_selected->setRecord(server == m_servers.cend() ? std::nullopt : std::optional<Server>(*server));
     }
-    m_mediaModel->setRows(std::move(rows));
 }
 
 // --- the server list and the user ---
@@ -268,14 +246,14 @@ QCoro::Task<void> DashboardScreenState::getServers(bool isBackgroundRefresh)
             m_tracker->updateServerMediaIds(*reply.data.mediaIds);
         for (const Server &server : std::as_const(m_servers))
             m_accentColours.insert(server.id, AppColours::fromHex(server.accentColour));
-        m_serversLoading = false;
-        rebuild();
+        rebuildServerRows();
+        setServersLoading(false);
     } catch (...) {
         if (!self || isBackgroundRefresh || load != m_listLoadCounter)
             co_return;
         m_servers.clear();
-        m_serversLoading = false;
-        rebuild();
+        rebuildServerRows();
+        setServersLoading(false);
     }
 }
 
@@ -290,12 +268,11 @@ QCoro::Task<void> DashboardScreenState::getUserInfo()
     }
     if (!self)
         co_return;
-    m_userLoading = false;
     if (loaded) {
-        m_user = loaded;
-        m_avatarSource = resolveMediaUrl(m_avatarSource, profilePictureUrlFromS3Key(m_user->profilePictureThumbnailS3Key), now());
+        setUser(loaded);
+        setAvatarSource(resolveMediaUrl(m_avatarSource, profilePictureUrlFromS3Key(m_user->profilePictureThumbnailS3Key), now()));
     }
-    rebuild();
+    setUserLoading(false);
     if (loaded)
         UnhandledTask::start(loadSeenMedia(loaded->id));
 }
@@ -311,7 +288,8 @@ QCoro::Task<void> DashboardScreenState::loadSeenMedia(QString userId)
     if (!self)
         co_return;
     m_seenMediaLoading = false;
-    rebuild();
+    rebuildServerRows();
+    m_selected->rebuildMediaRows();
 }
 
 void DashboardScreenState::refreshUserInfo()
@@ -322,8 +300,7 @@ void DashboardScreenState::refreshUserInfo()
 
 void DashboardScreenState::updateUserProfilePicture(const QString &source)
 {
-    m_avatarSource = source.isEmpty() ? std::nullopt : std::optional<QString>(source);
-    rebuild();
+    setAvatarSource(source.isEmpty() ? std::nullopt : std::optional<QString>(source));
 }
 
 std::optional<QString> DashboardScreenState::resolveMediaUrl(const std::optional<QString> &current,
@@ -369,7 +346,7 @@ QString DashboardScreenState::baseUrl(const QString &url)
 
 void DashboardScreenState::tapServer(const QString &serverId)
 {
-    setSelectedServer(m_selectedId == serverId ? std::nullopt : std::optional<QString>(serverId));
+    setSelectedServer(selectedServerId() == serverId ? std::nullopt : std::optional<QString>(serverId));
 }
 
 void DashboardScreenState::selectServer(const QString &serverId)
@@ -379,19 +356,22 @@ void DashboardScreenState::selectServer(const QString &serverId)
 
 void DashboardScreenState::setSelectedServer(const std::optional<QString> &id)
 {
-    const bool changed = id != m_selectedId;
+    const bool changed = id != selectedServerId();
     if (changed) {
         m_tracker->clearNew();
-        if (!m_selectedId && id)
-            m_selectedTab = m_tracker->defaultTab(*id).value_or(ServerMediaTab::videos);
+        if (!selectedServerId() && id)
+            m_selected->setTab(m_tracker->defaultTab(*id).value_or(ServerMediaTab::videos));
     }
-    m_selectedId = id;
-    rebuild();
+    m_selected->select(id);
+    rebuildServerRows();
+    m_selected->rebuildMediaRows();
+    if (changed)
+        emit selectedServerIdChanged();
     m_serverCookieTimer.reset();
-    if (!m_selectedId)
+    if (!id)
         return;
-    UnhandledTask::start(fetchSelectedServerData(changed));
-    UnhandledTask::start(manageCloudfrontCookieLifecycle(*m_selectedId));
+    UnhandledTask::start(m_selected->fetchSelectedServerData(changed));
+    UnhandledTask::start(manageCloudfrontCookieLifecycle(*id));
 }
 
 void DashboardScreenState::changeTab(int index)
@@ -399,23 +379,26 @@ void DashboardScreenState::changeTab(int index)
     const std::optional<ServerMediaTab> tab = ServerMediaTab::fromIndex(index);
     if (!tab)
         return;
-    const bool hasNew = m_selectedId && m_tracker->newCounts(*m_selectedId).contains(*tab);
-    if (*tab == m_selectedTab && !hasNew)
+    const std::optional<QString> id = selectedServerId();
+    const bool hasNew = id && m_tracker->newCounts(*id).contains(*tab);
+    if (*tab == m_selected->tab() && !hasNew)
         return;
-    if (*tab != m_selectedTab)
+    if (*tab != m_selected->tab())
         m_tracker->clearNew();
-    m_selectedTab = *tab;
-    rebuild();
-    if (m_selectedId)
-        UnhandledTask::start(fetchSelectedServerData());
+    m_selected->setTab(*tab);
+    rebuildServerRows();
+    m_selected->rebuildMediaRows();
+    if (id)
+        UnhandledTask::start(m_selected->fetchSelectedServerData());
 }
 
 QVariantList DashboardScreenState::defaultTabMenuRows(int index) const
 {
     const std::optional<ServerMediaTab> tab = ServerMediaTab::fromIndex(index);
-    if (!m_selectedId || !tab)
+    const std::optional<QString> id = selectedServerId();
+    if (!id || !tab)
         return {};
-    if (*tab == m_tracker->defaultTab(*m_selectedId).value_or(ServerMediaTab::videos)) {
+    if (*tab == m_tracker->defaultTab(*id).value_or(ServerMediaTab::videos)) {
         return {QVariantMap{{QStringLiteral("label"), QStringLiteral("Current Default Tab")},
                             {QStringLiteral("iconPath"), QStringLiteral("assets/icons/checkmark.svg")},
                             {QStringLiteral("iconColour"), QColor::fromRgba(0xFF146919)},
@@ -430,10 +413,10 @@ QVariantList DashboardScreenState::defaultTabMenuRows(int index) const
 void DashboardScreenState::makeDefaultTab(int index)
 {
     const std::optional<ServerMediaTab> tab = ServerMediaTab::fromIndex(index);
-    if (!m_selectedId || !tab)
+    const std::optional<QString> id = selectedServerId();
+    if (!id || !tab)
         return;
-    m_tracker->setDefaultTab(*m_selectedId, *tab);
-    emit changed();
+    m_tracker->setDefaultTab(*id, *tab);
 }
 
 QStringList DashboardScreenState::serverBannerMenuActions(const QString &serverId) const
@@ -457,7 +440,7 @@ void DashboardScreenState::runServerBannerMenuAction(const QString &serverId, co
         return;
     const QPointer<DashboardScreenState> self(this);
     if (action == QLatin1String("settings")) {
-        if (m_selectedId == serverId) {
+        if (selectedServerId() == serverId) {
             openServerSettings();
             return;
         }
@@ -495,86 +478,30 @@ void DashboardScreenState::openServerSettings()
 
 // --- the selected server's data ---
 
-void DashboardScreenState::refreshSelectedServerData() { UnhandledTask::start(fetchSelectedServerData()); }
+void DashboardScreenState::refreshSelectedServerData() { UnhandledTask::start(m_selected->fetchSelectedServerData()); }
 
-bool DashboardScreenState::isStaleDashboardRequest(quint64 counter, const QString &serverId) const
+void DashboardScreenState::applyViewerMembership(const QString &serverId, bool isAdmin, const std::optional<QString> &bannerUrl)
 {
-    return m_dashboardRequestCounter != counter || m_selectedId != serverId;
-}
-
-QCoro::Task<void> DashboardScreenState::fetchSelectedServerData(bool clearData)
-{
-    if (!m_selectedId)
-        co_return;
-    QPointer<DashboardScreenState> self(this);
-    const QString serverId = *m_selectedId;
-    const ServerMediaTab tab = m_selectedTab;
-    const quint64 request = ++m_dashboardRequestCounter;
-    const quint64 storageRequest = ++m_storageRequestCounter;
-    m_mediaLoading = true;
-    m_tabMedia.reset();
-    if (clearData) {
-        m_members.clear();
-        m_storage.reset();
-        m_serverCookieHeader.reset();
-    }
-    rebuild();
-
-    const auto requests = m_requests;
-    std::optional<GetServerDashboardResponse> reply;
-    try {
-        reply = (co_await requests->getServerDashboardService.request(serverId, tab.mediaContext())).data;
-    } catch (...) {
-    }
-    if (!self || isStaleDashboardRequest(request, serverId))
-        co_return;
-    if (!reply) {
-        m_members.clear();
-        if (m_storageRequestCounter == storageRequest)
-            m_storage.reset();
-        m_tabMedia.reset();
-        m_mediaLoading = false;
-        rebuild();
-        co_return;
-    }
-
-    m_members = reply->membersData ? reply->membersData->members : QList<ServerMember>();
-    if (m_storageRequestCounter == storageRequest)
-        m_storage = reply->storageData;
-    m_tabMedia = reply->mediaData;
-    m_mediaLoading = false;
-    if (m_tabMedia) {
-        QStringList ids;
-        MediaIdSet own;
-        for (const ServerMediaItem &item : m_tabMedia->media) {
-            ids.append(item.id);
-            if (m_user && item.createdBy == m_user->id)
-                own.insert(item.id);
-        }
-        m_tracker->markTabLoaded(serverId, tab, ids, own);
-    }
-    if (m_user) {
-        const QString userId = m_user->id;
-        const auto member = std::find_if(m_members.cbegin(), m_members.cend(),
-                                         [&](const ServerMember &m) { return m.memberId == userId; });
-        const auto server = std::find_if(m_servers.begin(), m_servers.end(), [&](const Server &s) { return s.id == serverId; });
-        if (member != m_members.cend() && server != m_servers.end()) {
-            const bool has = server->admins.contains(userId);
-            const std::optional<QString> banner = resolveMediaUrl(server->bannerUrl, reply->bannerUrl, now());
-            QStringList admins = server->admins;
-            if (member->isAdmin && !has)
-                admins.append(userId);
-            else if (!member->isAdmin && has)
-                admins.removeAll(userId);
-            if (admins != server->admins || banner != server->bannerUrl) {
-                Server copy = *server;
-                copy.admins = admins;
-                copy.bannerUrl = banner;
-                *server = std::move(copy);
-            }
-        }
-    }
-    rebuild();
+    if (!m_user)
+        return;
+    const QString userId = m_user->id;
+    const auto server = std::find_if(m_servers.begin(), m_servers.end(), [&](const Server &s) { return s.id == serverId; });
+    if (server == m_servers.end())
+        return;
+    const bool has = server->admins.contains(userId);
+    const std::optional<QString> banner = resolveMediaUrl(server->bannerUrl, bannerUrl, now());
+    QStringList admins = server->admins;
+    if (isAdmin && !has)
+        admins.append(userId);
+    else if (!isAdmin && has)
+        admins.removeAll(userId);
+    if (admins == server->admins && banner == server->bannerUrl)
+        return;
+    Server copy = *server;
+    copy.admins = admins;
+    copy.bannerUrl = banner;
+    *server = std::move(copy);
+    rebuildServerRows();
 }
 
 void DashboardScreenState::onWindowFocus()
@@ -594,78 +521,21 @@ void DashboardScreenState::mediaUploaded(const QString &serverId, const QString 
 
 void DashboardScreenState::uploadCompleted(const QString &serverId, ServerMediaTab tab, const QString &mediaId)
 {
-    if (m_selectedId != serverId)
+    if (selectedServerId() != serverId)
         return;
-    if (tab != m_selectedTab)
+    if (tab != m_selected->tab())
         m_tracker->clearNew();
-    m_selectedTab = tab;
-    rebuild();
-    UnhandledTask::start(fetchSelectedServerData());
+    m_selected->setTab(tab);
+    rebuildServerRows();
+    m_selected->rebuildMediaRows();
+    UnhandledTask::start(m_selected->fetchSelectedServerData());
     if (tab != ServerMediaTab::audio)
-        UnhandledTask::start(pollMediaThumbnail(serverId, tab, mediaId));
+        UnhandledTask::start(m_selected->pollMediaThumbnail(serverId, tab, mediaId));
 }
 
-QCoro::Task<void> DashboardScreenState::pollMediaThumbnail(QString serverId, ServerMediaTab tab, QString mediaId)
+void DashboardScreenState::storageChanged(const QString &serverId)
 {
-    QPointer<DashboardScreenState> self(this);
-    const auto requests = m_requests;
-    for (int attempt = 0; attempt < thumbnailAttempts; ++attempt) {
-        co_await sleepFor(this, thumbnailAttemptWait);
-        if (!self)
-            co_return;
-        std::optional<QString> key;
-        try {
-            const auto reply = co_await requests->getSingleServerMediaService.request(mediaId, serverId);
-            if (reply.data.media)
-                key = reply.data.media->thumbnailS3Key;
-        } catch (...) {
-        }
-        // The next sleep is the state's own, so it must still be there.
-        if (!self)
-            co_return;
-        if (isBlank(key))
-            continue;
-        for (int tries = 0; tries < tabMediaTries; ++tries) {
-            if (!self || m_selectedId != serverId || m_selectedTab != tab)
-                co_return;
-            if (!m_tabMedia) {
-                co_await sleepFor(this, tabMediaWait);
-                continue;
-            }
-            QList<ServerMediaItem> list = m_tabMedia->media;
-            const auto item = std::find_if(list.begin(), list.end(), [&](const ServerMediaItem &m) { return m.id == mediaId; });
-            if (item != list.end()) {
-                *item = item->withThumbnailS3Key(key);
-                m_tabMedia = GetServerMediaData{std::move(list), m_tabMedia->count, m_tabMedia->mediaContext};
-                rebuild();
-            }
-            co_return;
-        }
-        co_return;
-    }
-}
-
-void DashboardScreenState::storageChanged(const QString &serverId) { UnhandledTask::start(refreshServerStorage(serverId)); }
-
-QCoro::Task<void> DashboardScreenState::refreshServerStorage(QString serverId)
-{
-    if (m_selectedId != serverId)
-        co_return;
-    QPointer<DashboardScreenState> self(this);
-    const quint64 storageRequest = ++m_storageRequestCounter;
-    const auto requests = m_requests;
-    try {
-        const auto reply = co_await requests->getServerStorageService.request(serverId);
-        if (!self)
-            co_return;
-        if (m_storageRequestCounter == storageRequest && m_selectedId == serverId && reply.data.storageData) {
-            m_storage = reply.data.storageData;
-            rebuild();
-        }
-    } catch (...) {
-        qCDebug(lcDashboard).noquote() << QStringLiteral("Failed to refresh server storage: ")
-                + UnhandledTask::describe(std::current_exception());
-    }
+    UnhandledTask::start(m_selected->refreshServerStorage(serverId));
 }
 
 // --- server actions used by the views below ---
@@ -674,14 +544,20 @@ void DashboardScreenState::showNotification(const QString &message, Notification
 {
     m_notificationMessage = message;
     m_notificationType = type;
-    rebuild();
+    emit notificationChanged();
     QPointer<DashboardScreenState> self(this);
     m_notificationTimer = callAfter(notificationLifetime, [self] {
-        if (!self)
-            return;
-        self->m_notificationMessage.reset();
-        self->rebuild();
+        if (self)
+            self->clearNotification();
     });
+}
+
+void DashboardScreenState::clearNotification()
+{
+    if (!m_notificationMessage)
+        return;
+    m_notificationMessage.reset();
+    emit notificationChanged();
 }
 
 void DashboardScreenState::showAddServerMenu()
@@ -692,9 +568,9 @@ void DashboardScreenState::showAddServerMenu()
     OpenMenus::dismissAll();
     m_newServerName->setText(QString());
     m_inviteCode->setText(QString());
-    m_notificationMessage.reset();
     m_notificationTimer.reset();
-    emit changed();
+    clearNotification();
+    emit addServerMenuOpenChanged();
     QPointer<DashboardScreenState> self(this);
     if (!AddServerDialog::open(this, [self] {
             if (self)
@@ -708,8 +584,8 @@ void DashboardScreenState::addServerMenuClosed()
     m_addServerMenuOpen = false;
     m_notificationTimer.reset();
     // The dialog's message goes with it, so the dashboard's own slot does not show it after.
-    m_notificationMessage.reset();
-    emit changed();
+    clearNotification();
+    emit addServerMenuOpenChanged();
 }
 
 QCoro::Task<void> DashboardScreenState::createServer(QPointer<AddServerDialog> dialog)
@@ -793,9 +669,11 @@ QCoro::Task<void> DashboardScreenState::endMembership(std::function<QCoro::Task<
         co_return;
     }
     showNotification(success, NotificationType::Success);
-    m_selectedId.reset();
-    m_members.clear();
-    rebuild();
+    // The members stay with the state that slides out; the next selection replaces them.
+    m_selected->select(std::nullopt);
+    rebuildServerRows();
+    m_selected->rebuildMediaRows();
+    emit selectedServerIdChanged();
     UnhandledTask::start(getServers());
 }
 
@@ -836,7 +714,7 @@ void DashboardScreenState::syncServerName(const QString &serverId, const QString
             server = std::move(copy);
         }
     }
-    rebuild();
+    rebuildServerRows();
 }
 
 void DashboardScreenState::updateServerAccentColour(const QString &serverId, const QString &hex)
@@ -849,7 +727,7 @@ void DashboardScreenState::updateServerAccentColour(const QString &serverId, con
             server = std::move(copy);
         }
     }
-    rebuild();
+    rebuildServerRows();
 }
 
 void DashboardScreenState::updateServerBanner(const QString &serverId, const std::optional<QString> &source)
@@ -861,7 +739,7 @@ void DashboardScreenState::updateServerBanner(const QString &serverId, const std
             server = std::move(copy);
         }
     }
-    rebuild();
+    rebuildServerRows();
     if (!source)
         UnhandledTask::start(getServers());
 }

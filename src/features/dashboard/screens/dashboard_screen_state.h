@@ -6,8 +6,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickItem>
+#include <QVariant>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -15,6 +15,7 @@
 
 #include "features/dashboard/models/server_media_tab.h"
 #include "features/dashboard/screens/dashboard_models.h"
+#include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/services/dashboard/server_dashboard_records.h"
 #include "features/dashboard/services/members/server_member.h"
 #include "features/dashboard/services/users/user_info.h"
@@ -31,8 +32,9 @@ class SecureStorage;
 struct DashboardRequests;
 
 // The one owner of everything the dashboard shows: the server list and selection, the selected
-// server's data for the selected tab, the user, the signed CDN cookies and the new-media
-// tracker. Views below it draw these and call back; none of them loads on its own.
+// server's state (its data for the selected tab), the user, the signed CDN cookies and the
+// new-media tracker. Each property notifies only its own changes. Views below it draw these and
+// call back; none of them loads on its own.
 class DashboardScreenState : public QQuickItem
 {
     // One pending one-shot call; replacing or resetting it cancels the call.
@@ -47,30 +49,29 @@ class DashboardScreenState : public QQuickItem
     QML_ELEMENT
 
     Q_PROPERTY(ServerListModel *servers READ servers CONSTANT)
-    Q_PROPERTY(bool serversLoading READ serversLoading NOTIFY changed)
-    Q_PROPERTY(QString selectedServerId READ selectedServerIdText NOTIFY changed)
-    Q_PROPERTY(bool hasSelectedServer READ hasSelectedServer NOTIFY changed)
-    Q_PROPERTY(int selectedTab READ selectedTabIndex NOTIFY changed)
+    Q_PROPERTY(bool serversLoading READ serversLoading NOTIFY serversLoadingChanged)
+    Q_PROPERTY(QString selectedServerId READ selectedServerIdText NOTIFY selectedServerIdChanged)
+    Q_PROPERTY(bool hasSelectedServer READ hasSelectedServer NOTIFY selectedServerIdChanged)
+    // What the views below show of the selected server, kept while a deselection slides out.
+    Q_PROPERTY(SelectedServerState *selectedServer READ selectedServer CONSTANT)
 
-    Q_PROPERTY(MediaListModel *media READ media CONSTANT)
-    Q_PROPERTY(bool hasTabMedia READ hasTabMedia NOTIFY changed)
-    Q_PROPERTY(int mediaCount READ mediaCount NOTIFY changed)
-    Q_PROPERTY(bool mediaLoading READ mediaLoading NOTIFY changed)
-    Q_PROPERTY(QVariantList members READ members NOTIFY changed)
-    Q_PROPERTY(QVariantMap storage READ storage NOTIFY changed)
-    Q_PROPERTY(bool hasStorage READ hasStorage NOTIFY changed)
+    // The signed-in user's record; empty texts and nulls while there is none.
+    Q_PROPERTY(bool hasUser READ hasUser NOTIFY userChanged)
+    Q_PROPERTY(QString userId READ userId NOTIFY userChanged)
+    Q_PROPERTY(QString username READ username NOTIFY userChanged)
+    Q_PROPERTY(QString userIdentifier READ userIdentifier NOTIFY userChanged)
+    // Dates, or null when never changed.
+    Q_PROPERTY(QVariant usernameUpdatedAt READ usernameUpdatedAt NOTIFY userChanged)
+    Q_PROPERTY(QVariant identifierUpdatedAt READ identifierUpdatedAt NOTIFY userChanged)
+    Q_PROPERTY(bool userLoading READ userLoading NOTIFY userLoadingChanged)
+    Q_PROPERTY(QString avatarSource READ avatarSource NOTIFY avatarSourceChanged)
 
-    Q_PROPERTY(QVariantMap user READ user NOTIFY changed)
-    Q_PROPERTY(bool hasUser READ hasUser NOTIFY changed)
-    Q_PROPERTY(bool userLoading READ userLoading NOTIFY changed)
-    Q_PROPERTY(QString avatarSource READ avatarSource NOTIFY changed)
+    Q_PROPERTY(QString assetsCookieHeader READ assetsCookieHeader NOTIFY assetsCookieHeaderChanged)
 
-    Q_PROPERTY(QString assetsCookieHeader READ assetsCookieHeader NOTIFY changed)
-    Q_PROPERTY(QString serverCookieHeader READ serverCookieHeader NOTIFY changed)
-
-    Q_PROPERTY(QString notificationMessage READ notificationMessage NOTIFY changed)
-    Q_PROPERTY(NotificationType::Value notificationType READ notificationType NOTIFY changed)
-    Q_PROPERTY(bool addServerMenuOpen READ addServerMenuOpen NOTIFY changed)
+    // A notification shown again with the same text is a change too: its banner starts over.
+    Q_PROPERTY(QString notificationMessage READ notificationMessage NOTIFY notificationChanged)
+    Q_PROPERTY(NotificationType::Value notificationType READ notificationType NOTIFY notificationChanged)
+    Q_PROPERTY(bool addServerMenuOpen READ addServerMenuOpen NOTIFY addServerMenuOpenChanged)
     Q_PROPERTY(TextController *newServerNameController READ newServerNameController CONSTANT)
     Q_PROPERTY(TextController *inviteCodeController READ inviteCodeController CONSTANT)
     Q_PROPERTY(TextController *serverNameController READ serverNameController CONSTANT)
@@ -88,22 +89,18 @@ public:
     // --- what QML reads ---
     ServerListModel *servers() const { return m_serverModel; }
     bool serversLoading() const { return m_serversLoading; }
-    QString selectedServerIdText() const { return m_selectedId.value_or(QString()); }
-    bool hasSelectedServer() const { return m_selectedId.has_value(); }
-    int selectedTabIndex() const { return m_selectedTab.index(); }
-    MediaListModel *media() const { return m_mediaModel; }
-    bool hasTabMedia() const { return m_tabMedia.has_value(); }
-    int mediaCount() const { return m_tabMedia ? int(m_tabMedia->count) : 0; }
-    bool mediaLoading() const { return m_mediaLoading; }
-    QVariantList members() const;
-    QVariantMap storage() const;
-    bool hasStorage() const { return m_storage.has_value(); }
-    QVariantMap user() const;
+    QString selectedServerIdText() const { return selectedServerId().value_or(QString()); }
+    bool hasSelectedServer() const { return selectedServerId().has_value(); }
+    SelectedServerState *selectedServer() const { return m_selected; }
     bool hasUser() const { return m_user.has_value(); }
+    QString userId() const { return m_user ? m_user->id : QString(); }
+    QString username() const { return m_user ? m_user->username : QString(); }
+    QString userIdentifier() const { return m_user ? m_user->identifier : QString(); }
+    QVariant usernameUpdatedAt() const;
+    QVariant identifierUpdatedAt() const;
     bool userLoading() const { return m_userLoading; }
     QString avatarSource() const { return m_avatarSource.value_or(QString()); }
     QString assetsCookieHeader() const { return m_assetsCookieHeader.value_or(QString()); }
-    QString serverCookieHeader() const { return m_serverCookieHeader.value_or(QString()); }
     QString notificationMessage() const { return m_notificationMessage.value_or(QString()); }
     NotificationType::Value notificationType() const { return m_notificationType; }
     bool addServerMenuOpen() const { return m_addServerMenuOpen; }
@@ -114,9 +111,6 @@ public:
 
     // New items per tab of a server, in tab order (videos, images, audio).
     Q_INVOKABLE QList<int> newMediaCounts(const QString &serverId) const;
-    // Whether the item of the selected tab was new when the tab was loaded.
-    Q_INVOKABLE bool isNewMedia(const QString &mediaId) const;
-    Q_INVOKABLE void dismissNew(const QString &mediaId);
 
     // --- what QML calls ---
     // A banner tap: deselects the selected server, else selects this one.
@@ -144,9 +138,7 @@ public:
     Q_INVOKABLE void refreshUserInfo();
     Q_INVOKABLE void onWindowFocus();
 
-    // --- what the media browser, the viewer and server administration call ---
-    QCoro::Task<void> fetchSelectedServerData(bool clearData = false);
-    QCoro::Task<void> refreshServerStorage(QString serverId);
+    // --- what server administration and the add-server dialog call ---
     // The add-server dialog's "Create" and "Join": what follows the reply reaches the dialog
     // only while it exists.
     QCoro::Task<void> createServer(QPointer<AddServerDialog> dialog);
@@ -169,12 +161,8 @@ public:
     static const QString assetsCookieHeaderKey;
     static const QString assetsCookieExpirationKey;
 
-    std::optional<QString> selectedServerId() const { return m_selectedId; }
-    ServerMediaTab selectedTab() const { return m_selectedTab; }
+    std::optional<QString> selectedServerId() const { return m_selected->selectedId(); }
     const QList<Server> &serverList() const { return m_servers; }
-    const std::optional<GetServerMediaData> &tabMedia() const { return m_tabMedia; }
-    const std::optional<GetServerStorageData> &storageData() const { return m_storage; }
-    const QList<ServerMember> &memberList() const { return m_members; }
     const DashboardRequests &requests() const;
     // For tasks that may outlive this state; null before start().
     std::shared_ptr<const DashboardRequests> sharedRequests() const { return m_requests; }
@@ -189,8 +177,14 @@ public:
     static QString baseUrl(const QString &url);
 
 signals:
-    // Every change of what the dashboard shows.
-    void changed();
+    void serversLoadingChanged();
+    void selectedServerIdChanged();
+    void userChanged();
+    void userLoadingChanged();
+    void avatarSourceChanged();
+    void assetsCookieHeaderChanged();
+    void notificationChanged();
+    void addServerMenuOpenChanged();
 
 protected:
     void componentComplete() override;
@@ -201,8 +195,7 @@ private:
     QCoro::Task<void> getUserInfo();
     QCoro::Task<void> loadSeenMedia(QString userId);
     void setSelectedServer(const std::optional<QString> &id);
-    bool isStaleDashboardRequest(quint64 counter, const QString &serverId) const;
-    QCoro::Task<void> pollMediaThumbnail(QString serverId, ServerMediaTab tab, QString mediaId);
+    void applyViewerMembership(const QString &serverId, bool isAdmin, const std::optional<QString> &bannerUrl);
     void showNotification(const QString &message, NotificationType::Value type);
     void openServerSettings();
     void addServerMenuClosed();
@@ -217,10 +210,14 @@ private:
     void scheduleAssetsRenewal(std::chrono::milliseconds delay);
     void scheduleServerCookieRenewal(const QString &serverId, std::chrono::milliseconds delay);
 
-    // Redraws everything the views read from the held data.
-    void rebuild();
+    // Redraws the server list's rows, and the selected server's record, from the held data.
     void rebuildServerRows();
-    void rebuildMediaRows();
+    void setServersLoading(bool loading);
+    void setUser(const std::optional<UserInfo> &user);
+    void setUserLoading(bool loading);
+    void setAvatarSource(const std::optional<QString> &source);
+    void setAssetsCookieHeader(const std::optional<QString> &header);
+    void clearNotification();
     static QDateTime now() { return TimerSource::utcNow(); }
 
     SecureStorage &m_store;
@@ -228,7 +225,7 @@ private:
     // Shared with the last flush at dispose, which outlives this state.
     std::shared_ptr<NewMediaTracker> m_tracker;
     ServerListModel *m_serverModel;
-    MediaListModel *m_mediaModel;
+    SelectedServerState *m_selected;
     TextController *m_newServerName;
     TextController *m_inviteCode;
     TextController *m_serverName;
@@ -242,22 +239,12 @@ private:
     std::optional<QDateTime> m_lastListLoad;
     quint64 m_listLoadCounter = 0;
     QHash<QString, QColor> m_accentColours;
-    std::optional<QString> m_selectedId;
-    ServerMediaTab m_selectedTab = ServerMediaTab::videos;
-
-    std::optional<GetServerMediaData> m_tabMedia;
-    bool m_mediaLoading = false;
-    QList<ServerMember> m_members;
-    std::optional<GetServerStorageData> m_storage;
-    quint64 m_dashboardRequestCounter = 0;
-    quint64 m_storageRequestCounter = 0;
 
     std::optional<UserInfo> m_user;
     bool m_userLoading = true;
     std::optional<QString> m_avatarSource;
     bool m_seenMediaLoading = false;
 
-    std::optional<QString> m_serverCookieHeader;
     QHash<QString, QDateTime> m_serverCookieExpiry;
     Slot m_serverCookieTimer;
     std::optional<QString> m_assetsCookieHeader;

@@ -258,9 +258,9 @@ void TestDashboardScreenState::startLoadsListUserAndAssetsCookieOnce()
     const auto dashboardAt = std::find_if(entries.begin(), entries.end(), [&](const LoggedRequest &r) { return r.path == dashboardPath(m_serverA); });
     const auto cookieAt = std::find_if(entries.begin(), entries.end(), [&](const LoggedRequest &r) { return r.path == cookiePath(m_serverA); });
     QVERIFY(dashboardAt < cookieAt);
-    QTRY_VERIFY(!state.serverCookieHeader().isEmpty());
-    QCOMPARE(state.mediaCount(), 1);
-    QVERIFY(state.hasStorage());
+    QTRY_VERIFY(!state.selectedServer()->cookieHeader().isEmpty());
+    QCOMPARE(state.selectedServer()->mediaCount(), 1);
+    QVERIFY(state.selectedServer()->hasStorage());
 }
 
 void TestDashboardScreenState::selectionLoadsTheServersDefaultTab_data()
@@ -290,7 +290,7 @@ void TestDashboardScreenState::selectionLoadsTheServersDefaultTab()
     // Switching to another server keeps the tab.
     select(m_serverB);
     QCOMPARE(dashboardTabsAsked(m_serverB), QStringList{asked});
-    QCOMPARE(state.selectedTab().mediaContext(), asked);
+    QCOMPARE(state.selectedServer()->tab().mediaContext(), asked);
 }
 
 void TestDashboardScreenState::lateDashboardReplyOfAnotherServerIsDropped_data()
@@ -312,16 +312,16 @@ void TestDashboardScreenState::lateDashboardReplyOfAnotherServerIsDropped()
     state.selectServer(m_serverA);
     QTRY_COMPARE(count(dashboardPath(m_serverA)), 1);
     select(m_serverB);
-    QVERIFY(state.hasTabMedia());
-    const QString bMedia = state.tabMedia()->media.first().id;
-    const int bMembers = int(state.memberList().size());
+    QVERIFY(state.selectedServer()->hasTabMedia());
+    const QString bMedia = state.selectedServer()->tabMedia()->media.first().id;
+    const int bMembers = int(state.selectedServer()->memberList().size());
     QTRY_COMPARE_WITH_TIMEOUT(m_watch->count(dashboardPath(m_serverA)), 1, 10000);
     QCOMPARE(state.selectedServerIdText(), m_serverB);
-    QVERIFY(state.hasTabMedia());
-    QCOMPARE(state.tabMedia()->media.first().id, bMedia);
-    QCOMPARE(int(state.memberList().size()), bMembers);
-    QVERIFY(state.hasStorage());
-    QVERIFY(!state.mediaLoading());
+    QVERIFY(state.selectedServer()->hasTabMedia());
+    QCOMPARE(state.selectedServer()->tabMedia()->media.first().id, bMedia);
+    QCOMPARE(int(state.selectedServer()->memberList().size()), bMembers);
+    QVERIFY(state.selectedServer()->hasStorage());
+    QVERIFY(!state.selectedServer()->mediaLoading());
 }
 
 void TestDashboardScreenState::olderStorageRefreshLosesToDashboardReply()
@@ -333,19 +333,19 @@ void TestDashboardScreenState::olderStorageRefreshLosesToDashboardReply()
     m_fixture.service().faults().delay(storagePath, 2000ms, 1);
     state.storageChanged(m_serverA);
     QTRY_COMPARE(count(storagePath), 1);
-    const qint64 capacity = state.storageData()->capacityBytes;
+    const qint64 capacity = state.selectedServer()->storageData()->capacityBytes;
     state.refreshSelectedServerData();
     QTRY_COMPARE(m_watch->count(dashboardPath(m_serverA)), 2);
     // What the late storage reply would bring.
     m_fixture.service().state().servers.byId(m_serverA)->capacityBytes = capacity * 2;
     QTRY_COMPARE_WITH_TIMEOUT(m_watch->count(storagePath), 1, 10000);
-    QCOMPARE(state.storageData()->capacityBytes, capacity);
+    QCOMPARE(state.selectedServer()->storageData()->capacityBytes, capacity);
     m_fixture.service().state().servers.byId(m_serverA)->capacityBytes = capacity;
 
     // A refresh that is the newest request does set the storage.
     m_fixture.service().state().servers.byId(m_serverA)->capacityBytes = capacity * 3;
     state.storageChanged(m_serverA);
-    QTRY_COMPARE(state.storageData()->capacityBytes, capacity * 3);
+    QTRY_COMPARE(state.selectedServer()->storageData()->capacityBytes, capacity * 3);
     m_fixture.service().state().servers.byId(m_serverA)->capacityBytes = capacity;
 }
 
@@ -423,7 +423,7 @@ void TestDashboardScreenState::focusReloadsListAfterSixtySeconds()
     const QString banner = state.serverList().first().bannerUrl.value_or(QString());
     QVERIFY2(QUrlQuery(QUrl(banner)).hasQueryItem(QStringLiteral("Expires")), qPrintable(banner));
     bool loadingShown = false;
-    const QMetaObject::Connection watch = connect(&state, &DashboardScreenState::changed, this,
+    const QMetaObject::Connection watch = connect(&state, &DashboardScreenState::serversLoadingChanged, this,
                                                   [&] { loadingShown = loadingShown || state.serversLoading(); });
 
     m_clock->advance(30s);
@@ -578,7 +578,7 @@ void TestDashboardScreenState::serverCookieReuseAndRenewal()
     waitUntilStarted();
     select(m_serverA);
     QTRY_COMPARE(m_watch->count(cookiePath(m_serverA)), 1);
-    QTRY_VERIFY(!state.serverCookieHeader().isEmpty());
+    QTRY_VERIFY(!state.selectedServer()->cookieHeader().isEmpty());
 
     // Renewed 1500 s after it was fetched, whatever its expiry.
     m_clock->advance(1499s);
@@ -590,14 +590,14 @@ void TestDashboardScreenState::serverCookieReuseAndRenewal()
     // Away and back within 20 minutes: the cookie held is reused.
     select(m_serverB);
     QTRY_COMPARE(m_watch->count(cookiePath(m_serverB)), 1);
-    QTRY_VERIFY(!state.serverCookieHeader().isEmpty());
+    QTRY_VERIFY(!state.selectedServer()->cookieHeader().isEmpty());
     m_clock->advance(20min);
     select(m_serverA);
-    QTRY_VERIFY(!state.serverCookieHeader().isEmpty());
+    QTRY_VERIFY(!state.selectedServer()->cookieHeader().isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(count(cookiePath(m_serverA)), 2);
     QCOMPARE(count(cookiePath(m_serverB)), 1);
-    QCOMPARE(state.serverCookieHeader(), *awaitTask(ApiClient::getCloudfrontCookiesHeader(m_serverA)));
+    QCOMPARE(state.selectedServer()->cookieHeader(), *awaitTask(ApiClient::getCloudfrontCookiesHeader(m_serverA)));
 }
 
 void TestDashboardScreenState::serverCookieReplyAfterDeselectionChangesNothing()
@@ -616,7 +616,7 @@ void TestDashboardScreenState::serverCookieReplyAfterDeselectionChangesNothing()
     awaitTask(ApiClient::getCloudfrontCookiesHeader(m_serverA));
     // Past any save of the seen-media marks, long before the assets renewal.
     m_clock->advance(1s);
-    QCOMPARE(state.serverCookieHeader(), QString());
+    QCOMPARE(state.selectedServer()->cookieHeader(), QString());
     QCOMPARE(m_clock->pendingCount(), 1);
 }
 
@@ -635,10 +635,10 @@ void TestDashboardScreenState::failureLogsCarryNoSecrets()
     waitUntilStarted();
     select(m_serverA);
     QTRY_COMPARE(m_watch->count(cookiePath(m_serverA)), 1);
-    QTRY_VERIFY(!state.serverCookieHeader().isEmpty());
+    QTRY_VERIFY(!state.selectedServer()->cookieHeader().isEmpty());
     m_fixture.service().faults().failWith(kServersPath + u'/' + m_serverA + QStringLiteral("/storage"), 503, R"({"message":"Busy."})", 1);
-    awaitTask(state.refreshServerStorage(m_serverA));
-    const QString cookies = state.serverCookieHeader();
+    awaitTask(state.selectedServer()->refreshServerStorage(m_serverA));
+    const QString cookies = state.selectedServer()->cookieHeader();
     qInstallMessageHandler(previous);
     sink = nullptr;
     QLoggingCategory::setFilterRules(QString());
@@ -685,11 +685,11 @@ void TestDashboardScreenState::uploadCompletion()
         m_clock->advance(10s);
         QCoreApplication::processEvents();
         QCOMPARE(m_fixture.service().requestLog().entries().size(), beforeCompletion);
-        QCOMPARE(state.selectedTab().index(), int(ServerMediaTab::videos));
+        QCOMPARE(state.selectedServer()->tab().index(), int(ServerMediaTab::videos));
         m_fixture.service().state().media.remove(mediaId);
         return;
     }
-    QCOMPARE(state.selectedTab().mediaContext(), mediaContext);
+    QCOMPARE(state.selectedServer()->tab().mediaContext(), mediaContext);
     QTRY_COMPARE(m_watch->count(dashboardPath(m_serverA)), 2);
     QCOMPARE(dashboardTabsAsked(m_serverA).last(), mediaContext);
     // Each attempt starts with its 1 s wait, which the previous reply has already begun.
@@ -702,16 +702,16 @@ void TestDashboardScreenState::uploadCompletion()
     m_clock->advance(10s);
     QCoreApplication::processEvents();
     QCOMPARE(count(itemPath), polls);
-    const auto item = std::find_if(state.tabMedia()->media.cbegin(), state.tabMedia()->media.cend(),
+    const auto item = std::find_if(state.selectedServer()->tabMedia()->media.cbegin(), state.selectedServer()->tabMedia()->media.cend(),
                                    [&](const ServerMediaItem &m) { return m.id == mediaId; });
-    QVERIFY(item != state.tabMedia()->media.cend());
+    QVERIFY(item != state.selectedServer()->tabMedia()->media.cend());
     if (polls > 0) {
         QCOMPARE(item->thumbnailS3Key, m_fixture.service().state().media.byId(mediaId)->thumbnailS3Key);
-        QCOMPARE(state.tabMedia()->count, qint64(2));
-        QCOMPARE(state.tabMedia()->mediaContext, mediaContext);
-        const QModelIndex row = state.media()->index(0);
-        QCOMPARE(state.media()->data(row, MediaListModel::MediaIdRole).toString(), mediaId);
-        QCOMPARE(state.media()->data(row, MediaListModel::ThumbnailS3KeyRole), QVariant(*item->thumbnailS3Key));
+        QCOMPARE(state.selectedServer()->tabMedia()->count, qint64(2));
+        QCOMPARE(state.selectedServer()->tabMedia()->mediaContext, mediaContext);
+        const QModelIndex row = state.selectedServer()->media()->index(0);
+        QCOMPARE(state.selectedServer()->media()->data(row, MediaListModel::MediaIdRole).toString(), mediaId);
+        QCOMPARE(state.selectedServer()->media()->data(row, MediaListModel::ThumbnailS3KeyRole), QVariant(*item->thumbnailS3Key));
     }
     m_fixture.service().state().media.remove(mediaId);
 }
@@ -837,7 +837,7 @@ void TestDashboardScreenState::disposeKeepsTheLastSeenMarks()
     startState();
     waitUntilStarted();
     select(m_serverA);
-    const QString seenId = m_state->tabMedia()->media.first().id;
+    const QString seenId = m_state->selectedServer()->tabMedia()->media.first().id;
     // Gone before the tracker's save delay: only the flush at dispose writes the marks.
     m_state.reset();
     QTRY_VERIFY(seenEntry(m_userId, m_serverA).value(QStringLiteral("server-video")).toArray().contains(seenId));

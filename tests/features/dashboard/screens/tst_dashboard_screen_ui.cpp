@@ -250,8 +250,9 @@ void TestDashboardScreenUi::shimmerUntilTheListArrives()
     ServerListModel *servers = state()->servers();
     QCOMPARE(servers->rowCount(), m_servers.size());
     for (const QString &id : std::as_const(m_servers)) {
+        // The column places the banners at its next polish, after the list has shown.
+        QTRY_VERIFY(banner(id));
         QQuickItem *item = banner(id);
-        QVERIFY(item);
         QCOMPARE(item->property("serverName").toString(),
                  m_fixture.service().state().servers.byId(id)->name);
     }
@@ -349,7 +350,7 @@ void TestDashboardScreenUi::selectByClick(const QString &serverId)
     click(banner(serverId));
     QCOMPARE(state()->selectedServerIdText(), serverId);
     QTRY_COMPARE(m_fixture.service().requestLog().count("GET", path), before + 1);
-    QTRY_VERIFY(!state()->mediaLoading());
+    QTRY_VERIFY(!state()->selectedServer()->mediaLoading());
 }
 
 QString TestDashboardScreenUi::notificationShown() const
@@ -455,15 +456,15 @@ void TestDashboardScreenUi::uploadReportsTheServerItStartedFor()
     QCOMPARE(storage.first().first().toString(), m_servers.at(1));
     QCOMPARE(uploaded.size(), 1);
     QCOMPARE(uploaded.first(), QVariantList({m_servers.at(1), QStringLiteral("server-image"), mediaId}));
-    QCOMPARE(state()->selectedTab(), ServerMediaTab::videos);
+    QCOMPARE(state()->selectedServer()->tab(), ServerMediaTab::videos);
     QCOMPARE(m_fixture.service().requestLog().count("GET", kServersPath + u'/' + m_servers.at(1) + QStringLiteral("/dashboard")), 0);
 
     // On the selected server an image switches to its tab; a context that names no tab does nothing.
     click(find(QStringLiteral("uploadButton")));
     root->property("uploaded").value<QJSValue>().call({QStringLiteral("server-banner"), mediaId});
-    QCOMPARE(state()->selectedTab(), ServerMediaTab::videos);
+    QCOMPARE(state()->selectedServer()->tab(), ServerMediaTab::videos);
     root->property("uploaded").value<QJSValue>().call({QStringLiteral("server-image"), mediaId});
-    QCOMPARE(state()->selectedTab(), ServerMediaTab::images);
+    QCOMPARE(state()->selectedServer()->tab(), ServerMediaTab::images);
     QTRY_COMPARE(find(QStringLiteral("navigationBar"))->property("selectedIndex").toInt(), 1);
 }
 

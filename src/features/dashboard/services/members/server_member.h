@@ -17,6 +17,7 @@ struct ServerMember
     bool isAdmin = false;
     DateTime joinDate;
 
+    bool operator==(const ServerMember &) const = default;
     static ServerMember fromJson(const JsonObject &json);
 };
 

@@ -21,6 +21,7 @@ struct UserInfo
     qint64 imagesUploaded = 0;
     qint64 audioUploaded = 0;
 
+    bool operator==(const UserInfo &) const = default;
     static UserInfo fromJson(const JsonObject &json);
 };
 

@@ -2,72 +2,33 @@ import QtQuick
 import Corvalen
 
 // The frame right of the left sidebar: for the selected server the navigation bar and the media
-// area, and the right sidebar sliding in from the right edge. It holds nothing of its own and
-// hands every input on to the view that uses it. While a deselection slides the sidebar out and
-// fades the media area, both keep showing the server that was selected.
+// area, and the right sidebar sliding in from the right edge. It holds nothing of its own: the
+// views below read the selected server's state, which keeps the last server while a
+// deselection slides the sidebar out and fades the media area.
 Item {
     id: frame
 
+    required property SelectedServerState server
     property ServerTitleKey serverTitleKey: null
-    property bool serverSelected: false
     property real rightSidebarWidth: 240
     property real headerHeight: 55
     property real spacing: 10
-    property string serverName: "Unknown Server"
-    property string serverId
-    property string creatorId
-    property string bannerUrl
-    property var members: []
-    property var currentUser: ({})
     property string ownAvatarUrl
-    property var storage: ({})
-    property MediaListModel tabMedia: null
-    property bool loading: false
-    property bool sidebarLoading: false
-    property string mediaCookieHeader
     property string assetsCookieHeader
-    // 0 videos, 1 images, 2 audio.
-    property int selectedTab: 0
-    property string accentColour: "#FFFFFF"
     property TextController serverNameController: null
-    // The dashboard: the request objects and the hand-offs the views below call in C++.
-    property DashboardScreenState dashboard: null
 
     signal tabChangeRequested(int tab)
     signal tabContextMenuRequested(int tab, point globalPosition)
-    signal dismissNewRequested(string mediaId)
     signal refreshRequested()
     signal storageRefreshRequested(string serverId)
     signal mediaUploaded(string serverId, string mediaContext, string mediaId)
     signal deleteServerRequested()
     signal leaveServerRequested()
 
-    // What the views below show: the inputs while a server is selected, else the last ones.
-    readonly property var liveInputs: ({
-        serverName: frame.serverName, serverId: frame.serverId, creatorId: frame.creatorId,
-        bannerUrl: frame.bannerUrl, members: frame.members, currentUser: frame.currentUser,
-        ownAvatarUrl: frame.ownAvatarUrl, storage: frame.storage, tabMedia: frame.tabMedia,
-        loading: frame.loading, sidebarLoading: frame.sidebarLoading,
-        mediaCookieHeader: frame.mediaCookieHeader, assetsCookieHeader: frame.assetsCookieHeader,
-        selectedTab: frame.selectedTab, accentColour: frame.accentColour
-    })
-    property var shown: ({})
-
-    // Taken once the inputs of one change have all settled, so a deselection never mixes into it.
-    function keepInputs() { if (frame.serverSelected) frame.shown = frame.liveInputs }
-    onLiveInputsChanged: settle.restart()
-
-    Timer {
-        id: settle
-        interval: 0
-        onTriggered: frame.keepInputs()
-    }
-    Component.onCompleted: frame.shown = frame.liveInputs
-
     // The upload dialog of this build's server; its answers name that server, whichever is
     // selected by then.
     function openUploadMenu() {
-        const id = frame.shown.serverId
+        const id = frame.server.serverId
         ServerMediaUploadMenu.show(frame, id, (mediaContext, mediaId) => frame.mediaUploaded(id, mediaContext, mediaId),
                                    () => frame.storageRefreshRequested(id))
     }
@@ -75,8 +36,8 @@ Item {
     Loader {
         objectName: "mainContentLayer"
         anchors.fill: parent
-        opacity: frame.serverSelected ? 1 : 0
-        active: frame.serverSelected || opacity > 0
+        opacity: frame.server.selected ? 1 : 0
+        active: frame.server.selected || opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300 } }
 
         // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
@@ -90,8 +51,7 @@ Item {
                 y: 20
                 width: frame.width - frame.rightSidebarWidth - 40
                 height: 38.25
-                selectedIndex: frame.shown.selectedTab
-                dashboard: frame.dashboard
+                server: frame.server
                 onUpload: frame.openUploadMenu()
                 onTabSelected: (index) => { if (index >= 0 && index <= 2) frame.tabChangeRequested(index) }
                 onTabSecondaryTapUp: (index, globalPosition) => { if (index >= 0 && index <= 2) frame.tabContextMenuRequested(index, globalPosition) }
@@ -103,16 +63,9 @@ Item {
                 y: 20 + 38.25 + 20
                 width: frame.width - frame.rightSidebarWidth - 40
                 height: frame.height - y
-                serverId: frame.shown.serverId
-                currentUser: frame.shown.currentUser
-                currentUserAvatar: frame.shown.ownAvatarUrl
-                mediaData: frame.shown.tabMedia
-                isLoading: frame.shown.loading
-                members: frame.shown.members
-                mediaCookieHeader: frame.shown.mediaCookieHeader
-                assetsCookieHeader: frame.shown.assetsCookieHeader
-                mediaTab: frame.shown.selectedTab
-                dashboard: frame.dashboard
+                server: frame.server
+                currentUserAvatar: frame.ownAvatarUrl
+                assetsCookieHeader: frame.assetsCookieHeader
             }
         }
         // qmllint enable unqualified
@@ -121,8 +74,8 @@ Item {
     Loader {
         objectName: "emptyMainContentLayer"
         anchors.fill: parent
-        opacity: frame.serverSelected ? 0 : 1
-        active: !frame.serverSelected || opacity > 0
+        opacity: frame.server.selected ? 0 : 1
+        active: !frame.server.selected || opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300 } }
 
         sourceComponent: Item {
@@ -136,12 +89,12 @@ Item {
         duration: 300
         curve: Curves.easeOutCubic
         reverseCurve: Curves.easeInCubic
-        Component.onCompleted: slide.setValue(frame.serverSelected ? 1 : 0)
+        Component.onCompleted: slide.setValue(frame.server.selected ? 1 : 0)
     }
 
     Connections {
-        target: frame
-        function onServerSelectedChanged() { if (frame.serverSelected) slide.forward(); else slide.reverse() }
+        target: frame.server
+        function onSelectedChanged() { if (frame.server.selected) slide.forward(); else slide.reverse() }
     }
 
     Loader {
@@ -150,28 +103,19 @@ Item {
         width: frame.rightSidebarWidth
         height: frame.height
         // Kept until it has slid out.
-        active: frame.serverSelected || slide.value > 0
+        active: frame.server.selected || slide.value > 0
         transform: Translate { x: (1 - slide.curved) * frame.rightSidebarWidth }
 
         // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
         // qmllint disable unqualified
         sourceComponent: ServerRightSidebar {
+            server: frame.server
             serverTitleKey: frame.serverTitleKey
             headerHeight: frame.headerHeight
             spacing: frame.spacing
-            serverName: frame.shown.serverName
-            serverId: frame.shown.serverId
-            creatorId: frame.shown.creatorId
-            bannerUrl: frame.shown.bannerUrl
-            assetsCookieHeader: frame.shown.assetsCookieHeader
-            members: frame.shown.members
-            currentUser: frame.shown.currentUser
-            ownAvatarUrl: frame.shown.ownAvatarUrl
-            storage: frame.shown.storage
-            loading: frame.shown.sidebarLoading
+            assetsCookieHeader: frame.assetsCookieHeader
+            ownAvatarUrl: frame.ownAvatarUrl
             serverNameController: frame.serverNameController
-            accentColour: frame.shown.accentColour
-            dashboard: frame.dashboard
             onDeleteServerRequested: frame.deleteServerRequested()
             onLeaveServerRequested: frame.leaveServerRequested()
             onReloadRequested: frame.refreshRequested()

@@ -1,40 +1,28 @@
 import QtQuick
 import Corvalen
 
-// The selected tab's media as a grid of cards, newest first: a spinner while the dashboard
+// The selected tab's media as a grid of cards, newest first: a spinner while the server's data
 // loads, the tab's empty message for an empty record, nothing for no record. The grid is a
 // GridView, so only the rows in sight have delegates; what cards change lives in `grid.model`.
 Item {
     id: root
 
-    // The owner of the request objects (like, unlike, record-view, single item, delete), the
-    // dismissal of New marks and the refresh.
-    property DashboardScreenState dashboard: null
-    property string serverId
-    property var currentUser: ({})
+    // The selected server: its media record (whose rows carry the New marks), members, tab,
+    // cookie and request objects (like, unlike, record-view, single item, delete).
+    required property SelectedServerState server
     property string currentUserAvatar
-    // The tab's media record (its rows carry the New marks); null while none has arrived.
-    property MediaListModel mediaData: null
-    property bool isLoading: false
-    property var members: []
-    property string mediaCookieHeader
     property string assetsCookieHeader
-    property int mediaTab: 0
+    // The server's media cookie, unless a caller holds it back.
+    property string mediaCookieHeader: root.server.cookieHeader
 
     readonly property alias model: mediaModel
     readonly property int columns: MediaGridLayout.columnCount(root.width)
 
     ServerMediaGridModel {
         id: mediaModel
-        dashboard: root.dashboard
-        mediaData: root.mediaData
-        serverId: root.serverId
-        currentUser: root.currentUser
+        server: root.server
         currentUserAvatar: root.currentUserAvatar
-        members: root.members
-        mediaCookieHeader: root.mediaCookieHeader
         assetsCookieHeader: root.assetsCookieHeader
-        mediaTab: root.mediaTab
     }
 
     Item {
@@ -43,18 +31,18 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: parent.width
         height: 261.8
-        visible: root.isLoading || (mediaModel.hasMedia && mediaModel.count === 0)
+        visible: root.server.mediaLoading || (mediaModel.hasMedia && mediaModel.count === 0)
 
         LoadingSpinner {
             objectName: "loadingSpinner"
             anchors.centerIn: parent
             size: 24
-            visible: root.isLoading
+            visible: root.server.mediaLoading
         }
         EmptyStateMessage {
             objectName: "emptyState"
             anchors.centerIn: parent
-            visible: !root.isLoading
+            visible: !root.server.mediaLoading
             iconPath: mediaModel.emptyMediaIcon
             message: mediaModel.emptyMediaMessage
             iconSize: 24
@@ -64,7 +52,7 @@ Item {
 
     ScrollFadeContainer {
         anchors.fill: parent
-        visible: !root.isLoading
+        visible: !root.server.mediaLoading
         fadeFraction: 0.05
         // The dashboard's background, which is what shows through the faded edges.
         backdrop: AppTheme.window
@@ -75,7 +63,7 @@ Item {
             x: (root.width - MediaGridLayout.rowWidth(root.columns)) / 2
             width: root.columns * MediaGridLayout.columnStride
             height: root.height
-            model: root.isLoading ? null : mediaModel
+            model: root.server.mediaLoading ? null : mediaModel
             cellWidth: MediaGridLayout.columnStride
             cellHeight: 200.8125 + 2 * 8.5 + 40.8 + 10
             bottomMargin: 10
@@ -92,7 +80,7 @@ Item {
 
                 newColour: mediaModel.newColour
                 avatarCookieHeader: root.assetsCookieHeader
-                preview: root.mediaTab === 0 ? videoPreview : root.mediaTab === 1 ? imagePreview : audioPreview
+                preview: root.server.tab === 0 ? videoPreview : root.server.tab === 1 ? imagePreview : audioPreview
 
                 onTapped: mediaModel.open(card.mediaId, root)
                 onLikeTapped: {

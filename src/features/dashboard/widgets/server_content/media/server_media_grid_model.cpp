@@ -18,25 +18,6 @@ namespace {
 
 std::optional<QString> nonEmpty(const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); }
 
-std::optional<QString> textOf(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() ? nonEmpty(value.toString()) : std::nullopt;
-}
-
-ServerMember memberFromMap(const QVariantMap &map)
-{
-    ServerMember member;
-    member.memberId = map.value(QStringLiteral("memberId")).toString();
-    member.username = map.value(QStringLiteral("username")).toString();
-    member.identifier = map.value(QStringLiteral("identifier")).toString();
-    member.profilePictureThumbnailS3Key = textOf(map.value(QStringLiteral("profilePictureThumbnailS3Key")));
-    member.isAdmin = map.value(QStringLiteral("isAdmin")).toBool();
-    const QDateTime joined = map.value(QStringLiteral("joinDate")).toDateTime();
-    if (const auto date = DateTime::fromMicrosecondsSinceEpoch(joined.toMSecsSinceEpoch() * 1000, true))
-        member.joinDate = *date;
-    return member;
-}
-
 QCoro::Task<void> nothingToDo() { co_return; }
 
 } // namespace
@@ -93,51 +74,42 @@ QHash<int, QByteArray> ServerMediaGridModel::roleNames() const
 
 // --- inputs ---
 
-void ServerMediaGridModel::setDashboard(DashboardScreenState *dashboard)
+void ServerMediaGridModel::setServer(SelectedServerState *server)
 {
-    if (m_dashboard == dashboard)
+    if (m_server == server)
         return;
-    m_dashboard = dashboard;
-    emit inputsChanged();
-}
-
-void ServerMediaGridModel::setMediaData(MediaListModel *source)
-{
-    if (m_source == source)
-        return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (source) {
+    if (m_server) {
+        disconnect(m_server, nullptr, this, nullptr);
+        disconnect(m_server->media(), nullptr, this, nullptr);
+        disconnect(m_server->members(), nullptr, this, nullptr);
+    }
+    m_server = server;
+    if (server) {
+        MediaListModel *media = server->media();
         // A reset carries a record of other items; a change in place keeps what cards changed.
-        connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        connect(media, &QAbstractItemModel::modelReset, this, [this] {
             dropOverrides();
             reload();
         });
-        connect(source, &QAbstractItemModel::dataChanged, this, [this] { reload(); });
-        connect(source, &QAbstractItemModel::rowsInserted, this, [this] { reload(); });
-        connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { reload(); });
+        connect(media, &QAbstractItemModel::dataChanged, this, [this] { reload(); });
+        connect(media, &QAbstractItemModel::rowsInserted, this, [this] { reload(); });
+        connect(media, &QAbstractItemModel::rowsRemoved, this, [this] { reload(); });
+        connect(server, &SelectedServerState::hasTabMediaChanged, this, [this] {
+            dropOverrides();
+            reload();
+            emit countChanged();
+        });
+        MemberListModel *members = server->members();
+        connect(members, &QAbstractItemModel::modelReset, this, [this] { reload(CardInputs::Changed); });
+        connect(members, &QAbstractItemModel::dataChanged, this, [this] { reload(CardInputs::Changed); });
+        connect(server, &SelectedServerState::currentUserIdChanged, this, [this] { reload(CardInputs::Changed); });
+        connect(server, &SelectedServerState::tabChanged, this, &ServerMediaGridModel::tabChanged);
     }
     dropOverrides();
-    reload();
-    emit inputsChanged();
-}
-
-void ServerMediaGridModel::setServerId(const QString &id)
-{
-    if (m_serverId == id)
-        return;
-    m_serverId = id;
-    emit inputsChanged();
-}
-
-void ServerMediaGridModel::setCurrentUser(const QVariantMap &user)
-{
-    if (m_currentUser == user)
-        return;
-    m_currentUser = user;
     reload(CardInputs::Changed);
-    emit inputsChanged();
+    emit serverChanged();
+    emit tabChanged();
+    emit countChanged();
 }
 
 void ServerMediaGridModel::setCurrentUserAvatar(const QString &source)
@@ -146,27 +118,7 @@ void ServerMediaGridModel::setCurrentUserAvatar(const QString &source)
         return;
     m_currentUserAvatar = source;
     reload(CardInputs::Changed);
-    emit inputsChanged();
-}
-
-void ServerMediaGridModel::setMembers(const QVariantList &members)
-{
-    if (m_memberMaps == members)
-        return;
-    m_memberMaps = members;
-    m_members.clear();
-    for (const QVariant &member : members)
-        m_members.append(memberFromMap(member.toMap()));
-    reload(CardInputs::Changed);
-    emit inputsChanged();
-}
-
-void ServerMediaGridModel::setMediaCookieHeader(const QString &header)
-{
-    if (m_mediaCookieHeader == header)
-        return;
-    m_mediaCookieHeader = header;
-    emit inputsChanged();
+    emit currentUserAvatarChanged();
 }
 
 void ServerMediaGridModel::setAssetsCookieHeader(const QString &header)
@@ -174,23 +126,14 @@ void ServerMediaGridModel::setAssetsCookieHeader(const QString &header)
     if (m_assetsCookieHeader == header)
         return;
     m_assetsCookieHeader = header;
-    emit inputsChanged();
+    emit assetsCookieHeaderChanged();
 }
 
-void ServerMediaGridModel::setMediaTab(int tab)
-{
-    const std::optional<ServerMediaTab> value = ServerMediaTab::fromIndex(tab);
-    if (!value || *value == m_tab)
-        return;
-    m_tab = *value;
-    emit inputsChanged();
-}
-
-QColor ServerMediaGridModel::newColour() const { return newMediaColour(m_tab); }
+QColor ServerMediaGridModel::newColour() const { return newMediaColour(tab()); }
 
 QString ServerMediaGridModel::emptyMediaMessage() const
 {
-    switch (m_tab.value()) {
+    switch (tab().value()) {
     case ServerMediaTab::videos: return QStringLiteral("There are no videos in this server.");
     case ServerMediaTab::images: return QStringLiteral("There are no images in this server.");
     case ServerMediaTab::audio: break;
@@ -200,7 +143,7 @@ QString ServerMediaGridModel::emptyMediaMessage() const
 
 QString ServerMediaGridModel::emptyMediaIcon() const
 {
-    switch (m_tab.value()) {
+    switch (tab().value()) {
     case ServerMediaTab::videos: return QStringLiteral("assets/icons/video.svg");
     case ServerMediaTab::images: return QStringLiteral("assets/icons/image.svg");
     case ServerMediaTab::audio: break;
@@ -214,9 +157,9 @@ void ServerMediaGridModel::reload(CardInputs inputs)
 {
     QList<ServerMediaItem> items;
     QHash<QString, bool> marks;
-    if (m_source) {
-        items.reserve(m_source->rows().size());
-        for (const MediaListModel::Row &row : m_source->rows()) {
+    if (hasMedia()) {
+        items.reserve(m_server->media()->rows().size());
+        for (const MediaListModel::Row &row : m_server->media()->rows()) {
             items.append(row.item);
             marks.insert(row.item.id, row.isNew);
         }
@@ -278,13 +221,14 @@ const ServerMediaItem *ServerMediaGridModel::itemOf(const QString &mediaId) cons
 
 bool ServerMediaGridModel::isNew(const QString &mediaId) const { return m_newMarks.value(mediaId); }
 
-std::optional<QString> ServerMediaGridModel::currentUserId() const { return textOf(m_currentUser.value(QStringLiteral("id"))); }
+std::optional<QString> ServerMediaGridModel::currentUserId() const
+{
+    return m_server ? nonEmpty(m_server->currentUserId()) : std::nullopt;
+}
 
 ServerMember ServerMediaGridModel::uploaderOf(const ServerMediaItem &item) const
 {
-    const auto member = std::find_if(m_members.cbegin(), m_members.cend(),
-                                     [&](const ServerMember &m) { return m.memberId == item.createdBy; });
-    if (member != m_members.cend())
+    if (const ServerMember *member = m_server ? m_server->members()->find(item.createdBy) : nullptr)
         return *member;
     ServerMember placeholder;
     placeholder.memberId = item.createdBy;
@@ -329,8 +273,8 @@ bool ServerMediaGridModel::toggleLike(const QString &mediaId)
         return false;
     Override counts = countsOf(*item);
     const bool wasLiked = counts.likesFrom.contains(*user);
-    if (!wasLiked && isNew(mediaId) && m_dashboard)
-        m_dashboard->dismissNew(mediaId);
+    if (!wasLiked && isNew(mediaId))
+        m_server->dismissNew(mediaId);
     applyLike(counts, *user, !wasLiked);
     m_overrides.insert(mediaId, counts);
     m_likesInFlight.insert(mediaId);
@@ -342,8 +286,8 @@ bool ServerMediaGridModel::toggleLike(const QString &mediaId)
 QCoro::Task<void> ServerMediaGridModel::sendLike(QString mediaId, bool unlike, quint64 generation)
 {
     QPointer<ServerMediaGridModel> self(this);
-    const std::shared_ptr<const DashboardRequests> requests = m_dashboard ? m_dashboard->sharedRequests() : nullptr;
-    const QString serverId = m_serverId;
+    const std::shared_ptr<const DashboardRequests> requests = m_server ? m_server->requests() : nullptr;
+    const QString serverId = m_server ? m_server->serverId() : QString();
     const std::optional<QString> user = currentUserId();
     bool succeeded = false;
     if (requests) {
@@ -352,6 +296,8 @@ QCoro::Task<void> ServerMediaGridModel::sendLike(QString mediaId, bool unlike, q
                                       : (co_await requests->addServerMediaLikeService.request(mediaId, serverId)).statusCode;
             succeeded = status >= 200 && status <= 299;
         } catch (...) {
+            qCDebug(lcMediaGrid).noquote() << (unlike ? QStringLiteral("Failed to unlike media: ") : QStringLiteral("Failed to like media: "))
+                    + UnhandledTask::describe(std::current_exception());
         }
     }
     // The override is undone whether or not a card still shows it; a newer record is left alone.
@@ -371,15 +317,15 @@ void ServerMediaGridModel::open(const QString &mediaId, QQuickItem *context)
     if (!item)
         return;
     const ServerMediaItem opened = *item;
-    if (isNew(mediaId) && m_dashboard)
-        m_dashboard->dismissNew(mediaId);
-    QPointer<DashboardScreenState> dashboard = m_dashboard;
-    showMaximizedMediaView(context, {m_serverId, opened, uploaderOf(opened), m_tab, nonEmpty(m_mediaCookieHeader),
-                                     nonEmpty(m_assetsCookieHeader), currentUserId(), nonEmpty(m_currentUserAvatar), m_members,
-                                     dashboard ? dashboard->sharedRequests() : nullptr,
-                                     [dashboard] {
-                                         if (dashboard)
-                                             UnhandledTask::start(dashboard->fetchSelectedServerData(false));
+    if (isNew(mediaId))
+        m_server->dismissNew(mediaId);
+    QPointer<SelectedServerState> server = m_server;
+    showMaximizedMediaView(context, {server->serverId(), opened, uploaderOf(opened), server->tab(), nonEmpty(server->cookieHeader()),
+                                     nonEmpty(m_assetsCookieHeader), currentUserId(), nonEmpty(m_currentUserAvatar),
+                                     server->memberList(), server->requests(),
+                                     [server] {
+                                         if (server)
+                                             UnhandledTask::start(server->fetchSelectedServerData(false));
                                      }});
     emit mediaOpened(mediaId);
 }
@@ -392,8 +338,8 @@ bool ServerMediaGridModel::canDeleteMedia(const QString &mediaId) const
         return false;
     if (item->createdBy == *user)
         return true;
-    const auto member = std::find_if(m_members.cbegin(), m_members.cend(), [&](const ServerMember &m) { return m.memberId == *user; });
-    return member != m_members.cend() && member->isAdmin;
+    const ServerMember *member = m_server->members()->find(*user);
+    return member && member->isAdmin;
 }
 
 void ServerMediaGridModel::confirmDelete(const QString &mediaId, QQuickItem *context)
@@ -407,16 +353,16 @@ void ServerMediaGridModel::confirmDelete(const QString &mediaId, QQuickItem *con
 
 QCoro::Task<void> ServerMediaGridModel::deleteMedia(QString mediaId)
 {
-    // Nothing of this model is touched after the request: the refresh goes to the dashboard.
-    QPointer<DashboardScreenState> dashboard = m_dashboard;
-    const std::shared_ptr<const DashboardRequests> requests = dashboard ? dashboard->sharedRequests() : nullptr;
+    // Nothing of this model is touched after the request: the refresh goes to the selected server.
+    QPointer<SelectedServerState> server = m_server;
+    const std::shared_ptr<const DashboardRequests> requests = server ? server->requests() : nullptr;
     if (!requests)
         co_return;
-    const QString serverId = m_serverId;
+    const QString serverId = server->serverId();
     try {
         const int status = (co_await requests->deleteServerMediaService.request(mediaId, serverId)).statusCode;
-        if (status == 200 && dashboard)
-            UnhandledTask::start(dashboard->fetchSelectedServerData(false));
+        if (status == 200 && server)
+            UnhandledTask::start(server->fetchSelectedServerData(false));
     } catch (...) {
         qCDebug(lcMediaGrid).noquote() << QStringLiteral("Failed to delete media: ") + UnhandledTask::describe(std::current_exception());
     }

@@ -8,14 +8,11 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSet>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
-#include "features/dashboard/screens/dashboard_models.h"
-#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/services/members/server_member.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMediaGrid)
@@ -29,21 +26,15 @@ class ServerMediaGridModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
 
-    // The owner of the request objects, the New marks and the refresh.
-    Q_PROPERTY(DashboardScreenState *dashboard READ dashboard WRITE setDashboard NOTIFY inputsChanged)
-    // The tab's media record; null while there is none.
-    Q_PROPERTY(MediaListModel *mediaData READ mediaData WRITE setMediaData NOTIFY inputsChanged)
-    Q_PROPERTY(QString serverId READ serverId WRITE setServerId NOTIFY inputsChanged)
-    Q_PROPERTY(QVariantMap currentUser READ currentUser WRITE setCurrentUser NOTIFY inputsChanged)
-    Q_PROPERTY(QString currentUserAvatar READ currentUserAvatar WRITE setCurrentUserAvatar NOTIFY inputsChanged)
-    Q_PROPERTY(QVariantList members READ members WRITE setMembers NOTIFY inputsChanged)
-    Q_PROPERTY(QString mediaCookieHeader READ mediaCookieHeader WRITE setMediaCookieHeader NOTIFY inputsChanged)
-    Q_PROPERTY(QString assetsCookieHeader READ assetsCookieHeader WRITE setAssetsCookieHeader NOTIFY inputsChanged)
-    Q_PROPERTY(int mediaTab READ mediaTab WRITE setMediaTab NOTIFY inputsChanged)
+    // The selected server: its media record, members, tab, cookie, request objects and refresh.
+    Q_PROPERTY(SelectedServerState *server READ server WRITE setServer NOTIFY serverChanged)
+    Q_PROPERTY(QString currentUserAvatar READ currentUserAvatar WRITE setCurrentUserAvatar NOTIFY currentUserAvatarChanged)
+    Q_PROPERTY(QString assetsCookieHeader READ assetsCookieHeader WRITE setAssetsCookieHeader NOTIFY assetsCookieHeaderChanged)
 
-    Q_PROPERTY(QColor newColour READ newColour NOTIFY inputsChanged)
-    Q_PROPERTY(QString emptyMediaMessage READ emptyMediaMessage NOTIFY inputsChanged)
-    Q_PROPERTY(QString emptyMediaIcon READ emptyMediaIcon NOTIFY inputsChanged)
+    Q_PROPERTY(QColor newColour READ newColour NOTIFY tabChanged)
+    Q_PROPERTY(QString emptyMediaMessage READ emptyMediaMessage NOTIFY tabChanged)
+    Q_PROPERTY(QString emptyMediaIcon READ emptyMediaIcon NOTIFY tabChanged)
+    // Whether the tab's media record has arrived.
     Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY countChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -78,29 +69,17 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    DashboardScreenState *dashboard() const { return m_dashboard; }
-    void setDashboard(DashboardScreenState *dashboard);
-    MediaListModel *mediaData() const { return m_source; }
-    void setMediaData(MediaListModel *source);
-    QString serverId() const { return m_serverId; }
-    void setServerId(const QString &id);
-    QVariantMap currentUser() const { return m_currentUser; }
-    void setCurrentUser(const QVariantMap &user);
+    SelectedServerState *server() const { return m_server; }
+    void setServer(SelectedServerState *server);
     QString currentUserAvatar() const { return m_currentUserAvatar; }
     void setCurrentUserAvatar(const QString &source);
-    QVariantList members() const { return m_memberMaps; }
-    void setMembers(const QVariantList &members);
-    QString mediaCookieHeader() const { return m_mediaCookieHeader; }
-    void setMediaCookieHeader(const QString &header);
     QString assetsCookieHeader() const { return m_assetsCookieHeader; }
     void setAssetsCookieHeader(const QString &header);
-    int mediaTab() const { return m_tab.index(); }
-    void setMediaTab(int tab);
 
     QColor newColour() const;
     QString emptyMediaMessage() const;
     QString emptyMediaIcon() const;
-    bool hasMedia() const { return m_source != nullptr; }
+    bool hasMedia() const { return m_server && m_server->hasTabMedia(); }
     int count() const { return int(m_items.size()); }
 
     // The like button: true when a like or unlike started; false while one runs or without a user.
@@ -117,7 +96,10 @@ public:
     std::optional<Override> overrideOf(const QString &mediaId) const;
 
 signals:
-    void inputsChanged();
+    void serverChanged();
+    void currentUserAvatarChanged();
+    void assetsCookieHeaderChanged();
+    void tabChanged();
     void countChanged();
     // An item was handed to the maximized view.
     void mediaOpened(const QString &mediaId);
@@ -135,20 +117,14 @@ private:
     bool isNew(const QString &mediaId) const;
     std::optional<QString> currentUserId() const;
     ServerMember uploaderOf(const ServerMediaItem &item) const;
+    ServerMediaTab tab() const { return m_server ? m_server->tab() : ServerMediaTab::videos; }
     Override countsOf(const ServerMediaItem &item) const;
     // Liking adds the user once more; unliking takes one occurrence away, never below 0.
     static void applyLike(Override &counts, const QString &userId, bool like);
 
-    QPointer<DashboardScreenState> m_dashboard;
-    QPointer<MediaListModel> m_source;
-    QString m_serverId;
-    QVariantMap m_currentUser;
+    QPointer<SelectedServerState> m_server;
     QString m_currentUserAvatar;
-    QVariantList m_memberMaps;
-    QList<ServerMember> m_members;
-    QString m_mediaCookieHeader;
     QString m_assetsCookieHeader;
-    ServerMediaTab m_tab = ServerMediaTab::videos;
 
     QList<ServerMediaItem> m_items;
     QHash<QString, bool> m_newMarks;

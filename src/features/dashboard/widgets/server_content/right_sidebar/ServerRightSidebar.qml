@@ -2,30 +2,19 @@ import QtQuick
 import Corvalen
 
 // The selected server's right sidebar: its title, the members and the storage footer. This
-// form draws the panel and the title; the rest comes with server administration, from these
-// inputs.
+// form draws the panel and the title; the rest comes with server administration, from the
+// selected server's state.
 Rectangle {
     id: rightSidebar
 
+    required property SelectedServerState server
     // Where the title's state registers, so the dashboard reaches it.
     property ServerTitleKey serverTitleKey: null
     property real headerHeight: 55
     property real spacing: 10
-    property string serverName
-    property string serverId
-    property string creatorId
-    property string bannerUrl
     property string assetsCookieHeader
-    property var members: []
-    property var currentUser: ({})
     property string ownAvatarUrl
-    property var storage: ({})
-    property bool loading: false
     property TextController serverNameController: null
-    // "#" and six hexadecimal digits.
-    property string accentColour: "#FFFFFF"
-    // The dashboard: its request objects and the rename, banner, name and colour hand-offs.
-    property DashboardScreenState dashboard: null
 
     signal deleteServerRequested()
     signal leaveServerRequested()
@@ -50,7 +39,7 @@ Rectangle {
         x: rightSidebar.spacing
         width: rightSidebar.width - 2 * rightSidebar.spacing
         height: rightSidebar.headerHeight
-        text: ShownText.lines(rightSidebar.serverName)
+        text: ShownText.lines(rightSidebar.server.serverName)
         font.pixelSize: 16
         font.weight: 325
         verticalAlignment: Text.AlignVCenter

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
@@ -67,7 +68,10 @@ private slots:
     void quickSecondLikeTapIsIgnored();
     void failedLikeRevertsAndFreesTheButton();
     void likeFailingAfterItsCardScrolledAwayIsRolledBack();
+    void failedLikeOrUnlikeLogsTheError_data();
+    void failedLikeOrUnlikeLogsTheError();
     void tapOnLikeDoesNotOpenAndTapOnCardDoes();
+    void likeTapNotifiesOnlyItsCard();
     void newPillFadesOutInPlaceWhenLiked();
     void thumbnailsWaitForTheCookieThenLoadOnce();
     void missingThumbnailFallsBackOnceThenShowsTheError();
@@ -181,12 +185,12 @@ void TestServerMediaContent::showServer(const QString &serverId, int tab)
 {
     auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
     dashboard->selectServer(serverId);
-    QTRY_VERIFY(dashboard->hasTabMedia() && !dashboard->mediaLoading());
-    if (tab != dashboard->selectedTabIndex()) {
+    QTRY_VERIFY(dashboard->selectedServer()->hasTabMedia() && !dashboard->selectedServer()->mediaLoading());
+    if (tab != dashboard->selectedServer()->tabIndex()) {
         dashboard->changeTab(tab);
-        QTRY_VERIFY(dashboard->selectedTabIndex() == tab && dashboard->hasTabMedia() && !dashboard->mediaLoading());
+        QTRY_VERIFY(dashboard->selectedServer()->tabIndex() == tab && dashboard->selectedServer()->hasTabMedia() && !dashboard->selectedServer()->mediaLoading());
     }
-    QTRY_VERIFY(!dashboard->serverCookieHeader().isEmpty());
+    QTRY_VERIFY(!dashboard->selectedServer()->cookieHeader().isEmpty());
 }
 
 ServerMediaGridModel *TestServerMediaContent::model() const
@@ -231,18 +235,16 @@ void TestServerMediaContent::newestFirst()
     QCOMPARE(order, (QStringList{m_ownMedia[1], m_ownMedia[2], m_ownMedia[0]}));
 }
 
-// The dashboard rebuilds what it shows on every change of its own (here a storage refresh);
-// cards whose media did not change are not read again.
+// A storage refresh of the same media leaves the cards alone: they are not read again.
 void TestServerMediaContent::rebuildWithTheSameMediaLeavesTheCardsAlone()
 {
     showServer(m_own);
     QTRY_COMPARE(model()->rowCount(), 3);
     auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
-    QSignalSpy rebuilt(dashboard, &DashboardScreenState::changed);
     QSignalSpy cardsChanged(model(), &QAbstractItemModel::dataChanged);
     QSignalSpy cardsReset(model(), &QAbstractItemModel::modelReset);
-    dashboard->storageChanged(m_own);
-    QTRY_VERIFY(!rebuilt.isEmpty());
+    awaitTask(dashboard->selectedServer()->refreshServerStorage(m_own));
+    QCOMPARE(requests("GET", kServers + m_own + QStringLiteral("/storage")), 1);
     QCOMPARE(cardsChanged.count(), 0);
     QCOMPARE(cardsReset.count(), 0);
     QCOMPARE(model()->rowCount(), 3);
@@ -257,10 +259,12 @@ void TestServerMediaContent::cardsFollowTheMembersOfTheSameMedia()
     QQuickItem *uploader = child(card(m_ownMedia.first()), "uploaderText");
     QCOMPARE(uploader->property("text").toString(), QStringLiteral("mira"));
     auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
+    MemberListModel *members = dashboard->selectedServer()->members();
+    const QList<ServerMember> loaded = members->members();
 
-    model()->setMembers({});
+    members->setMembers({});
     QCOMPARE(uploader->property("text").toString(), QStringLiteral("Unknown"));
-    model()->setMembers(dashboard->members());
+    members->setMembers(loaded);
     QCOMPARE(uploader->property("text").toString(), QStringLiteral("mira"));
 }
 
@@ -421,6 +425,36 @@ void TestServerMediaContent::likeFailingAfterItsCardScrolledAwayIsRolledBack()
     QVERIFY(!card(media)->property("liked").toBool());
 }
 
+void TestServerMediaContent::failedLikeOrUnlikeLogsTheError_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("unlike");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("like") << 5 << false << QStringLiteral("Failed to like media: POST %1: bad response, status 500, message: likes are down");
+    QTest::newRow("unlike") << 3 << true << QStringLiteral("Failed to unlike media: DELETE %1: bad response, status 500, message: likes are down");
+}
+
+// The error text names the call and the service's message, never a header.
+void TestServerMediaContent::failedLikeOrUnlikeLogsTheError()
+{
+    QFETCH(int, row);
+    QFETCH(bool, unlike);
+    QFETCH(QString, expected);
+    showServer(m_many, 1);
+    const QString media = model()->index(row).data(ServerMediaGridModel::MediaIdRole).toString();
+    QTRY_VERIFY(card(media));
+    if (unlike) {
+        click(child(card(media), "likeButton"));
+        QTRY_VERIFY(!model()->index(row).data(ServerMediaGridModel::LikeBusyRole).toBool());
+        QVERIFY(card(media)->property("liked").toBool());
+    }
+    m_fixture.service().faults().failWith(likePath(m_many, media), 500, R"({"message":"likes are down"})", 1);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(expected.arg(likePath(m_many, media))));
+    click(child(card(media), "likeButton"));
+    QTRY_VERIFY(!model()->index(row).data(ServerMediaGridModel::LikeBusyRole).toBool());
+    QCOMPARE(card(media)->property("liked").toBool(), unlike);
+}
+
 void TestServerMediaContent::tapOnLikeDoesNotOpenAndTapOnCardDoes()
 {
     showServer(m_many, 1);
@@ -433,6 +467,38 @@ void TestServerMediaContent::tapOnLikeDoesNotOpenAndTapOnCardDoes()
     click(child(card(media), "titleText"));
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opened.first().first().toString(), media);
+}
+
+// A like changes what its card shows and nothing else: no property of the dashboard or of the
+// selected server notifies, so no binding that reads them runs again.
+void TestServerMediaContent::likeTapNotifiesOnlyItsCard()
+{
+    showServer(m_many, 1);
+    const int row = 4;
+    const QString media = model()->index(row).data(ServerMediaGridModel::MediaIdRole).toString();
+    QTRY_VERIFY(card(media));
+    auto *dashboard = m_view->rootObject()->property("dashboard").value<DashboardScreenState *>();
+    std::vector<std::unique_ptr<QSignalSpy>> notifications;
+    for (const QObject *object : {static_cast<const QObject *>(dashboard), static_cast<const QObject *>(dashboard->selectedServer())}) {
+        const QMetaObject *meta = object->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            if (meta->property(i).hasNotifySignal())
+                notifications.push_back(std::make_unique<QSignalSpy>(object, meta->property(i).notifySignal()));
+        }
+    }
+    QSignalSpy rows(model(), &QAbstractItemModel::dataChanged);
+
+    click(child(card(media), "likeButton"));
+    QTRY_VERIFY(!model()->index(row).data(ServerMediaGridModel::LikeBusyRole).toBool());
+    QCOMPARE(requests("POST", likePath(m_many, media)), 1);
+    QCOMPARE(text(card(media), "likesText"), QStringLiteral("1"));
+    for (const auto &spy : notifications)
+        QVERIFY2(spy->isEmpty(), spy->signal().constData());
+    QVERIFY(!rows.isEmpty());
+    for (const QList<QVariant> &change : std::as_const(rows)) {
+        QCOMPARE(change.at(0).toModelIndex().row(), row);
+        QCOMPARE(change.at(1).toModelIndex().row(), row);
+    }
 }
 
 void TestServerMediaContent::newPillFadesOutInPlaceWhenLiked()
@@ -551,6 +617,7 @@ void TestServerMediaContent::missingThumbnailFallsBackOnceThenShowsTheError()
     QCOMPARE(requests("GET", path), 2);
     m_fixture.service().state().media.remove(media);
 }
+
 
 QTEST_MAIN(TestServerMediaContent)
 #include "tst_server_media_content.moc"

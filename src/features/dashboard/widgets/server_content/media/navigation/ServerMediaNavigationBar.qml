@@ -7,10 +7,10 @@ import Corvalen
 Item {
     id: bar
 
+    // Whose tab the selector shows and whose refresh the refresh button runs.
+    required property SelectedServerState server
     // 0 videos, 1 images, 2 audio.
-    property int selectedIndex: 0
-    // Whose refresh the refresh button runs.
-    property DashboardScreenState dashboard: null
+    readonly property int selectedIndex: bar.server.tab
     readonly property alias refreshing: navigation.refreshing
 
     signal upload()
@@ -21,7 +21,7 @@ Item {
 
     ServerMediaNavigationBarState {
         id: navigation
-        dashboard: bar.dashboard
+        server: bar.server
         onRefreshingChanged: if (navigation.refreshing && spin.status !== AnimationController.Forward) spin.forward(0)
     }
 

@@ -2,17 +2,17 @@
 
 #include <QLoggingCategory>
 
-#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/screens/selected_server_state.h"
 #include "shared/utils/unhandled_task.h"
 
 Q_LOGGING_CATEGORY(lcMediaNavigation, "corvalen.dashboard.navigation")
 
-void ServerMediaNavigationBarState::setDashboard(DashboardScreenState *dashboard)
+void ServerMediaNavigationBarState::setServer(SelectedServerState *server)
 {
-    if (m_dashboard == dashboard)
+    if (m_server == server)
         return;
-    m_dashboard = dashboard;
-    emit dashboardChanged();
+    m_server = server;
+    emit serverChanged();
 }
 
 void ServerMediaNavigationBarState::refresh()
@@ -26,10 +26,10 @@ void ServerMediaNavigationBarState::refresh()
 QCoro::Task<void> ServerMediaNavigationBarState::runRefresh()
 {
     QPointer<ServerMediaNavigationBarState> self(this);
-    QPointer<DashboardScreenState> dashboard = m_dashboard;
+    QPointer<SelectedServerState> server = m_server;
     try {
-        if (dashboard)
-            co_await dashboard->fetchSelectedServerData(false);
+        if (server)
+            co_await server->fetchSelectedServerData(false);
     } catch (...) {
         qCDebug(lcMediaNavigation).noquote()
             << QStringLiteral("Failed to refresh server media: ") + UnhandledTask::describe(std::current_exception());

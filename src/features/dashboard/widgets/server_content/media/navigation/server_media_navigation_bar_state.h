@@ -5,7 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
-class DashboardScreenState;
+class SelectedServerState;
 
 // The navigation bar's refresh: one reload of the selected server's data at a time, keeping
 // what is shown. `refreshing` drives the icon's turns; a press while it is set does nothing.
@@ -13,26 +13,26 @@ class ServerMediaNavigationBarState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(DashboardScreenState *dashboard READ dashboard WRITE setDashboard NOTIFY dashboardChanged)
+    Q_PROPERTY(SelectedServerState *server READ server WRITE setServer NOTIFY serverChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
     using QObject::QObject;
 
-    DashboardScreenState *dashboard() const { return m_dashboard; }
-    void setDashboard(DashboardScreenState *dashboard);
+    SelectedServerState *server() const { return m_server; }
+    void setServer(SelectedServerState *server);
     bool refreshing() const { return m_isRefreshing; }
 
     Q_INVOKABLE void refresh();
 
 signals:
-    void dashboardChanged();
+    void serverChanged();
     void refreshingChanged();
 
 private:
     QCoro::Task<void> runRefresh();
     void setRefreshing(bool refreshing);
 
-    QPointer<DashboardScreenState> m_dashboard;
+    QPointer<SelectedServerState> m_server;
     bool m_isRefreshing = false;
 };

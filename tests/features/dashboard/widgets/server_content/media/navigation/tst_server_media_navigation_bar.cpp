@@ -116,8 +116,8 @@ void TestServerMediaNavigationBar::tabClickMovesTheHighlightBeforeTheAnswer()
     QVERIFY2(sent.first().target.endsWith("?tab=server-image"), sent.first().target.constData());
 
     m_fixture.service().releaseHeldAnswers();
-    QTRY_VERIFY(!dashboard()->mediaLoading());
-    QCOMPARE(dashboard()->selectedTabIndex(), 1);
+    QTRY_VERIFY(!dashboard()->selectedServer()->mediaLoading());
+    QCOMPARE(dashboard()->selectedServer()->tabIndex(), 1);
     QTRY_COMPARE(highlight()->x(), segment);
     QCOMPARE(find(QStringLiteral("mediaTab1"))->findChild<QQuickItem *>(QStringLiteral("label"))->property("color").value<QColor>(),
              QColor(Qt::white));
@@ -143,7 +143,7 @@ void TestServerMediaNavigationBar::rightClickOnlyReports()
     const QPointF centre = audio->mapToGlobal(QPointF(audio->width() / 2, audio->height() / 2));
     QVERIFY((menu.first().at(1).toPointF() - centre).manhattanLength() < 2);
     QCOMPARE(selector()->property("currentIndex").toInt(), 0);
-    QCOMPARE(dashboard()->selectedTabIndex(), 0);
+    QCOMPARE(dashboard()->selectedServer()->tabIndex(), 0);
     QCOMPARE(m_fixture.service().requestLog().count("GET", dashboardPath()), 0);
 }
 

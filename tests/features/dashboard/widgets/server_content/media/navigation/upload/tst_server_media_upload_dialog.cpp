@@ -323,9 +323,9 @@ void TestServerMediaUploadDialog::goodUploadWireOrder()
     const QString path = writeFile(QStringLiteral("walk.png"), 200000);
     startUpload(path);
     QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("uploadDialogPage")), 20000);
-    QTRY_COMPARE(dashboard()->selectedTabIndex(), 1);
+    QTRY_COMPARE(dashboard()->selectedServer()->tabIndex(), 1);
     QTRY_COMPARE(m_fixture.service().requestLog().count("GET", serverPath() + QStringLiteral("/storage")), 2);
-    QTRY_VERIFY(!dashboard()->mediaLoading());
+    QTRY_VERIFY(!dashboard()->selectedServer()->mediaLoading());
 
     const QStringList sent = wire();
     const QStringList start{QStringLiteral("POST /media"), QStringLiteral("GET /storage"), QStringLiteral("POST /upload"),
@@ -365,9 +365,9 @@ void TestServerMediaUploadDialog::uploadedPictureGetsItsThumbnail()
     // The stored file was made into a thumbnail, which the item names from its third request
     // on: the dashboard's poll, a second apart, puts it on the item in the tab.
     const auto polledKey = [&]() -> QString {
-        if (!dashboard()->tabMedia())
+        if (!dashboard()->selectedServer()->tabMedia())
             return {};
-        for (const ServerMediaItem &item : dashboard()->tabMedia()->media) {
+        for (const ServerMediaItem &item : dashboard()->selectedServer()->tabMedia()->media) {
             if (item.id == mediaId)
                 return item.thumbnailS3Key.value_or(QString());
         }
@@ -447,7 +447,7 @@ void TestServerMediaUploadDialog::closingMidTransferWithdrawsTheUpload()
     QCOMPARE(wire().mid(2), (QStringList{QStringLiteral("POST /upload"), QStringLiteral("POST /media/ID/cancel-upload"),
                                          QStringLiteral("GET /storage")}));
     QCOMPARE(shown.size(), 0);
-    QCOMPARE(dashboard()->selectedTabIndex(), 0);
+    QCOMPARE(dashboard()->selectedServer()->tabIndex(), 0);
 }
 
 void TestServerMediaUploadDialog::progressEventsLeaveTheRestOfTheFormAlone()
