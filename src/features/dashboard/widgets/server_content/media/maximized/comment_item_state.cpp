@@ -1,6 +1,6 @@
 #include "features/dashboard/widgets/server_content/media/maximized/comment_item_state.h"
 
-#include "core/frame/curves.h"
+#include "shared/utils/curves.h"
 #include "features/dashboard/widgets/server_content/media/maximized/utils/comment_rules.h"
 #include "shared/utils/unhandled_task.h"
 
