@@ -1,33 +1,44 @@
 import QtQuick
 import Corvalen
 
-// Minimize, maximize or restore, and close, drawn as thin white glyphs.
+// Minimize, maximize or restore, and close, drawn as thin white glyphs. Their lines are whole
+// device pixels at every zoom: a line thinner than a pixel loses sides, a fractional one draws
+// its sides unevenly.
 Row {
     id: captions
 
     readonly property color glyphColour: "white"
+    readonly property real pixelScale: captions.WindowContentScaleScope.scale * Screen.devicePixelRatio
+    readonly property real stroke: Math.max(1, Math.round(captions.pixelScale)) / captions.pixelScale
+
+    // A square's four sides as filled lines: a border would be rounded to whole logical pixels.
+    component Outline: Rectangle {
+        property color fill: "transparent"
+        color: fill
+        Rectangle { width: parent.width; height: captions.stroke; color: captions.glyphColour }
+        Rectangle { y: parent.height - height; width: parent.width; height: captions.stroke; color: captions.glyphColour }
+        Rectangle { width: captions.stroke; height: parent.height; color: captions.glyphColour }
+        Rectangle { x: parent.width - width; width: captions.stroke; height: parent.height; color: captions.glyphColour }
+    }
 
     CaptionButton {
         objectName: "minimizeButton"
         onClicked: WindowControls.toggleMinimize()
-        Rectangle { y: 5; width: 10; height: 1; color: captions.glyphColour }
+        Rectangle { y: 5; width: 10; height: captions.stroke; color: captions.glyphColour }
     }
 
     CaptionButton {
         objectName: "maximizeButton"
         onClicked: WindowControls.toggleMaximize()
-        Rectangle {
+        Outline {
             visible: !WindowControls.maximized
             anchors.fill: parent
-            color: "transparent"
-            border.color: captions.glyphColour
-            border.width: 1
         }
         Item {
             visible: WindowControls.maximized
             anchors.fill: parent
-            Rectangle { x: 2; y: 0; width: 8; height: 8; color: "transparent"; border.color: captions.glyphColour; border.width: 1 }
-            Rectangle { x: 0; y: 2; width: 8; height: 8; color: AppTheme.panel; border.color: captions.glyphColour; border.width: 1 }
+            Outline { x: 2; y: 0; width: 8; height: 8 }
+            Outline { x: 0; y: 2; width: 8; height: 8; fill: AppTheme.panel }
         }
     }
 
@@ -35,7 +46,7 @@ Row {
         objectName: "closeButton"
         danger: true
         onClicked: WindowControls.close()
-        Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: 45; antialiasing: true; color: captions.glyphColour }
-        Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: -45; antialiasing: true; color: captions.glyphColour }
+        Rectangle { anchors.centerIn: parent; width: 13; height: captions.stroke; rotation: 45; antialiasing: true; color: captions.glyphColour }
+        Rectangle { anchors.centerIn: parent; width: 13; height: captions.stroke; rotation: -45; antialiasing: true; color: captions.glyphColour }
     }
 }
