@@ -91,6 +91,10 @@ private:
     QSize windowSize() const;
     bool showScreen(Screen screen);
     void saveScreenshot(const QString &name) const;
+    // The window's mean brightness, 0 to 1; negative when it cannot be read.
+    double brightness() const;
+    // A modal dialog tints and blurs the screen behind it: waits until the window has darkened.
+    bool waitForDialogOver(double before) const;
 
     ServiceFixture m_fixture;
     QString m_userId;
@@ -224,6 +228,33 @@ void TestCleanExitEndToEnd::saveScreenshot(const QString &name) const
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, dir + u'/' + name + QStringLiteral(".png")});
 }
 
+double TestCleanExitEndToEnd::brightness() const
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("window.png"));
+    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, file}) != 0)
+        return -1;
+    bool ok = false;
+    const double mean = run(QStringLiteral("convert"), {file, QStringLiteral("-colorspace"), QStringLiteral("Gray"),
+                                                        QStringLiteral("-format"), QStringLiteral("%[fx:mean]"), QStringLiteral("info:")})
+                            .toDouble(&ok);
+    return ok ? mean : -1;
+}
+
+bool TestCleanExitEndToEnd::waitForDialogOver(double before) const
+{
+    // The entrance takes seconds under a software renderer on a loaded machine.
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        const double now = brightness();
+        if (now >= 0 && now < before * 0.75)
+            return true;
+        QTest::qWait(500);
+    }
+    qWarning("No dialog darkened the window");
+    return false;
+}
+
 bool TestCleanExitEndToEnd::showScreen(Screen screen)
 {
     LocalService &service = m_fixture.service();
@@ -255,6 +286,7 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         return false;
     }
     QTest::qWait(500);
+    const double shown = brightness();
     if (screen == Screen::UserSettings) {
         const qsizetype before = service.requestLog().count("GET", QStringLiteral("/secure/users/me"));
         clickAt(QPoint(kGearX, windowSize().height() - kGearFromBottom));
@@ -269,9 +301,7 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
     } else if (screen == Screen::UploadDialog) {
         clickAt(kUploadButton);
     }
-    // The dialog's entrance has run.
-    QTest::qWait(1500);
-    return true;
+    return screen == Screen::DashboardGrid || waitForDialogOver(shown);
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
