@@ -54,8 +54,8 @@ FocusScope {
         visible: false
         live: true
         // At the zoom, as every layer inside the scaled content, so the copy is as sharp as the content.
-        textureSize: Qt.size(backdropTexture.width * backdropTexture.WindowContentScaleScope.scale * Screen.devicePixelRatio,
-                             backdropTexture.height * backdropTexture.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+        textureSize.width: Math.ceil(backdropTexture.width * backdropTexture.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+        textureSize.height: Math.ceil(backdropTexture.height * backdropTexture.WindowContentScaleScope.scale * Screen.devicePixelRatio)
         // The blurred copy stands in for the content while the dialog shows, so no sharp
         // content shows through where the content is transparent.
         hideSource: route.t > 0

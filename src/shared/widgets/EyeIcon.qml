@@ -14,8 +14,8 @@ Shape {
     antialiasing: true
     layer.enabled: true
     layer.samples: 4
-    layer.textureSize: Qt.size(eye.width * eye.WindowContentScaleScope.scale * Screen.devicePixelRatio,
-                               eye.height * eye.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+    layer.textureSize.width: Math.ceil(eye.width * eye.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+    layer.textureSize.height: Math.ceil(eye.height * eye.WindowContentScaleScope.scale * Screen.devicePixelRatio)
 
     ShapePath {
         strokeColor: eye.colour

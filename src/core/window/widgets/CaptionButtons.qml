@@ -13,12 +13,15 @@ Row {
 
     // A square's four sides as filled lines: a border would be rounded to whole logical pixels.
     component Outline: Rectangle {
+        id: outline
         property color fill: "transparent"
-        color: fill
-        Rectangle { width: parent.width; height: captions.stroke; color: captions.glyphColour }
-        Rectangle { y: parent.height - height; width: parent.width; height: captions.stroke; color: captions.glyphColour }
-        Rectangle { width: captions.stroke; height: parent.height; color: captions.glyphColour }
-        Rectangle { x: parent.width - width; width: captions.stroke; height: parent.height; color: captions.glyphColour }
+        required property real stroke
+        required property color line
+        color: outline.fill
+        Rectangle { width: outline.width; height: outline.stroke; color: outline.line }
+        Rectangle { y: outline.height - outline.stroke; width: outline.width; height: outline.stroke; color: outline.line }
+        Rectangle { width: outline.stroke; height: outline.height; color: outline.line }
+        Rectangle { x: outline.width - outline.stroke; width: outline.stroke; height: outline.height; color: outline.line }
     }
 
     CaptionButton {
@@ -33,12 +36,14 @@ Row {
         Outline {
             visible: !WindowControls.maximized
             anchors.fill: parent
+            stroke: captions.stroke
+            line: captions.glyphColour
         }
         Item {
             visible: WindowControls.maximized
             anchors.fill: parent
-            Outline { x: 2; y: 0; width: 8; height: 8 }
-            Outline { x: 0; y: 2; width: 8; height: 8; fill: AppTheme.panel }
+            Outline { x: 2; y: 0; width: 8; height: 8; stroke: captions.stroke; line: captions.glyphColour }
+            Outline { x: 0; y: 2; width: 8; height: 8; fill: AppTheme.panel; stroke: captions.stroke; line: captions.glyphColour }
         }
     }
 

@@ -46,7 +46,7 @@ Item {
     // the fit is being set: a report of another picture than the one shown (the source has just
     // changed) or of the same size is not taken, or the fit would depend on itself.
     function assetSizeArrived(size: size, shown: url) {
-        if (root.isAsset && shown.toString() === "qrc:/" + root.source)
+        if (root.isAsset && String(shown) === "qrc:/" + root.source)
             root.sizeArrived(size)
     }
 
@@ -66,8 +66,8 @@ Item {
                       : root.chosenFit === ControlledGifImage.Fill ? Image.Stretch : Image.PreserveAspectFit
             onStatusChanged: if (status === Image.Ready) root.assetSizeArrived(Qt.size(implicitWidth, implicitHeight), source)
             layer.enabled: root.cornerRadius > 0
-            layer.textureSize: Qt.size(asset.width * asset.WindowContentScaleScope.scale * Screen.devicePixelRatio,
-                                       asset.height * asset.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+            layer.textureSize.width: Math.ceil(asset.width * asset.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+            layer.textureSize.height: Math.ceil(asset.height * asset.WindowContentScaleScope.scale * Screen.devicePixelRatio)
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: asset.width; height: asset.height; radius: root.cornerRadius }
             }
