@@ -261,12 +261,16 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
     if (screen == Screen::SignIn)
         return true;
     const QString dashboardPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/dashboard");
-    // The banner of the only server, first in the sidebar.
+    // The banner of the only server, first in the sidebar, clicked once: a second click on the
+    // selected banner while the first one's request is on its way would leave no server selected.
+    const QDeadlineTimer sidebar(60000);
+    while (service.requestLog().count("GET", QStringLiteral("/secure/servers")) == 0 && !sidebar.hasExpired())
+        QTest::qWait(100);
+    QTest::qWait(1000);
+    clickAt(kFirstBanner);
     const QDeadlineTimer deadline(60000);
-    while (service.requestLog().count("GET", dashboardPath) == 0 && !deadline.hasExpired()) {
-        clickAt(kFirstBanner);
-        QTest::qWait(1000);
-    }
+    while (service.requestLog().count("GET", dashboardPath) == 0 && !deadline.hasExpired())
+        QTest::qWait(100);
     if (service.requestLog().count("GET", dashboardPath) == 0) {
         qWarning("Selecting the server sent no dashboard request");
         return false;
