@@ -19,6 +19,14 @@
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
+// The one shutdown order, the reverse of the making:
+//  1. the start-up with the main window, every item in it and the QML engine;
+//  2. the items that were handed to a deferred delete as they went: views give their delegates
+//     to the application object and delete them later, and no event loop runs any more;
+//  3. the process-wide services, newest first;
+//  4. the application object.
+// Nothing destroyed in 1 or 2 reaches a service through their owner, which would be gone if it
+// ran later; what a view must tell a service on its way out it tells the instance it holds.
 int main(int argc, char *argv[])
 {
     HeapSettings::apply();
@@ -34,7 +42,6 @@ int main(int argc, char *argv[])
     iconReader.setAutoDetectImageFormat(false);
     QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // Every process-wide service goes with it, before the application object.
     AppServices services;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppFonts::load();
@@ -43,7 +50,12 @@ int main(int argc, char *argv[])
         qWarning("No CA certificate could be read from CORVALEN_EXTRA_CA_FILE");
     QObject::connect(&WindowManager::instance(), &WindowManager::windowDestroyed, &app, &QCoreApplication::quit);
 
-    StartUp startUp(SecureStorage::instance(), RefreshAccessTokenService::instance(), SupportedMediaLists::formatsTable());
-    startUp.run();
-    return app.exec();
+    int status = 0;
+    {
+        StartUp startUp(SecureStorage::instance(), RefreshAccessTokenService::instance(), SupportedMediaLists::formatsTable());
+        startUp.run();
+        status = app.exec();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

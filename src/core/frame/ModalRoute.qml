@@ -61,6 +61,9 @@ FocusScope {
         sourceItem: route.maximized ? null : route.backdrop
         visible: false
         live: true
+        // At the zoom, as every layer inside the scaled content, so the copy is as sharp as the content.
+        textureSize.width: Math.ceil(backdropTexture.width * backdropTexture.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+        textureSize.height: Math.ceil(backdropTexture.height * backdropTexture.WindowContentScaleScope.scale * Screen.devicePixelRatio)
         // The blurred copy stands in for the content while the dialog shows, so no sharp
         // content shows through where the content is transparent.
         hideSource: route.t > 0 && !route.maximized

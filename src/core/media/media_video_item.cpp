@@ -185,6 +185,15 @@ void MediaVideoItem::setOutputSize(const QSize &size)
     emit outputSizeChanged();
 }
 
+void MediaVideoItem::setKeepsDisplayAwake(bool keeps)
+{
+    if (m_keepsDisplayAwake == keeps)
+        return;
+    m_keepsDisplayAwake = keeps;
+    updateWakeLock();
+    emit keepsDisplayAwakeChanged();
+}
+
 QQuickFramebufferObject::Renderer *MediaVideoItem::createRenderer() const
 {
     return new MediaVideoRenderer(m_notifier);
@@ -227,14 +236,16 @@ void MediaVideoItem::onOutputFailed(const MpvInstance *instance, const QString &
 
 void MediaVideoItem::updateWakeLock()
 {
-    const bool wanted = m_player && m_player->isPlaying() && window();
-    if (wanted == m_holdsWakeLock)
+    const bool wanted = m_keepsDisplayAwake && m_player && m_player->isPlaying() && window();
+    if (wanted == bool(m_wakeLock))
         return;
-    m_holdsWakeLock = wanted;
-    if (wanted)
-        DisplayWakeLock::instance().acquire();
-    else
-        DisplayWakeLock::instance().release();
+    if (wanted) {
+        m_wakeLock = &DisplayWakeLock::instance();
+        m_wakeLock->acquire();
+    } else {
+        m_wakeLock->release();
+        m_wakeLock = nullptr;
+    }
 }
 
 #include "media_video_item.moc"

@@ -8,13 +8,14 @@
 
 #include "core/media/media_player.h"
 
+class DisplayWakeLock;
 class VideoFrameNotifier;
 
 // The video picture of one MediaPlayer, drawn by the engine through its OpenGL render API into
 // a texture of the scene graph. The texture is outputSize pixels when that is set (callers pass
 // the size they want, zoom included), else the item's size in device pixels; it is stretched
 // over the item, so callers keep the item at the video's proportions. Takes no input. Keeps the
-// display awake while the player plays.
+// display awake while the player plays, unless the video is decoration (keepsDisplayAwake false).
 class MediaVideoItem : public QQuickFramebufferObject
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ class MediaVideoItem : public QQuickFramebufferObject
 
     Q_PROPERTY(MediaPlayer *player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(QSize outputSize READ outputSize WRITE setOutputSize NOTIFY outputSizeChanged)
+    Q_PROPERTY(bool keepsDisplayAwake READ keepsDisplayAwake WRITE setKeepsDisplayAwake NOTIFY keepsDisplayAwakeChanged)
 
 public:
     explicit MediaVideoItem(QQuickItem *parent = nullptr);
@@ -31,12 +33,15 @@ public:
     void setPlayer(MediaPlayer *player);
     QSize outputSize() const { return m_outputSize; }
     void setOutputSize(const QSize &size);
+    bool keepsDisplayAwake() const { return m_keepsDisplayAwake; }
+    void setKeepsDisplayAwake(bool keeps);
 
     Renderer *createRenderer() const override;
 
 signals:
     void playerChanged();
     void outputSizeChanged();
+    void keepsDisplayAwakeChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
@@ -53,5 +58,8 @@ private:
     QSize m_outputSize;
     std::shared_ptr<VideoFrameNotifier> m_notifier;
     bool m_reportedNoOpenGl = false;
-    bool m_holdsWakeLock = false;
+    bool m_keepsDisplayAwake = true;
+    // The lock this item holds; released through it, never looked up, as the item may be
+    // destroyed after the services.
+    QPointer<DisplayWakeLock> m_wakeLock;
 };

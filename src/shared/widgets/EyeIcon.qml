@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Corvalen
 
 // The password eye: open while the text is shown, struck through while it is hidden.
 Shape {
@@ -13,6 +14,8 @@ Shape {
     antialiasing: true
     layer.enabled: true
     layer.samples: 4
+    layer.textureSize.width: Math.ceil(eye.width * eye.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+    layer.textureSize.height: Math.ceil(eye.height * eye.WindowContentScaleScope.scale * Screen.devicePixelRatio)
 
     ShapePath {
         strokeColor: eye.colour

@@ -25,6 +25,8 @@ Item {
         anchors.fill: parent
         children: root.child ? [root.child] : []
         layer.enabled: root.masked
+        layer.textureSize.width: Math.ceil(content.width * content.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+        layer.textureSize.height: Math.ceil(content.height * content.WindowContentScaleScope.scale * Screen.devicePixelRatio)
         layer.effect: OpacityMask {
             // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
             maskSource: mask // qmllint disable unqualified

@@ -60,6 +60,8 @@ private slots:
     void secureNeedsAValidToken_data();
     void secureNeedsAValidToken();
     void signedCookiesGrantOnlyTheirPath();
+    void signedCookiesAreForTheHostAsked_data();
+    void signedCookiesAreForTheHostAsked();
     void faultsDelayFailAndDrop();
     void servesFilesSetByTests();
     void executablePrintsWhereItListens();
@@ -233,6 +235,30 @@ void TestLocalService::signedCookiesGrantOnlyTheirPath()
     const Reply logo = m_client->call("GET", url(QStringLiteral("/assets/logo.bin")), {}, {{"Cookie", cookieHeader(assets.setCookies())}});
     QCOMPARE(logo.status, 200);
     QCOMPARE(logo.body, QByteArray("logo"));
+}
+
+void TestLocalService::signedCookiesAreForTheHostAsked_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("name") << QStringLiteral("localhost");
+    QTest::newRow("address") << QStringLiteral("127.0.0.1");
+}
+
+// A client drops a cookie for another host than the one it asked, so every card would spin.
+void TestLocalService::signedCookiesAreForTheHostAsked()
+{
+    QFETCH(QString, host);
+    ServerRecord &mine = m_service.state().servers.create(QStringLiteral("Mine"), m_userId);
+    const QString base = QStringLiteral("https://%1:%2").arg(host).arg(m_service.port());
+    const QByteArray token = QByteArray::fromStdString(logIn().json()["data"]["access_token"].get<std::string>());
+    for (const QString &path : {QStringLiteral("/secure/assets/cloudfront-signed-cookie"),
+                                QStringLiteral("/secure/servers/") + mine.id + QStringLiteral("/cloudfront-signed-cookie")}) {
+        const Reply issued = m_client->call("GET", base + path, {}, {{"Authorization", token}});
+        QCOMPARE(issued.status, 200);
+        QCOMPARE(issued.setCookies().size(), 3);
+        for (const QByteArray &cookie : issued.setCookies())
+            QVERIFY2(cookie.contains("; Domain=" + host.toLatin1() + "; Path=/"), cookie);
+    }
 }
 
 void TestLocalService::faultsDelayFailAndDrop()

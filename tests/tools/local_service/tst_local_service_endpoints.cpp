@@ -2,8 +2,12 @@
 #include "service_client.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Walks the secure endpoints the way the client uses them, checking wire shapes and state.
@@ -17,6 +21,7 @@ private slots:
     void inviteCodeCooldown_data();
     void inviteCodeCooldown();
     void uploadPipelineAndQuota();
+    void uploadedVideoIsListedWithItsDuration();
     void likesViewsAndComments();
     void userRecordAndCooldowns();
 
@@ -277,6 +282,37 @@ void TestLocalServiceEndpoints::uploadPipelineAndQuota()
 
     QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1/media/%2").arg(serverId, mediaId)).status, 200);
     QCOMPARE(as(m_owner, "GET", QStringLiteral("/secure/servers/%1/media/%2").arg(serverId, mediaId)).status, 404);
+}
+
+// The card of a new video shows what the listing right after the upload says.
+void TestLocalServiceEndpoints::uploadedVideoIsListedWithItsDuration()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+        QSKIP("ffmpeg is not installed (scripts/setup installs it)");
+    QTemporaryDir work;
+    const QString file = work.filePath(QStringLiteral("clip.mp4"));
+    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                               {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                QStringLiteral("-i"), QStringLiteral("testsrc=size=160x96:rate=10"), QStringLiteral("-t"),
+                                QStringLiteral("3"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), file}),
+             0);
+    QFile clip(file);
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QString serverId = createServer(QStringLiteral("Videos"));
+    const QString mediaId = upload(serverId, QStringLiteral("server-video"), "video/mp4", clip.readAll());
+    QVERIFY(!mediaId.isEmpty());
+
+    const Json listed = as(m_owner, "GET", QStringLiteral("/secure/servers/%1/dashboard?tab=server-video").arg(serverId))
+                            .json()["media_data"]["media"][0];
+    QCOMPARE(text(listed["id"]), mediaId);
+    const Json &metadata = listed["metadata"];
+    QVERIFY2(metadata.is_object() && metadata["format"].is_object(), metadata.dump().c_str());
+    QCOMPARE(text(metadata["format"]["duration"]).toDouble(), 3.0);
+    QVERIFY(!metadata["format"].contains("filename"));
+    const Json &stream = metadata["streams"][0];
+    QCOMPARE(integer(stream["width"]), qint64(160));
+    QCOMPARE(integer(stream["height"]), qint64(96));
 }
 
 void TestLocalServiceEndpoints::likesViewsAndComments()

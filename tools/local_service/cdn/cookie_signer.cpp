@@ -34,7 +34,7 @@ QByteArray CookieSigner::sign(const QByteArray &policy) const
 }
 
 CookieSigner::Issued CookieSigner::issue(const QString &cookiePath, const QStringList &grantedPrefixes,
-                                         std::chrono::seconds lifetime) const
+                                         std::chrono::seconds lifetime, const QString &domain) const
 {
     const wire_time::Instant expires = wire_time::now() + lifetime;
     const qint64 epoch = std::chrono::duration_cast<std::chrono::seconds>(expires.time_since_epoch()).count();
@@ -46,8 +46,8 @@ CookieSigner::Issued CookieSigner::issue(const QString &cookiePath, const QStrin
     const QByteArray policy = QByteArray::fromStdString(Json{{"Statement", statements}}.dump());
     const QByteArray encodedPolicy = cookieSafe(policy.toBase64());
     const QByteArray signature = cookieSafe(sign(encodedPolicy).toBase64());
-    const QByteArray attributes = "; Expires=" + wire_time::imfFixdate(expires) + "; Domain=localhost; Path="
-        + cookiePath.toUtf8() + "; Secure; HttpOnly";
+    const QByteArray attributes = "; Expires=" + wire_time::imfFixdate(expires) + "; Domain=" + domain.toUtf8()
+        + "; Path=" + cookiePath.toUtf8() + "; Secure; HttpOnly";
     return {{"CloudFront-Policy=" + encodedPolicy + attributes, "CloudFront-Signature=" + signature + attributes,
              "CloudFront-Key-Pair-Id=" + m_keyPairId.toLatin1() + attributes},
             expires};

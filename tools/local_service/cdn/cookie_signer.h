@@ -19,8 +19,9 @@ public:
         QList<QByteArray> setCookieHeaders;  // the three Set-Cookie values
         wire_time::Instant expires;
     };
-    // Cookies scoped to cookiePath (Domain=localhost) whose policy grants the given prefixes.
-    Issued issue(const QString &cookiePath, const QStringList &grantedPrefixes, std::chrono::seconds lifetime) const;
+    // Cookies scoped to domain and cookiePath whose policy grants the given prefixes.
+    Issued issue(const QString &cookiePath, const QStringList &grantedPrefixes, std::chrono::seconds lifetime,
+                 const QString &domain = QStringLiteral("localhost")) const;
 
     // True when the request's cookies hold a valid, unexpired policy that grants this path.
     bool allows(const QMap<QString, QString> &cookies, const QString &path) const;

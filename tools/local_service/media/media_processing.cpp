@@ -89,29 +89,32 @@ void MediaProcessor::process(MediaRecord &media)
             delete path;
         });
     }
-    probe(media.id, copy);
+    probe(media, *copy);
     if (media.contentType.startsWith(QLatin1String("video/")))
         grabFrame(media.id, copy);
 }
 
-void MediaProcessor::probe(const QString &mediaId, Copy file)
+void MediaProcessor::probe(MediaRecord &media, const QString &file)
 {
-    auto *process = new QProcess(this);
-    connect(process, &QProcess::finished, this, [this, process, mediaId, file](int code, QProcess::ExitStatus status) {
-        process->deleteLater();
-        MediaRecord *media = m_context.media.byId(mediaId);
-        if (!media || code != 0 || status != QProcess::NormalExit)
-            return;
-        const QByteArray output = process->readAllStandardOutput();
-        Json metadata = Json::parse(output.constData(), output.constData() + output.size(), nullptr, false);
-        if (!metadata.is_object())
-            return;
-        metadata["format"].erase("filename");  // the service's own temporary path
-        media->metadata = metadata;
-    });
-    process->start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-print_format"),
-                                               QStringLiteral("json"), QStringLiteral("-show_format"),
-                                               QStringLiteral("-show_streams"), *file});
+    // Read before verify answers, as the real service does: a listing right after an upload
+    // has the duration and the size.
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-print_format"),
+                                              QStringLiteral("json"), QStringLiteral("-show_format"),
+                                              QStringLiteral("-show_streams"), file});
+    if (!process.waitForFinished(kProbeTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return;
+    const QByteArray output = process.readAllStandardOutput();
+    Json metadata = Json::parse(output.constData(), output.constData() + output.size(), nullptr, false);
+    if (!metadata.is_object())
+        return;
+    metadata["format"].erase("filename");  // the service's own temporary path
+    media.metadata = metadata;
 }
 
 void MediaProcessor::grabFrame(const QString &mediaId, Copy file)

@@ -12,8 +12,8 @@
 struct MediaRecord;
 struct ServiceContext;
 
-// What the service works out after an upload: an image thumbnail at once, then in the
-// background the ffprobe metadata and a video frame as thumbnail (when ffmpeg is installed).
+// What the service works out after an upload: an image thumbnail and the ffprobe metadata at
+// once, then in the background a video frame as thumbnail (when ffmpeg is installed).
 class MediaProcessor : public QObject
 {
 public:
@@ -30,7 +30,8 @@ public:
 private:
     // Each job removes the shared copy of the upload when it is the last one to finish.
     using Copy = std::shared_ptr<const QString>;
-    void probe(const QString &mediaId, Copy file);
+    static constexpr int kProbeTimeoutMs = 30000;
+    static void probe(MediaRecord &media, const QString &file);
     void grabFrame(const QString &mediaId, Copy file);
 
     ServiceContext &m_context;

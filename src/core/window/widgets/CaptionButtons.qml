@@ -1,33 +1,49 @@
 import QtQuick
 import Corvalen
 
-// Minimize, maximize or restore, and close, drawn as thin white glyphs.
+// Minimize, maximize or restore, and close, drawn as thin white glyphs. Their lines are whole
+// device pixels at every zoom: a line thinner than a pixel loses sides, a fractional one draws
+// its sides unevenly.
 Row {
     id: captions
 
     readonly property color glyphColour: "white"
+    readonly property real pixelScale: captions.WindowContentScaleScope.scale * Screen.devicePixelRatio
+    readonly property real stroke: Math.max(1, Math.round(captions.pixelScale)) / captions.pixelScale
+
+    // A square's four sides as filled lines: a border would be rounded to whole logical pixels.
+    component Outline: Rectangle {
+        id: outline
+        property color fill: "transparent"
+        required property real stroke
+        required property color line
+        color: outline.fill
+        Rectangle { width: outline.width; height: outline.stroke; color: outline.line }
+        Rectangle { y: outline.height - outline.stroke; width: outline.width; height: outline.stroke; color: outline.line }
+        Rectangle { width: outline.stroke; height: outline.height; color: outline.line }
+        Rectangle { x: outline.width - outline.stroke; width: outline.stroke; height: outline.height; color: outline.line }
+    }
 
     CaptionButton {
         objectName: "minimizeButton"
         onClicked: WindowControls.toggleMinimize()
-        Rectangle { y: 5; width: 10; height: 1; color: captions.glyphColour }
+        Rectangle { y: 5; width: 10; height: captions.stroke; color: captions.glyphColour }
     }
 
     CaptionButton {
         objectName: "maximizeButton"
         onClicked: WindowControls.toggleMaximize()
-        Rectangle {
+        Outline {
             visible: !WindowControls.maximized
             anchors.fill: parent
-            color: "transparent"
-            border.color: captions.glyphColour
-            border.width: 1
+            stroke: captions.stroke
+            line: captions.glyphColour
         }
         Item {
             visible: WindowControls.maximized
             anchors.fill: parent
-            Rectangle { x: 2; y: 0; width: 8; height: 8; color: "transparent"; border.color: captions.glyphColour; border.width: 1 }
-            Rectangle { x: 0; y: 2; width: 8; height: 8; color: AppTheme.panel; border.color: captions.glyphColour; border.width: 1 }
+            Outline { x: 2; y: 0; width: 8; height: 8; stroke: captions.stroke; line: captions.glyphColour }
+            Outline { x: 0; y: 2; width: 8; height: 8; fill: AppTheme.panel; stroke: captions.stroke; line: captions.glyphColour }
         }
     }
 
@@ -35,7 +51,7 @@ Row {
         objectName: "closeButton"
         danger: true
         onClicked: WindowControls.close()
-        Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: 45; antialiasing: true; color: captions.glyphColour }
-        Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: -45; antialiasing: true; color: captions.glyphColour }
+        Rectangle { anchors.centerIn: parent; width: 13; height: captions.stroke; rotation: 45; antialiasing: true; color: captions.glyphColour }
+        Rectangle { anchors.centerIn: parent; width: 13; height: captions.stroke; rotation: -45; antialiasing: true; color: captions.glyphColour }
     }
 }

@@ -27,6 +27,8 @@ Item {
         // Shown only through the blur, which covers it.
         opacity: 0
         player: root.player
+        // Decoration: only media the user plays keeps the display awake.
+        keepsDisplayAwake: false
         outputSize.width: videoSize.width
         outputSize.height: videoSize.height
 

@@ -34,8 +34,8 @@ bool isCdnUrl(const QUrl &url)
 
 } // namespace
 
-DecodeHandle::DecodeHandle(std::optional<QString> key, std::shared_ptr<SharedDecode> decode)
-    : m_key(std::move(key)), m_decode(std::move(decode))
+DecodeHandle::DecodeHandle(ImageLoader *loader, std::optional<QString> key, std::shared_ptr<SharedDecode> decode)
+    : m_loader(loader), m_key(std::move(key)), m_decode(std::move(decode))
 {
     ++m_decode->references;
 }
@@ -55,8 +55,8 @@ void DecodeHandle::release()
     // A view scrolled past decodes nothing: the worker skips it and gets to those on screen sooner.
     if (!m_decode->result.isFinished())
         m_decode->result.cancel();
-    if (m_key)
-        ImageLoader::instance().forget(*m_key, m_decode.get());
+    if (m_key && m_loader)
+        m_loader->forget(*m_key, m_decode.get());
 }
 
 ImageLoader::ImageLoader() = default;
@@ -166,7 +166,7 @@ std::unique_ptr<DecodeHandle> ImageLoader::acquire(std::optional<QSize> decodeSi
         const auto shared = self.m_decodes.constFind(*key);
         if (shared != self.m_decodes.cend()
             && !(shared.value()->result.isFinished() && !failureText(shared.value()->result).isEmpty()))
-            return std::make_unique<DecodeHandle>(key, shared.value());
+            return std::make_unique<DecodeHandle>(&self, key, shared.value());
     }
     auto shared = std::make_shared<SharedDecode>();
     shared->result = self.decode(source, decodeSize);
@@ -179,7 +179,7 @@ std::unique_ptr<DecodeHandle> ImageLoader::acquire(std::optional<QSize> decodeSi
                 instance().forget(key, weak.lock().get());
         });
     }
-    return std::make_unique<DecodeHandle>(key, shared);
+    return std::make_unique<DecodeHandle>(&self, key, shared);
 }
 
 void ImageLoader::forget(const QString &key, const SharedDecode *decode)
@@ -356,6 +356,11 @@ QList<QString> ImageLoader::cachedUrls()
 int ImageLoader::decodesRun()
 {
     return instance().m_decodesRun;
+}
+
+int ImageLoader::downloadsInFlight()
+{
+    return int(instance().m_downloads.size());
 }
 
 void ImageLoader::setTransferTimeoutForTests(int milliseconds)

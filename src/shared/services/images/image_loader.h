@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QSize>
 #include <QString>
@@ -59,12 +60,15 @@ struct SharedDecode
     int references = 0;
 };
 
+class ImageLoader;
+
 // One view's claim on a shared decode. Released at most once; destruction releases it too. The
-// last release cancels a decode not yet run, which then fails with nobody waiting for it.
+// last release cancels a decode not yet run, which then fails with nobody waiting for it. It
+// tells the loader that made it, if that still exists: a view may go after the services.
 class DecodeHandle
 {
 public:
-    DecodeHandle(std::optional<QString> key, std::shared_ptr<SharedDecode> decode);
+    DecodeHandle(ImageLoader *loader, std::optional<QString> key, std::shared_ptr<SharedDecode> decode);
     ~DecodeHandle();
     DecodeHandle(const DecodeHandle &) = delete;
     DecodeHandle &operator=(const DecodeHandle &) = delete;
@@ -74,6 +78,7 @@ public:
     bool isReleased() const { return m_released; }
 
 private:
+    QPointer<ImageLoader> m_loader;
     std::optional<QString> m_key;
     std::shared_ptr<SharedDecode> m_decode;
     bool m_released = false;
@@ -127,6 +132,8 @@ public:
     static QList<QString> cachedUrls();
     // Decodes the worker has run, whether they succeeded or failed.
     static int decodesRun();
+    // Downloads sent and not answered yet, waited for or not.
+    static int downloadsInFlight();
     static void setTransferTimeoutForTests(int milliseconds);
 
 private:

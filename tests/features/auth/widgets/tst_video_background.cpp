@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/media/display_wake_lock.h"
 #include "core/media/media_engine.h"
 #include "core/media/media_player.h"
 #include "shared/services/app_services.h"
@@ -18,7 +19,8 @@
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 // The sign-in background in a real window: the player's set-up, the fade-in once it plays,
-// looping, input reaching the content, and the content shown when the video cannot play.
+// looping, input reaching the content, the display left free to sleep, and the content shown
+// when the video cannot play.
 class TestVideoBackground : public QObject
 {
     Q_OBJECT
@@ -116,6 +118,9 @@ void TestVideoBackground::mutedLoopingVideoFadesTheContentIn()
     QVERIFY(layer->opacity() < 0.5);
     QTRY_COMPARE_WITH_TIMEOUT(layer->opacity(), 1.0, 3000);
     QVERIFY2(fade.elapsed() >= 800, qPrintable(QString::number(fade.elapsed())));
+    // Decoration: the display may still go to sleep on the sign-in screen.
+    QVERIFY(media->isPlaying());
+    QCOMPARE(DisplayWakeLock::instance().holders(), 0);
 
     // Loop, mute and open reach the engine in that order, and it holds them.
     const QStringList expected = {

@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/frame/app_frame.h"
@@ -90,6 +91,10 @@ private slots:
     void joinFormatsTheCodeAndShowsFailures();
     void addServerWhileOpenDoesNothing();
     void heldCreateKeepsEscapeAndClosesOnlyItsOwnDialog();
+    void layersRenderAtTheZoom_data();
+    void layersRenderAtTheZoom();
+    void answerClosesTheDialogWhateverItsEntrance_data();
+    void answerClosesTheDialogWhateverItsEntrance();
 
 private:
     void show();
@@ -172,6 +177,9 @@ void TestDashboardScreenUi::cleanup()
     if (m_view && state())
         awaitTask(state()->newMediaTracker().flush());
     m_view.reset();
+    // A picture still downloading reaches the service after its view has gone: it would land in
+    // the next test's request log.
+    QTRY_COMPARE_WITH_TIMEOUT(ImageLoader::downloadsInFlight(), 0, 30000);
 }
 
 void TestDashboardScreenUi::show()
@@ -837,6 +845,123 @@ void TestDashboardScreenUi::heldCreateKeepsEscapeAndClosesOnlyItsOwnDialog()
         if (!m_servers.contains(server.id))
             m_fixture.service().state().servers.remove(server.id);
     }
+}
+
+void TestDashboardScreenUi::layersRenderAtTheZoom_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("0.7") << 0.7;
+    QTest::newRow("1.5") << 1.5;
+}
+
+// A layer drawn at scale 1 inside the zoomed content is scaled up with it and comes out soft:
+// every layer there is drawn at the zoom times the device pixel ratio.
+void TestDashboardScreenUi::layersRenderAtTheZoom()
+{
+    QFETCH(double, zoom);
+    show();
+    m_view->rootObject()->setProperty("factor", zoom);
+    QTRY_VERIFY(banner(m_servers.first()));
+    QTRY_VERIFY(findItemBelow(banner(m_servers.first()), QStringLiteral("bannerImage")));
+    selectByClick(m_servers.first());
+    QTRY_VERIFY(banner(m_servers.first())->property("selectionDrawn").toBool());
+    const qreal ratio = m_view->effectiveDevicePixelRatio();
+    QStringList layers;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        // A graphical effect's own passes are its business: it is drawn from a layer of ours.
+        if (item->inherits("QQuickShaderEffect"))
+            return;
+        auto *layer = item->property("layer").value<QObject *>();
+        if (layer && layer->property("enabled").toBool() && item->width() > 0 && item->height() > 0) {
+            const QSizeF wanted = item->size() * zoom * ratio;
+            const QSizeF texture = layer->property("textureSize").toSizeF();
+            layers.append(QString::fromLatin1(item->metaObject()->className()));
+            QVERIFY2(qAbs(texture.width() - wanted.width()) <= 1 && qAbs(texture.height() - wanted.height()) <= 1,
+                     qPrintable(QStringLiteral("%1 %2: %3x%4 for %5x%6")
+                                    .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                                    .arg(texture.width()).arg(texture.height()).arg(wanted.width()).arg(wanted.height())));
+        }
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(m_view->rootObject());
+    if (QTest::currentTestFailed())
+        return;
+    // The banners' faces and the selected banner's blurred picture at least.
+    QVERIFY2(layers.size() >= m_servers.size() + 1, qPrintable(layers.join(u", ")));
+}
+
+void TestDashboardScreenUi::answerClosesTheDialogWhateverItsEntrance_data()
+{
+    QTest::addColumn<bool>("join");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("duringEntrance");
+    for (const bool join : {false, true}) {
+        for (const bool maximized : {false, true}) {
+            for (const bool during : {true, false}) {
+                QTest::addRow("%s, %s, answer %s", join ? "join" : "create", maximized ? "maximized" : "1280 x 720",
+                              during ? "during the entrance" : "after it")
+                    << join << maximized << during;
+            }
+        }
+    }
+}
+
+// The service's answer closes the dialog's own route and reloads the list, whether it comes
+// while the dialog is still fading in (seconds under a software renderer) or after.
+void TestDashboardScreenUi::answerClosesTheDialogWhateverItsEntrance()
+{
+    QFETCH(bool, join);
+    QFETCH(bool, maximized);
+    QFETCH(bool, duringEntrance);
+    show();
+    if (maximized) {
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->showMaximized();
+        QTRY_VERIFY(m_view->windowStates().testFlag(Qt::WindowMaximized));
+    }
+    QTRY_VERIFY(banner(m_servers.last()));
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+    // A success with nothing but the keys the service sends.
+    const QString path = join ? kServersPath + QStringLiteral("/join/AB12CD34") : kServersPath;
+    m_fixture.service().faults().failWith(path, 200,
+                                          join ? QByteArray(R"({"message":"Joined server."})")
+                                               : QByteArray(R"({"message":"Server created.","server_id":"srv-new-22"})"),
+                                          1);
+    const qsizetype lists = m_fixture.service().requestLog().count("GET", kServersPath);
+
+    CustomTitleBar::onAddServer();
+    QQuickItem *page = find(QStringLiteral("addServerMenuPage"));
+    QVERIFY(page);
+    QPointer<QObject> route = AppFrame::instance().overlayHost()->property("routes").toList().value(0).value<QObject *>();
+    QVERIFY(route);
+    // The entrance held where it is, so the answer surely comes before it has run.
+    QObject *entrance = nullptr;
+    for (QObject *child : route->children()) {
+        if (child->inherits("QQuickNumberAnimation") && child->property("running").toBool())
+            entrance = child;
+    }
+    QVERIFY(entrance);
+    if (duringEntrance)
+        entrance->setProperty("paused", true);
+    else
+        QTRY_COMPARE(route->property("t").toReal(), 1.0);
+    auto *dialog = page->property("dialog").value<QObject *>();
+    QVERIFY(dialog);
+    if (join) {
+        state()->inviteCodeController()->setText(QStringLiteral("AB12CD34"));
+        dialog->setProperty("joinValid", true);
+    } else {
+        state()->newServerNameController()->setText(QStringLiteral("Late Room"));
+        dialog->setProperty("createValid", true);
+    }
+    QVERIFY(QMetaObject::invokeMethod(dialog, join ? "join" : "create"));
+    QTRY_COMPARE(m_fixture.service().requestLog().count("POST", path), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!route, 10000);
+    QVERIFY(!find(QStringLiteral("addServerMenuPage")));
+    QVERIFY(!state()->addServerMenuOpen());
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", kServersPath), lists + 1);
 }
 
 QTEST_MAIN(TestDashboardScreenUi)

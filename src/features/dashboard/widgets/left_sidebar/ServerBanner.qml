@@ -108,6 +108,9 @@ Item {
                 id: face
                 anchors.fill: parent
                 layer.enabled: true
+                // Drawn at the zoom, not at scale 1 and then scaled up: the name stays crisp.
+                layer.textureSize.width: Math.ceil(face.width * face.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+                layer.textureSize.height: Math.ceil(face.height * face.WindowContentScaleScope.scale * Screen.devicePixelRatio)
                 // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
                 // qmllint disable unqualified
                 layer.effect: OpacityMask {
@@ -141,6 +144,8 @@ Item {
                             hovered: banner.isHovered
                             zoom: banner.WindowContentScaleScope.scale
                             layer.enabled: banner.selectionDrawn
+                            layer.textureSize.width: Math.ceil(image.width * image.zoom * Screen.devicePixelRatio)
+                            layer.textureSize.height: Math.ceil(image.height * image.zoom * Screen.devicePixelRatio)
                             layer.effect: GaussianBlur {
                                 deviation: 5 * banner.selection
                                 radius: Math.ceil(2.5 * deviation)

@@ -40,8 +40,16 @@ Item {
 
     function sizeArrived(size: size) {
         root.imageSize(size)
-        if (size !== root.pictureSize)
+        if (size.width !== root.pictureSize.width || size.height !== root.pictureSize.height)
             root.pictureSize = size
+    }
+
+    // A change of fit reloads the asset in its new fill mode, and that reload reports again while
+    // the fit is being set: a report of another picture than the one shown (the source has just
+    // changed) or of the same size is not taken, or the fit would depend on itself.
+    function assetSizeArrived(size: size, shown: url) {
+        if (root.isAsset && String(shown) === "qrc:/" + root.source)
+            root.sizeArrived(size)
     }
 
     // Made only for what it shows: a card of the grid is made each time its row scrolls into
@@ -58,8 +66,10 @@ Item {
             asynchronous: true
             fillMode: root.chosenFit === ControlledGifImage.Cover ? Image.PreserveAspectCrop
                       : root.chosenFit === ControlledGifImage.Fill ? Image.Stretch : Image.PreserveAspectFit
-            onStatusChanged: if (status === Image.Ready) root.sizeArrived(Qt.size(implicitWidth, implicitHeight))
+            onStatusChanged: if (status === Image.Ready) root.assetSizeArrived(Qt.size(implicitWidth, implicitHeight), source)
             layer.enabled: root.cornerRadius > 0
+            layer.textureSize.width: Math.ceil(asset.width * asset.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+            layer.textureSize.height: Math.ceil(asset.height * asset.WindowContentScaleScope.scale * Screen.devicePixelRatio)
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: asset.width; height: asset.height; radius: root.cornerRadius }
             }
@@ -93,7 +103,8 @@ Item {
             decodeFullSize: root.fullResolution
             cornerRadius: root.cornerRadius
             backdrop: root.backdrop
-            onImageSize: size => root.sizeArrived(size)
+            // A whole-pixel size, which the QML size type does not take as it is.
+            onImageSize: size => root.sizeArrived(Qt.size(size.width, size.height))
             // The one retry: a plain load of the same picture with the same Cookie.
             errorView: Component {
                 ControlledGifImage {

@@ -104,6 +104,10 @@ void TestServerMediaUpload::run(UploadTransfer *form, const QString &filePath, c
         ++m_refreshes;
         ++m_refreshesSent;
         UnhandledTask::start(refreshStorage(serverId, &m_refreshesFinished));
+        // The refresh is not awaited, so it races the upload that follows to the service (on
+        // another connection). The wire the tests check has it first: wait until it is there.
+        const qsizetype sent = m_refreshesSent;
+        QVERIFY(QTest::qWaitFor([&] { return m_fixture.service().requestLog().count("GET", storagePath()) >= sent; }, 30000));
     };
     awaitTask(uploadServerMedia(form, std::move(input)));
 }

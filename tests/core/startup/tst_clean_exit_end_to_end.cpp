@@ -1,0 +1,359 @@
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "features/dashboard/services/seen_media/file_seen_media_storage.h"
+#include "shared/services/secure_storage.h"
+#include "support/service_fixture.h"
+
+namespace {
+const QString kEmail = QStringLiteral("lin@corvalen.test");
+const QString kPassword = QStringLiteral("correct horse");
+constexpr int kTitleBarHeight = 32;
+// Where the window of 1280 x 720 at zoom 1 shows what the rows click: the first banner of the
+// sidebar, the user tab's gear and the media bar's upload button.
+const QPoint kFirstBanner(119, kTitleBarHeight + 58);
+constexpr int kGearX = 219;
+constexpr int kGearFromBottom = 28;
+const QPoint kUploadButton(478, 71);
+// How long a start of the client may take, up to its window taking input.
+constexpr int kStartWaitMs = 120000;
+// Each line of the client's log starts with its type, so its warnings can be told apart.
+const QString kMessagePattern = QStringLiteral("%{type}: %{if-category}%{category}: %{endif}%{message}");
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString xdotool(const QStringList &arguments)
+{
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+// Every line the client wrote that a warning or worse wrote, or that came from QML.
+QStringList warningsIn(const QString &log)
+{
+    QStringList warnings;
+    for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"warning: ") || line.startsWith(u"critical: ") || line.startsWith(u"fatal: ")
+            || line.contains(u"qrc:/") || line.contains(u"qml:"))
+            warnings.append(line);
+    }
+    return warnings;
+}
+
+// The client, another process, writes the file; each look gets a store of its own.
+QString storedToken()
+{
+    SecureStorage store(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
+}
+
+enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog };
+} // namespace
+
+Q_DECLARE_METATYPE(Screen)
+
+// The real client against the local service, on each screen a user can reach, gets a close
+// request from the window manager: it exits with status 0, prints no warning, and has written
+// what it keeps (the store, and the seen-media marks once signed in).
+class TestCleanExitEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void windowManagerCloseExitsCleanly_data();
+    void windowManagerCloseExitsCleanly();
+
+private:
+    bool startClient();
+    void clickAt(const QPoint &point) const;
+    QSize windowSize() const;
+    bool showScreen(Screen screen);
+    void saveScreenshot(const QString &name) const;
+    // The window's mean brightness, 0 to 1; negative when it cannot be read.
+    double brightness() const;
+    // A modal dialog tints and blurs the screen behind it: waits until the window has darkened.
+    bool waitForDialogOver(double before) const;
+
+    ServiceFixture m_fixture;
+    QString m_userId;
+    QString m_serverId;
+    std::unique_ptr<QProcess> m_client;
+    QTemporaryDir m_runtimeDir;
+    QString m_window;
+    bool m_signedIn = false;
+};
+
+void TestCleanExitEndToEnd::initTestCase()
+{
+    for (const char *tool : {"xdotool", "wmctrl"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
+    }
+    m_fixture.start();
+    LocalService &service = m_fixture.service();
+    m_userId = service.addUser(kEmail, QStringLiteral("lin"), kPassword);
+    ServiceContext &context = service.state();
+    ServerRecord &server = context.servers.create(QStringLiteral("Alder Hall"), m_userId);
+    m_serverId = server.id;
+    // A grid of videos (the tab a server opens on), each with its thumbnail, so cards, images and
+    // their decodes are on screen when the window closes.
+    for (int i = 0; i < 6; ++i) {
+        QImage image(320, 180, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 50, 160, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        MediaRecord media;
+        media.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        media.serverId = server.id;
+        media.createdBy = m_userId;
+        media.title = QStringLiteral("Clip %1").arg(i + 1);
+        media.contentType = QStringLiteral("video/mp4");
+        media.mediaContext = QStringLiteral("server-video");
+        media.originalFilename = QStringLiteral("clip-%1.mp4").arg(i + 1);
+        media.fileSizeBytes = png.size();
+        media.uploadDate = wire_time::now();
+        media.status = MediaRecord::Status::Ready;
+        media.metadata = Json{{"format", {{"duration", "12.5"}}}};
+        media.s3Key = QStringLiteral("media/server/%1/%2/clip.mp4").arg(server.id, media.id);
+        media.thumbnailS3Key = QStringLiteral("media/server/%1/%2/thumbnail.jpg").arg(server.id, media.id);
+        context.blobs.put(media.s3Key, png, "video/mp4");
+        context.blobs.put(*media.thumbnailS3Key, png, "image/png");
+        context.media.add(std::move(media));
+    }
+}
+
+void TestCleanExitEndToEnd::cleanup()
+{
+    if (m_client && m_client->state() != QProcess::NotRunning) {
+        m_client->kill();
+        m_client->waitForFinished();
+    }
+}
+
+bool TestCleanExitEndToEnd::startClient()
+{
+    m_fixture.service().requestLog().clear();
+    m_client = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), kMessagePattern);
+    // A desktop session provides it; without it Qt warns at every start.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir.path());
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    m_client->setProcessEnvironment(environment);
+    m_client->setProcessChannelMode(QProcess::MergedChannels);
+    m_client->start(QStringLiteral(CORVALEN_APP), {});
+    if (!m_client->waitForStarted(kStartWaitMs)) {
+        qWarning("The client did not start: %s", qPrintable(m_client->errorString()));
+        return false;
+    }
+    const QDeadlineTimer deadline(kStartWaitMs);
+    const auto waitFor = [&](const char *what, const std::function<bool()> &done) {
+        while (!done()) {
+            if (m_client->state() == QProcess::NotRunning) {
+                qWarning("The client %s before its %s", m_client->exitStatus() == QProcess::CrashExit ? "crashed" : "exited", what);
+                return false;
+            }
+            if (deadline.hasExpired()) {
+                qWarning("Still no %s after %d s", what, kStartWaitMs / 1000);
+                return false;
+            }
+            QTest::qWait(100);
+        }
+        return true;
+    };
+    // The update check starts once the first screen is built.
+    if (!waitFor("update check", [&] {
+            return m_fixture.service().requestLog().count("GET", QStringLiteral("/windows/latest.json")) > 0;
+        }))
+        return false;
+    if (!waitFor("visible window", [&] {
+            m_window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                QString::number(m_client->processId())})
+                           .section(u'\n', -1);
+            return !m_window.isEmpty();
+        }))
+        return false;
+    return waitFor("active window", [&] {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+        return xdotool({QStringLiteral("getactivewindow")}) == m_window;
+    });
+}
+
+QSize TestCleanExitEndToEnd::windowSize() const
+{
+    QSize size;
+    for (const QString &line : xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window}).split(u'\n')) {
+        if (line.startsWith(u"WIDTH="))
+            size.setWidth(line.mid(6).toInt());
+        else if (line.startsWith(u"HEIGHT="))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
+}
+
+void TestCleanExitEndToEnd::clickAt(const QPoint &point) const
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(point.x()),
+             QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void TestCleanExitEndToEnd::saveScreenshot(const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("CORVALEN_TEST_TMP");
+    if (!dir.isEmpty())
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, dir + u'/' + name + QStringLiteral(".png")});
+}
+
+double TestCleanExitEndToEnd::brightness() const
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("window.png"));
+    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, file}) != 0)
+        return -1;
+    bool ok = false;
+    const double mean = run(QStringLiteral("convert"), {file, QStringLiteral("-colorspace"), QStringLiteral("Gray"),
+                                                        QStringLiteral("-format"), QStringLiteral("%[fx:mean]"), QStringLiteral("info:")})
+                            .toDouble(&ok);
+    return ok ? mean : -1;
+}
+
+bool TestCleanExitEndToEnd::waitForDialogOver(double before) const
+{
+    // The entrance takes seconds under a software renderer on a loaded machine.
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        const double now = brightness();
+        if (now >= 0 && now < before * 0.75)
+            return true;
+        QTest::qWait(500);
+    }
+    qWarning("No dialog darkened the window");
+    return false;
+}
+
+bool TestCleanExitEndToEnd::showScreen(Screen screen)
+{
+    LocalService &service = m_fixture.service();
+    if (screen == Screen::SignIn)
+        return true;
+    const QString dashboardPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/dashboard");
+    // The banner of the only server, first in the sidebar, clicked once: a second click on the
+    // selected banner while the first one's request is on its way would leave no server selected.
+    const QDeadlineTimer sidebar(60000);
+    while (service.requestLog().count("GET", QStringLiteral("/secure/servers")) == 0 && !sidebar.hasExpired())
+        QTest::qWait(100);
+    QTest::qWait(1000);
+    clickAt(kFirstBanner);
+    const QDeadlineTimer deadline(60000);
+    while (service.requestLog().count("GET", dashboardPath) == 0 && !deadline.hasExpired())
+        QTest::qWait(100);
+    if (service.requestLog().count("GET", dashboardPath) == 0) {
+        qWarning("Selecting the server sent no dashboard request");
+        return false;
+    }
+    // Every card's thumbnail fetched: the grid is on screen with its pictures.
+    const QDeadlineTimer thumbnails(60000);
+    const auto thumbnailGets = [&] {
+        int gets = 0;
+        for (const LoggedRequest &request : service.requestLog().entries())
+            gets += request.method == "GET" && request.path.endsWith(u"/thumbnail.jpg");
+        return gets;
+    };
+    while (thumbnailGets() < 6 && !thumbnails.hasExpired())
+        QTest::qWait(100);
+    if (thumbnailGets() < 6) {
+        qWarning("The grid fetched %d of 6 thumbnails", thumbnailGets());
+        return false;
+    }
+    QTest::qWait(500);
+    const double shown = brightness();
+    if (screen == Screen::UserSettings) {
+        const qsizetype before = service.requestLog().count("GET", QStringLiteral("/secure/users/me"));
+        clickAt(QPoint(kGearX, windowSize().height() - kGearFromBottom));
+        // The gear refetches the user as it opens the dialog.
+        const QDeadlineTimer opened(30000);
+        while (service.requestLog().count("GET", QStringLiteral("/secure/users/me")) == before && !opened.hasExpired())
+            QTest::qWait(100);
+        if (service.requestLog().count("GET", QStringLiteral("/secure/users/me")) == before) {
+            qWarning("The gear did not open User Settings");
+            return false;
+        }
+    } else if (screen == Screen::UploadDialog) {
+        clickAt(kUploadButton);
+    }
+    return screen == Screen::DashboardGrid || waitForDialogOver(shown);
+}
+
+void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
+{
+    QTest::addColumn<Screen>("screen");
+    // In this order: the sign-in screen before the session exists, then the session is restored.
+    QTest::newRow("sign-in") << Screen::SignIn;
+    QTest::newRow("dashboard with grid") << Screen::DashboardGrid;
+    QTest::newRow("User Settings open") << Screen::UserSettings;
+    QTest::newRow("upload dialog open") << Screen::UploadDialog;
+}
+
+void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()
+{
+    QFETCH(Screen, screen);
+    if (screen != Screen::SignIn && !m_signedIn) {
+        m_fixture.signIn(kEmail, kPassword);
+        m_signedIn = true;
+    }
+    const QString tokenBefore = storedToken();
+    const QString seenFile = FileSeenMediaStorage::filePath(m_userId);
+    QFile::remove(seenFile);
+
+    QVERIFY(startClient());
+    LocalService &service = m_fixture.service();
+    QCOMPARE(service.requestLog().count("POST", QStringLiteral("/user/refresh-access-token")), screen == Screen::SignIn ? 0 : 1);
+    QVERIFY(showScreen(screen));
+    saveScreenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+
+    // What the window manager sends for the title bar's close of a decorated window.
+    QCOMPARE(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), m_window}), 0);
+    QVERIFY2(m_client->waitForFinished(60000), "the client did not exit");
+    const QString log = QString::fromLocal8Bit(m_client->readAll());
+    std::fputs(qPrintable(log), stderr);
+    QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_client->exitCode(), 0);
+    QCOMPARE(warningsIn(log), QStringList());
+
+    if (screen == Screen::SignIn) {
+        QVERIFY(storedToken().isEmpty());
+        return;
+    }
+    // The renewed session is kept, and the marks of what the grid showed.
+    const QString token = storedToken();
+    QVERIFY(!token.isEmpty());
+    QVERIFY(token != tokenBefore);
+    QVERIFY2(QFileInfo::exists(seenFile), qPrintable(seenFile));
+}
+
+QTEST_MAIN(TestCleanExitEndToEnd)
+#include "tst_clean_exit_end_to_end.moc"
