@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+#include "features/auth/services/refresh_access_token_service.h"
 #include "core/startup/app_fonts.h"
 #include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
@@ -225,7 +226,7 @@ int runCase(const QString &name)
     qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
     AppHosts::reloadForTests();
     AppHosts::installExtraCa();
-    awaitTask(ApiClient::init());
+    awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
 
     QString selected;
     serviceThread.run([&] {
@@ -290,7 +291,7 @@ int runCase(const QString &name)
     waitFor([&] { return !dashboard->serversLoading(); }, 120000);
     if (!selected.isEmpty()) {
         dashboard->selectServer(selected);
-        waitFor([&] { return dashboard->hasTabMedia() && !dashboard->mediaLoading(); }, 120000);
+        waitFor([&] { return dashboard->selectedServer()->hasTabMedia() && !dashboard->selectedServer()->mediaLoading(); }, 120000);
     }
     // Time for thumbnails and decodes to come in, and a scroll through the sidebar.
     QElapsedTimer settle;

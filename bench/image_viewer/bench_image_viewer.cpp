@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "features/auth/services/refresh_access_token_service.h"
 #include "core/frame/app_frame.h"
 #include "core/startup/app_fonts.h"
 #include "features/auth/services/account_services.h"
@@ -211,7 +212,7 @@ int main(int argc, char **argv)
     qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
     AppHosts::reloadForTests();
     AppHosts::installExtraCa();
-    awaitTask(ApiClient::init());
+    awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
 
     test_pictures::Ids ids;
     QString me;

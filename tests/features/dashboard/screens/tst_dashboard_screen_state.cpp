@@ -187,7 +187,7 @@ DashboardScreenState &TestDashboardScreenState::startState(SecureStorage *store)
     m_state = std::make_unique<DashboardScreenState>(store ? *store : SecureStorage::instance());
     constexpr auto mode = QAbstractItemModelTester::FailureReportingMode::QtTest;
     m_serversTester = std::make_unique<QAbstractItemModelTester>(m_state->servers(), mode);
-    m_mediaTester = std::make_unique<QAbstractItemModelTester>(m_state->media(), mode);
+    m_mediaTester = std::make_unique<QAbstractItemModelTester>(m_state->selectedServer()->media(), mode);
     m_state->start();
     return *m_state;
 }

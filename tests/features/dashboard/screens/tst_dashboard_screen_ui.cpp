@@ -930,7 +930,7 @@ void TestDashboardScreenUi::answerClosesTheDialogWhateverItsEntrance()
                                           1);
     const qsizetype lists = m_fixture.service().requestLog().count("GET", kServersPath);
 
-    CustomTitleBar::onAddServer();
+    CustomTitleBar::instance().addServer();
     QQuickItem *page = find(QStringLiteral("addServerMenuPage"));
     QVERIFY(page);
     QPointer<QObject> route = AppFrame::instance().overlayHost()->property("routes").toList().value(0).value<QObject *>();

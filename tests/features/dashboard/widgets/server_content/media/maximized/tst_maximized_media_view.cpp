@@ -121,8 +121,8 @@ void TestMaximizedMediaView::show(const QString &serverId)
     QVERIFY(m_view);
     DashboardScreenState *dashboard = serverFrameDashboard(*m_view);
     dashboard->changeTab(1);
-    QTRY_VERIFY(dashboard->selectedTabIndex() == 1 && dashboard->hasTabMedia() && !dashboard->mediaLoading());
-    QTRY_VERIFY(!dashboard->serverCookieHeader().isEmpty());
+    QTRY_VERIFY(dashboard->selectedServer()->tabIndex() == 1 && dashboard->selectedServer()->hasTabMedia() && !dashboard->selectedServer()->mediaLoading());
+    QTRY_VERIFY(!dashboard->selectedServer()->cookieHeader().isEmpty());
     m_fixture.service().requestLog().clear();
 }
 
@@ -186,7 +186,7 @@ void TestMaximizedMediaView::wheel(QQuickItem *item, QPointF at, int angle)
 void TestMaximizedMediaView::openingAnImageFetchesItRecordsOneViewAndLoadsWithTheCookie()
 {
     show(m_mine.server);
-    const QString cookie = serverFrameDashboard(*m_view)->serverCookieHeader();
+    const QString cookie = serverFrameDashboard(*m_view)->selectedServer()->cookieHeader();
     QVERIFY(open(m_mine.large));
     QTRY_VERIFY_WITH_TIMEOUT(mainImage() && mainImage()->status() == ControlledGifImage::Status::Ready, 120000);
     QCOMPARE(mainImage()->frameCount(), 1);
