@@ -5,6 +5,7 @@
 #include "seed/sample_archive.h"
 #include "seed/sample_images.h"
 #include "seed/sample_media_cache.h"
+#include "seed/test_clips.h"
 #include "seed/test_pictures.h"
 #include "service_context.h"
 
@@ -269,6 +270,7 @@ void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
     };
     addArchiveServer(context, QStringLiteral("Archive"), mira, {demo, tomas}, 1000, blobOf(pattern), blobOf(rain));
     test_pictures::addServer(context, cache, demo, {mira});
+    test_clips::addServer(context, cache, demo, {mira});
 
     addUpdateManifest(context);
 }
