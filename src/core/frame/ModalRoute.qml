@@ -84,10 +84,12 @@ FocusScope {
                                : Qt.rgba(AppTheme.tint.r, AppTheme.tint.g, AppTheme.tint.b, AppTheme.tint.a * route.t)
     }
 
+    // Not drawn rather than invisible: the screens stay in the window's layout, which would
+    // otherwise give their place to the title bar.
     Binding {
         target: route.contentArea
-        property: "visible"
-        value: false
+        property: "opacity"
+        value: 0
         when: route.maximized && route.contentArea !== null && route.t >= 1 && !route.closing
     }
 

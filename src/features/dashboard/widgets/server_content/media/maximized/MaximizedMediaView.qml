@@ -122,6 +122,13 @@ FocusScope {
                             objectName: "commentsPage"
                             width: inner.width + 10
                             height: pages.height
+
+                            MaximizedCommentsPage {
+                                width: inner.width
+                                height: parent.height
+                                innerWidth: inner.width
+                                dialog: view.dialog
+                            }
                         }
 
                         Item {
