@@ -467,8 +467,9 @@ void TestServerSettingsDialog::nameSavesOnlyAValidNewName()
     QVERIFY(tab->canSaveName());
     const QString path = kServersPath + u'/' + m_created;
     const qsizetype lists = m_fixture.service().requestLog().count("GET", kServersPath);
-    QVERIFY(findItemBelow(page(dialog), QStringLiteral("saveNameButton"))->property("active").toBool());
-    tab->saveName();
+    QQuickItem *save = findItemBelow(page(dialog), QStringLiteral("saveNameButton"));
+    QVERIFY(save->property("active").toBool());
+    click(save);
     QVERIFY(tab->isSavingName());
     QTRY_COMPARE(m_fixture.service().requestLog().count("PUT", path), 1);
     for (const LoggedRequest &request : m_fixture.service().requestLog().entries()) {

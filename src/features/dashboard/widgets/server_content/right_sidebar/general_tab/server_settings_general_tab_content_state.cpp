@@ -53,6 +53,9 @@ void ServerSettingsGeneralTabContentState::setDialog(ServerSettingsDialogState *
     m_originalServerName = dialog->serverName();
     emit accentChanged();
     emit nameChanged();
+    // The save button compares the field's text with the saved name.
+    if (TextController *field = dialog->serverNameController())
+        connect(field, &TextController::textChanged, this, &ServerSettingsGeneralTabContentState::nameChanged);
     connect(dialog, &ServerSettingsDialogState::accentColourChanged, this, [this] {
         // The dashboard's colour: the saved one, and the shown one unless a save or the menu runs.
         m_currentAccentColour = m_dialog->accentColour();
