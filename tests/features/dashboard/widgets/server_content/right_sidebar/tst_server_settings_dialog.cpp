@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QQuickItem>
@@ -543,6 +544,8 @@ void TestServerSettingsDialog::escapeClosesTheMenuThenTheDialog()
     const QString saved = tab->currentAccentColour();
     picker->onHexChanged(QStringLiteral("123456"));
     QCOMPARE(tab->displayedAccentColour(), QStringLiteral("#123456"));
+    // For a look at it.
+    m_view->grabWindow().save(QDir::temp().filePath(QStringLiteral("h40-accent-menu.png")));
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     QVERIFY(tab->isClosingAccentMenu());
     QCOMPARE(tab->displayedAccentColour(), saved);
