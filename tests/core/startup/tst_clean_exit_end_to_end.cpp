@@ -27,6 +27,9 @@ const QPoint kFirstBanner(119, kTitleBarHeight + 58);
 constexpr int kGearX = 219;
 constexpr int kGearFromBottom = 28;
 const QPoint kUploadButton(478, 71);
+// The right sidebar's settings gear of the selected server, 10 px inside its title bar's right end.
+constexpr int kServerSettingsFromRight = 18;
+constexpr int kServerSettingsY = kTitleBarHeight + 28;
 // The first card's picture, which opens its item in the maximized view.
 const QPoint kFirstCard(456, 210);
 // How long a start of the client may take, up to its window taking input.
@@ -51,13 +54,14 @@ QString xdotool(const QStringList &arguments)
     return run(QStringLiteral("xdotool"), arguments);
 }
 
-// Every line the client wrote that a warning or worse wrote, or that came from QML.
+// Every line the client wrote that a warning or worse wrote, that came from QML, or that a
+// library printed past the client's log.
 QStringList warningsIn(const QString &log)
 {
     QStringList warnings;
     for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u"warning: ") || line.startsWith(u"critical: ") || line.startsWith(u"fatal: ")
-            || line.contains(u"qrc:/") || line.contains(u"qml:"))
+        const bool logged = line.startsWith(u"debug: ") || line.startsWith(u"info: ");
+        if (!logged || line.contains(u"qrc:/") || line.contains(u"qml:"))
             warnings.append(line);
     }
     return warnings;
@@ -70,7 +74,7 @@ QString storedToken()
     return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 
-enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView };
+enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, ServerSettings };
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -306,6 +310,8 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         }
     } else if (screen == Screen::UploadDialog) {
         clickAt(kUploadButton);
+    } else if (screen == Screen::ServerSettings) {
+        clickAt(QPoint(windowSize().width() - kServerSettingsFromRight, kServerSettingsY));
     } else if (screen == Screen::MaximizedView) {
         // The view fetches its item as it opens.
         const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
@@ -336,6 +342,7 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("User Settings open") << Screen::UserSettings;
     QTest::newRow("upload dialog open") << Screen::UploadDialog;
     QTest::newRow("maximized view open") << Screen::MaximizedView;
+    QTest::newRow("Server Settings open") << Screen::ServerSettings;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()
