@@ -33,7 +33,9 @@ constexpr int kServerSettingsFromRight = 18;
 constexpr int kServerSettingsY = kTitleBarHeight + 28;
 // The first card's picture, which opens its item in the maximized view.
 const QPoint kFirstCard(456, 210);
-const QRect kFirstCardPicture(300, 130, 300, 150);
+// A band across the window through the first row of cards' pictures, at any window width.
+constexpr int kCardPicturesTop = 130;
+constexpr int kCardPicturesHeight = 100;
 // How long a start of the client may take, up to its window taking input.
 constexpr int kStartWaitMs = 120000;
 // Each line of the client's log starts with its type, so its warnings can be told apart.
@@ -269,6 +271,7 @@ bool TestCleanExitEndToEnd::waitForPixels(const char *what, const std::function<
     while (!drawn()) {
         if (deadline.hasExpired()) {
             qWarning("The window never showed %s", what);
+            saveScreenshot(QStringLiteral("not-shown"));
             return false;
         }
         QTest::qWait(200);
@@ -326,8 +329,9 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         qWarning("The grid fetched %d of 6 thumbnails", thumbnailGets());
         return false;
     }
-    // The first card's picture is drawn (its thumbnail is a light colour, the empty card dark).
-    if (!waitForPixels("the first card's picture", [&] { return brightness(kFirstCardPicture) > 0.25; }))
+    // The first row's pictures are drawn: their thumbnails are light colours, empty cards dark.
+    const QRect pictures(0, kCardPicturesTop, windowSize().width(), kCardPicturesHeight);
+    if (!waitForPixels("the cards' pictures", [&] { return brightness(pictures) > 0.16; }))
         return false;
     const double shown = brightness();
     if (screen == Screen::UserSettings) {
