@@ -1,9 +1,9 @@
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/member_card_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/server_settings_members_tab_content_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
 #include "shared/services/http/http_error.h"
 #include "shared/utils/unhandled_task.h"
 

@@ -1,4 +1,4 @@
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/server_settings_members_tab_content_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,7 +10,7 @@
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/member_card_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings/utils/server_settings_texts.h"
 #include "shared/services/http/http_error.h"
 #include "shared/utils/profile_picture_urls.h"
@@ -294,19 +294,11 @@ MemberCardState *ServerSettingsMembersTabContentState::cardState(const QString &
     return card;
 }
 
-QString ServerSettingsMembersTabContentState::avatarUrl(const QString &memberId) const
+QString ServerSettingsMembersTabContentState::avatarUrl(const QString &memberId, const QString &thumbnailKey) const
 {
-    const ServerMember *member = m_members->find(memberId);
-    if (!member)
-        return {};
     const std::optional<QString> own = m_ownAvatarUrl.isEmpty() ? std::nullopt : std::optional<QString>(m_ownAvatarUrl);
-    return memberProfilePictureUrl(m_currentUserId, own, memberId, member->profilePictureThumbnailS3Key).value_or(QString());
-}
-
-QString ServerSettingsMembersTabContentState::joinDateText(const QString &memberId) const
-{
-    const ServerMember *member = m_members->find(memberId);
-    return member ? formatJoinDate(member->joinDate.toQDateTime()) : QString();
+    const std::optional<QString> key = thumbnailKey.isEmpty() ? std::nullopt : std::optional<QString>(thumbnailKey);
+    return memberProfilePictureUrl(m_currentUserId, own, memberId, key).value_or(QString());
 }
 
 QString ServerSettingsMembersTabContentState::formatJoinDate(const QDateTime &date)

@@ -1,4 +1,4 @@
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/bans/server_settings_bans_tab_content_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/bans_tab/server_settings_bans_tab_content_state.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -6,7 +6,7 @@
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/member_card_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "shared/utils/unhandled_task.h"
 
 Q_LOGGING_CATEGORY(lcBansTab, "corvalen.dashboard.bans")

@@ -13,7 +13,7 @@
 
 #include <qcorotask.h>
 
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/bans/banned_user_list_model.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/bans_tab/banned_user_list_model.h"
 #include "shared/widgets/notification_type.h"
 
 class SelectedServerState;

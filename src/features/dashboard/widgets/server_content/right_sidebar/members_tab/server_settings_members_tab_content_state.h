@@ -99,11 +99,11 @@ public:
     // The card state of a member, made on first use and kept while the tab lives, so a card's
     // running action survives its delegate scrolling away. Null for an id not listed.
     Q_INVOKABLE MemberCardState *cardState(const QString &memberId);
-    // The picture a member's card shows: the user's own for their card, else the thumbnail's URL.
-    Q_INVOKABLE QString avatarUrl(const QString &memberId) const;
-    // "Member since March 5, 2024 at 3:07 PM"; "" for an id not listed.
-    Q_INVOKABLE QString joinDateText(const QString &memberId) const;
-    static QString formatJoinDate(const QDateTime &date);
+    // The picture a member's card shows: the user's own for their card, else the thumbnail's
+    // URL ("" for none).
+    Q_INVOKABLE QString avatarUrl(const QString &memberId, const QString &thumbnailKey) const;
+    // "Member since March 5, 2024 at 3:07 PM", in local time.
+    Q_INVOKABLE static QString formatJoinDate(const QDateTime &date);
 
     Q_INVOKABLE void toggleRevealed();
     // Only with a code: the clipboard takes it, the "Copied" bubble shows, copied is set for 2 s.
