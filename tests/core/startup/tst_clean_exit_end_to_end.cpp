@@ -27,6 +27,8 @@ const QPoint kFirstBanner(119, kTitleBarHeight + 58);
 constexpr int kGearX = 219;
 constexpr int kGearFromBottom = 28;
 const QPoint kUploadButton(478, 71);
+// The first card's picture, which opens its item in the maximized view.
+const QPoint kFirstCard(456, 210);
 // How long a start of the client may take, up to its window taking input.
 constexpr int kStartWaitMs = 120000;
 // Each line of the client's log starts with its type, so its warnings can be told apart.
@@ -68,7 +70,7 @@ QString storedToken()
     return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 
-enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog };
+enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView };
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -304,6 +306,23 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         }
     } else if (screen == Screen::UploadDialog) {
         clickAt(kUploadButton);
+    } else if (screen == Screen::MaximizedView) {
+        // The view fetches its item as it opens.
+        const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
+        const auto itemGets = [&] {
+            int gets = 0;
+            for (const LoggedRequest &request : service.requestLog().entries())
+                gets += request.method == "GET" && request.path.startsWith(mediaPath) && !request.path.mid(mediaPath.size()).contains(u'/');
+            return gets;
+        };
+        clickAt(kFirstCard);
+        const QDeadlineTimer opened(30000);
+        while (itemGets() == 0 && !opened.hasExpired())
+            QTest::qWait(100);
+        if (itemGets() == 0) {
+            qWarning("The card did not open its item");
+            return false;
+        }
     }
     return screen == Screen::DashboardGrid || waitForDialogOver(shown);
 }
@@ -316,6 +335,7 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("dashboard with grid") << Screen::DashboardGrid;
     QTest::newRow("User Settings open") << Screen::UserSettings;
     QTest::newRow("upload dialog open") << Screen::UploadDialog;
+    QTest::newRow("maximized view open") << Screen::MaximizedView;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()

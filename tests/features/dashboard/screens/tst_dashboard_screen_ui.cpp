@@ -581,6 +581,11 @@ void TestDashboardScreenUi::serverSettingsOpensThroughTheTitleKey()
     QSignalSpy opened(state()->serverTitleKey()->currentState(), &ServerTitleState::serverSettingsRequested);
     QVERIFY(opened.isEmpty());
     QTRY_COMPARE(opened.size(), 1);
+    // The dialog is on the page stack; closed, so the banner menu can open again.
+    QTRY_VERIFY(find(QStringLiteral("serverSettingsDialog")));
+    QPointer<QObject> route = AppFrame::instance().overlayHost()->property("routes").toList().value(0).value<QObject *>();
+    QVERIFY(AppFrame::requestRouteClose(route));
+    QTRY_VERIFY(!route);
 
     // Selected: at once, through the same key.
     QTRY_VERIFY(!find(QStringLiteral("serverBannerMenu")));

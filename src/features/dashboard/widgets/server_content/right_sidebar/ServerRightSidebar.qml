@@ -10,6 +10,7 @@ Rectangle {
     required property SelectedServerState server
     // Where the title's state registers, so the dashboard reaches it.
     property ServerTitleKey serverTitleKey: null
+    property DashboardScreenState dashboard: null
     property real headerHeight: 55
     property real spacing: 10
     property string assetsCookieHeader
@@ -31,7 +32,9 @@ Rectangle {
     }
 
     ServerTitleState {
+        id: titleState
         key: rightSidebar.serverTitleKey
+        dashboard: rightSidebar.dashboard
     }
 
     AppText {

@@ -2,24 +2,20 @@ import QtQuick
 import Corvalen
 
 // The Bans tab of Server Settings: the banned users in the reply's order, loaded each time the
-// tab shows and after each unban, under a skeleton while loading. Results go to the dialog's
-// banner through `notify`.
+// tab shows and after each unban, under a skeleton while loading. It reads the server and
+// reports through the dialog.
 Item {
     id: tab
 
-    required property SelectedServerState server
-    property string assetsCookieHeader
+    required property ServerSettingsDialogState dialog
     readonly property alias tabState: tabState
-
-    signal notify(string message, int type)
 
     objectName: "bansTab"
 
     ServerSettingsBansTabContentState {
         id: tabState
         objectName: "bansTabState"
-        server: tab.server
-        onNotify: (message, type) => tab.notify(message, type)
+        dialog: tab.dialog
     }
 
     Column {
@@ -63,7 +59,7 @@ Item {
                 delegate: BannedUserCard {
                     width: banList.width
                     tabState: tab.tabState
-                    assetsCookieHeader: tab.assetsCookieHeader
+                    assetsCookieHeader: tab.dialog.assetsCookieHeader
                 }
                 // qmllint enable unqualified
             }

@@ -2,26 +2,21 @@ import QtQuick
 import Corvalen
 
 // The Members tab of Server Settings: the invite code, then every member as a card, admins
-// first. While the code or the members load, one skeleton covers the whole tab. Results go to
-// the dialog's banner through `notify`.
+// first. While the code or the members load, one skeleton covers the whole tab. It reads the
+// server and reports through the dialog.
 Item {
     id: tab
 
-    required property SelectedServerState server
-    property string ownAvatarUrl
-    property string assetsCookieHeader
+    required property ServerSettingsDialogState dialog
     readonly property alias tabState: tabState
-
-    signal notify(string message, int type)
 
     objectName: "membersTab"
 
     ServerSettingsMembersTabContentState {
         id: tabState
         objectName: "membersTabState"
-        server: tab.server
-        ownAvatarUrl: tab.ownAvatarUrl
-        onNotify: (message, type) => tab.notify(message, type)
+        dialog: tab.dialog
+        ownAvatarUrl: tab.dialog.ownAvatarUrl
     }
 
     Column {
@@ -87,7 +82,7 @@ Item {
                 delegate: MemberCard {
                     width: memberList.width
                     tabState: tab.tabState
-                    assetsCookieHeader: tab.assetsCookieHeader
+                    assetsCookieHeader: tab.dialog.assetsCookieHeader
                 }
                 // qmllint enable unqualified
             }

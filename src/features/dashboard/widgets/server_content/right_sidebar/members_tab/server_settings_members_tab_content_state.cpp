@@ -10,6 +10,7 @@
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings/utils/server_settings_texts.h"
 #include "shared/services/http/http_error.h"
@@ -53,6 +54,23 @@ void ServerSettingsMembersTabContentState::setServer(SelectedServerState *server
     emit serverChanged();
 }
 
+void ServerSettingsMembersTabContentState::setDialog(ServerSettingsDialogState *dialog)
+{
+    if (m_dialog == dialog)
+        return;
+    m_dialog = dialog;
+    if (dialog && dialog->server())
+        m_server = dialog->server();
+    emit serverChanged();
+}
+
+void ServerSettingsMembersTabContentState::report(const QString &message, NotificationType::Value type)
+{
+    if (m_dialog)
+        m_dialog->showDialogNotification(message, type);
+    emit notify(message, type);
+}
+
 void ServerSettingsMembersTabContentState::setOwnAvatarUrl(const QString &url)
 {
     if (m_ownAvatarUrl == url)
@@ -72,8 +90,15 @@ void ServerSettingsMembersTabContentState::componentComplete()
         m_creatorId = m_server->creatorId();
         m_currentUserId = m_server->currentUserId().isEmpty() ? std::nullopt : std::optional<QString>(m_server->currentUserId());
         m_requests = m_server->requests();
-        emit serverChanged();
     }
+    if (m_dialog) {
+        m_serverId = m_dialog->serverId();
+        m_creatorId = m_dialog->creatorId();
+        m_currentUserId = m_dialog->currentUserId().isEmpty() ? std::nullopt : std::optional<QString>(m_dialog->currentUserId());
+        if (auto requests = m_dialog->requests())
+            m_requests = std::move(requests);
+    }
+    emit serverChanged();
     UnhandledTask::start(fetchInviteCode());
     UnhandledTask::start(fetchMembersCount());
 }
@@ -214,7 +239,7 @@ QCoro::Task<void> ServerSettingsMembersTabContentState::regenerateInviteCode()
         m_regenerating = false;
         setInvite(reply.data.data, reply.clockSkew);
         startCountdownTimer();
-        emit notify(reply.data.message, NotificationType::Success);
+        report(reply.data.message, NotificationType::Success);
         co_return;
     } catch (const HttpError &error) {
         failure = error.replyMessage().value_or(QStringLiteral("Failed to regenerate invite code."));
@@ -226,7 +251,7 @@ QCoro::Task<void> ServerSettingsMembersTabContentState::regenerateInviteCode()
     m_regenerating = false;
     emit inviteChanged();
     emit cooldownChanged();
-    emit notify(*failure, NotificationType::Error);
+    report(*failure, NotificationType::Error);
 }
 
 // --- members ---
@@ -275,9 +300,13 @@ QCoro::Task<void> ServerSettingsMembersTabContentState::fetchMembersCount()
 QCoro::Task<void> ServerSettingsMembersTabContentState::reloadAfterAction()
 {
     QPointer<ServerSettingsMembersTabContentState> self(this);
+    QPointer<ServerSettingsDialogState> dialog = m_dialog;
     QPointer<SelectedServerState> server = m_server;
     co_await fetchMembersCount();
-    if (server)
+    // Runs even when the tab has gone meanwhile.
+    if (dialog)
+        dialog->refresh();
+    else if (server)
         UnhandledTask::start(server->fetchSelectedServerData(false));
 }
 

@@ -22,18 +22,20 @@
 
 class MemberCardState;
 class SelectedServerState;
+class ServerSettingsDialogState;
 struct DashboardRequests;
 
 // The Members tab of Server Settings: the invite code (fetched once, blurred until revealed,
 // copied, regenerated at most once per 900 s on the service's clock) and the member list
-// (admins first, then by join date) whose cards promote, demote, kick and ban. The selected
-// server's state gives the server, the user and the request objects when the tab is built;
-// results go to the dialog's banner through `notify`.
+// (admins first, then by join date) whose cards promote, demote, kick and ban. The dialog (or,
+// without one, the selected server's state) gives the server, the user and the request objects
+// when the tab is built; results go to the dialog's banner and out through `notify`.
 class ServerSettingsMembersTabContentState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    Q_PROPERTY(ServerSettingsDialogState *dialog READ dialog WRITE setDialog NOTIFY serverChanged)
     Q_PROPERTY(SelectedServerState *server READ server WRITE setServer NOTIFY serverChanged)
     // The signed-in user's own picture (a URL or a local file), shown on their own card.
     Q_PROPERTY(QString ownAvatarUrl READ ownAvatarUrl WRITE setOwnAvatarUrl NOTIFY ownAvatarUrlChanged)
@@ -67,8 +69,12 @@ public:
     explicit ServerSettingsMembersTabContentState(QObject *parent = nullptr);
     ~ServerSettingsMembersTabContentState() override;
 
+    ServerSettingsDialogState *dialog() const { return m_dialog; }
+    void setDialog(ServerSettingsDialogState *dialog);
     SelectedServerState *server() const { return m_server; }
     void setServer(SelectedServerState *server);
+    // The report of an action: the dialog's banner and `notify`.
+    void report(const QString &message, NotificationType::Value type);
     QString ownAvatarUrl() const { return m_ownAvatarUrl; }
     void setOwnAvatarUrl(const QString &url);
     QString creatorId() const { return m_creatorId; }
@@ -143,6 +149,7 @@ private:
     void setInviteLoading(bool loading);
     void setMembersLoading(bool loading);
 
+    QPointer<ServerSettingsDialogState> m_dialog;
     QPointer<SelectedServerState> m_server;
     std::shared_ptr<const DashboardRequests> m_requests;
     QString m_serverId;

@@ -1,3 +1,6 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -6,7 +9,10 @@
 
 #include <memory>
 
+#include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
 #include "members_tab_host.h"
@@ -18,48 +24,24 @@ Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 namespace {
 
-// The two tabs in a central menu as the dialog shows them, over the overlay host.
-const char *const kScene = R"(Item {
-    id: root
-    width: 1100; height: 760
-    property SelectedServerState server: null
-    property string shot
-    Loader {
-        objectName: "menuLoader"
-        active: root.server !== null
-        y: 20
-        sourceComponent: CentralMenu {
-            objectName: "settingsMenu"
-            title: "Server Settings"
-            fixedHeight: true
-            screenHeight: 760
-            tabs: [
-                CentralMenuTab {
-                    label: "Members"
-                    iconPath: "assets/icons/members.svg"
-                    iconSize: 14
-                    content: Component { ServerSettingsMembersTabContent { server: root.server } }
-                },
-                CentralMenuTab {
-                    label: "Bans"
-                    iconPath: "assets/icons/bans.svg"
-                    iconSize: 14
-                    content: Component { ServerSettingsBansTabContent { server: root.server } }
-                }
-            ]
-        }
-    }
+const char *const kScreen = R"(WindowContentScaleScope {
+    width: 1280; height: 720
+    factor: 1
+    DashboardScreen { id: screen; anchors.fill: parent }
     OverlayHost {
         id: overlays
+        objectName: "overlayHost"
         anchors.fill: parent
+        backdrop: screen
         Component.onCompleted: AppFrame.overlayHost = overlays
     }
 })";
 
 } // namespace
 
-// The Members and Bans tabs drawn in a central menu against the local service: the skeleton,
-// the cards and their menus (placement, Escape), the own card, the copy bubble.
+// The Members and Bans tabs in the real Server Settings dialog against the local service: the
+// cards in order with their marks, their menus (placement, Escape), the own card, the ban card's
+// menu, the copy bubble and a refusal in the dialog's banner.
 class TestServerSettingsTabsUi : public QObject
 {
     Q_OBJECT
@@ -72,6 +54,8 @@ private slots:
     void optionsNearTheRightEdgeOpenLeftAndEscapeClosesOnlyTheMenu();
     void ownCardHasNoMenu();
     void banMenuRightEdgeIsAtThePointer();
+    void kickAsksThenShowsTheRefusalInTheBanner();
+    void copyShowsTheBubbleFor2s();
 
 private:
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
@@ -79,10 +63,13 @@ private:
     void press(QQuickItem *item, QPointF at, Qt::MouseButton button = Qt::LeftButton);
     void screenshot(const QString &name);
 
+    DashboardScreenState *dashboard() const { return qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen"))); }
+    QQuickItem *dialogPage() const { return m_dialog ? m_dialog->route()->property("dialogItem").value<QQuickItem *>() : nullptr; }
+
     ServiceFixture m_fixture;
     SettingsCast m_cast;
-    std::unique_ptr<SelectedServerHost> m_host;
     std::unique_ptr<QQuickView> m_view;
+    QPointer<ServerSettingsDialogState> m_dialog;
 };
 
 void TestServerSettingsTabsUi::initTestCase()
@@ -94,13 +81,24 @@ void TestServerSettingsTabsUi::initTestCase()
 void TestServerSettingsTabsUi::init()
 {
     m_cast.reset(m_fixture.service());
+    m_fixture.service().faults().clear();
+    m_fixture.service().requestLog().clear();
     m_fixture.signIn(SettingsCast::email("cora"), QStringLiteral("correct horse"));
-    m_host = std::make_unique<SelectedServerHost>(m_cast.serverId, m_cast.cora, m_cast.cora);
-    m_view = showQmlView(kScene);
+    m_view = showQmlView(kScreen);
     QVERIFY(m_view);
     // As start-up does for the main window.
     EarlyKeyDispatcher::instance().install(m_view.get());
-    m_view->rootObject()->setProperty("server", QVariant::fromValue(&m_host->state));
+    QVERIFY(dashboard());
+    QTRY_VERIFY(dashboard()->hasUser() && !dashboard()->serversLoading() && dashboard()->newMediaTracker().isLoaded());
+    dashboard()->selectServer(m_cast.serverId);
+    QTRY_VERIFY(dashboard()->serverTitleKey()->currentState() && !dashboard()->selectedServer()->mediaLoading());
+    m_dialog = dashboard()->serverTitleKey()->currentState()->openServerSettings(dashboard());
+    QVERIFY(m_dialog);
+    QObject *route = m_dialog->route();
+    QTRY_COMPARE(route->property("t").toReal(), 1.0);
+    auto *menu = qobject_cast<CentralMenuState *>(findItemBelow(dialogPage(), QStringLiteral("serverSettingsMenu")));
+    QVERIFY(menu);
+    menu->selectTab(1);
     QTRY_VERIFY(find(QStringLiteral("membersTab")));
     auto *tab = find(QStringLiteral("membersTab"))->property("tabState").value<ServerSettingsMembersTabContentState *>();
     QVERIFY(tab);
@@ -111,8 +109,9 @@ void TestServerSettingsTabsUi::init()
 void TestServerSettingsTabsUi::cleanup()
 {
     EarlyKeyDispatcher::instance().install(nullptr);
+    if (m_view && dashboard())
+        awaitTask(dashboard()->newMediaTracker().flush());
     m_view.reset();
-    m_host.reset();
 }
 
 QList<QQuickItem *> TestServerSettingsTabsUi::findAll(QQuickItem *under, const QString &name) const
@@ -177,7 +176,10 @@ void TestServerSettingsTabsUi::optionsNearTheRightEdgeOpenLeftAndEscapeClosesOnl
 
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     QTRY_VERIFY(!find(QStringLiteral("cardOptionsMenu")));
-    QVERIFY(find(QStringLiteral("settingsMenu")));
+    // The dialog stays.
+    QVERIFY(m_dialog);
+    QCOMPARE(m_dialog->route()->property("t").toReal(), 1.0);
+    QVERIFY(!m_dialog->route()->property("closing").toBool());
 }
 
 void TestServerSettingsTabsUi::ownCardHasNoMenu()
@@ -199,21 +201,61 @@ void TestServerSettingsTabsUi::ownCardHasNoMenu()
 
 void TestServerSettingsTabsUi::banMenuRightEdgeIsAtThePointer()
 {
-    auto *menuState = qobject_cast<CentralMenuState *>(find(QStringLiteral("settingsMenu")));
+    auto *menuState = qobject_cast<CentralMenuState *>(find(QStringLiteral("serverSettingsMenu")));
     QVERIFY(menuState);
-    menuState->selectTab(1);
+    menuState->selectTab(2);
     QTRY_COMPARE(findAll(m_view->contentItem(), QStringLiteral("bannedUserCard")).size(), 1);
     QQuickItem *card = findAll(m_view->contentItem(), QStringLiteral("bannedUserCard")).first();
     QTRY_VERIFY(card->isVisible() && card->width() > 0);
     QCOMPARE(find(QStringLiteral("bansLabel"))->property("text").toString(), QStringLiteral("Banned Users — 1"));
     QVERIFY(findItemBelow(card, QStringLiteral("bannedDate"))->property("text").toString().startsWith(QStringLiteral("Banned since ")));
-    const QPointF at = card->mapFromScene(QPointF(300, card->mapToScene(QPointF(0, 20)).y()));
-    QVERIFY(at.x() > 0);
-    press(card, at, Qt::RightButton);
+    // A right click 300 px into the card: the menu ends there.
+    press(card, QPointF(300, 20), Qt::RightButton);
     QTRY_VERIFY(find(QStringLiteral("cardOptionsMenu")));
     QQuickItem *menu = find(QStringLiteral("cardOptionsMenu"));
-    QCOMPARE(menu->mapToScene(QPointF(menu->width(), 0)).x(), 300.0);
+    QCOMPARE(menu->mapToScene(QPointF(menu->width(), 0)).x(), card->mapToScene(QPointF(300, 20)).x());
+    QCOMPARE(menu->mapToScene(QPointF(0, 0)).y(), card->mapToScene(QPointF(300, 20)).y());
     screenshot(QStringLiteral("ban-menu"));
+}
+
+void TestServerSettingsTabsUi::kickAsksThenShowsTheRefusalInTheBanner()
+{
+    m_fixture.service().faults().failWith(QStringLiteral("/secure/servers/%1/members/%2").arg(m_cast.serverId, m_cast.bo), 403,
+                                          R"({"message":"Not today."})");
+    QList<QQuickItem *> cards = findAll(m_view->contentItem(), QStringLiteral("memberCard"));
+    QQuickItem *bob = *std::find_if(cards.begin(), cards.end(), [](QQuickItem *c) { return c->property("username") == "bob"; });
+    press(bob, QPointF(100, 20), Qt::RightButton);
+    QTRY_VERIFY(find(QStringLiteral("cardOptionsMenu")));
+    press(findItemBelow(find(QStringLiteral("cardOptionsMenu")), QStringLiteral("menuRow1")), QPointF(20, 10));
+    QTRY_VERIFY(!find(QStringLiteral("cardOptionsMenu")));
+    auto *menu = qobject_cast<CentralMenuState *>(find(QStringLiteral("serverSettingsMenu")));
+    QTRY_VERIFY(menu->showingConfirmation());
+    QCOMPARE(menu->confirmMessage() + menu->confirmHighlightedMessage() + menu->confirmEndMessage(),
+             QStringLiteral("Are you sure you want to kick bob #0001?"));
+    QCOMPARE(menu->confirmSubMessage(), QString());
+    screenshot(QStringLiteral("kick-confirmation"));
+    QQuickItem *yes = findItemBelow(dialogPage(), QStringLiteral("confirmButton"));
+    QTRY_VERIFY(yes && yes->isVisible() && yes->opacity() == 1.0);
+    press(yes, QPointF(yes->width() / 2, yes->height() / 2));
+    QTRY_VERIFY(!menu->showingConfirmation());
+    QQuickItem *slot = findItemBelow(dialogPage(), QStringLiteral("serverSettingsNotificationSlot"));
+    QTRY_VERIFY(!slot->childItems().isEmpty() && slot->childItems().last()->property("message").toString() == QLatin1String("Not today."));
+    // The control is back and nothing reloaded.
+    QCOMPARE(findAll(bob, QStringLiteral("optionsIcon")).size(), 1);
+    QCOMPARE(m_fixture.service().requestLog().count("GET", QStringLiteral("/secure/servers/%1/members").arg(m_cast.serverId)), 1);
+    screenshot(QStringLiteral("kick-refused"));
+}
+
+void TestServerSettingsTabsUi::copyShowsTheBubbleFor2s()
+{
+    QQuickItem *copy = find(QStringLiteral("copyButton"));
+    press(copy, QPointF(15, 15));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Hb7kQ2xZ"));
+    QTRY_VERIFY(find(QStringLiteral("copiedBubble")));
+    // In the menu's notification layer.
+    QVERIFY(findItemBelow(find(QStringLiteral("notificationLayer")), QStringLiteral("copiedBubble")));
+    screenshot(QStringLiteral("copied"));
+    QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("copiedBubble")), 10000);
 }
 
 QTEST_MAIN(TestServerSettingsTabsUi)
