@@ -18,6 +18,13 @@ Item {
         dialog: tab.dialog
     }
 
+    // Presses that no control of the tab takes end here: below lies the dialog's barrier, which
+    // a click closes.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+    }
+
     Column {
         objectName: "bansSkeleton"
         visible: tabState.loading

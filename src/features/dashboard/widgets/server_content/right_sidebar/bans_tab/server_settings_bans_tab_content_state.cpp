@@ -6,6 +6,7 @@
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "shared/utils/unhandled_task.h"
@@ -100,6 +101,8 @@ void ServerSettingsBansTabContentState::setServer(SelectedServerState *server)
     m_server = server;
     emit serverChanged();
 }
+
+ServerSettingsDialogState *ServerSettingsBansTabContentState::dialog() const { return m_dialog; }
 
 void ServerSettingsBansTabContentState::setDialog(ServerSettingsDialogState *dialog)
 {

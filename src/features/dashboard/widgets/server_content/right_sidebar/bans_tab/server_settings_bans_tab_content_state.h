@@ -61,6 +61,8 @@ class ServerSettingsBansTabContentState : public QObject, public QQmlParserStatu
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    Q_MOC_INCLUDE("features/dashboard/screens/dashboard_screen_state.h")
+    Q_MOC_INCLUDE("features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h")
     Q_PROPERTY(ServerSettingsDialogState *dialog READ dialog WRITE setDialog NOTIFY serverChanged)
     Q_PROPERTY(SelectedServerState *server READ server WRITE setServer NOTIFY serverChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
@@ -71,7 +73,7 @@ class ServerSettingsBansTabContentState : public QObject, public QQmlParserStatu
 public:
     explicit ServerSettingsBansTabContentState(QObject *parent = nullptr);
 
-    ServerSettingsDialogState *dialog() const { return m_dialog; }
+    ServerSettingsDialogState *dialog() const;
     void setDialog(ServerSettingsDialogState *dialog);
     SelectedServerState *server() const { return m_server; }
     void setServer(SelectedServerState *server);

@@ -19,6 +19,13 @@ Item {
         ownAvatarUrl: tab.dialog.ownAvatarUrl
     }
 
+    // Presses that no control of the tab takes end here: below lies the dialog's barrier, which
+    // a click closes.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+    }
+
     Column {
         objectName: "membersSkeleton"
         visible: tabState.loading

@@ -2,6 +2,7 @@
 
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"

@@ -10,6 +10,7 @@
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings/utils/server_settings_texts.h"
@@ -53,6 +54,8 @@ void ServerSettingsMembersTabContentState::setServer(SelectedServerState *server
     m_server = server;
     emit serverChanged();
 }
+
+ServerSettingsDialogState *ServerSettingsMembersTabContentState::dialog() const { return m_dialog; }
 
 void ServerSettingsMembersTabContentState::setDialog(ServerSettingsDialogState *dialog)
 {

@@ -35,6 +35,8 @@ class ServerSettingsMembersTabContentState : public QObject, public QQmlParserSt
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    Q_MOC_INCLUDE("features/dashboard/screens/dashboard_screen_state.h")
+    Q_MOC_INCLUDE("features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h")
     Q_PROPERTY(ServerSettingsDialogState *dialog READ dialog WRITE setDialog NOTIFY serverChanged)
     Q_PROPERTY(SelectedServerState *server READ server WRITE setServer NOTIFY serverChanged)
     // The signed-in user's own picture (a URL or a local file), shown on their own card.
@@ -69,7 +71,7 @@ public:
     explicit ServerSettingsMembersTabContentState(QObject *parent = nullptr);
     ~ServerSettingsMembersTabContentState() override;
 
-    ServerSettingsDialogState *dialog() const { return m_dialog; }
+    ServerSettingsDialogState *dialog() const;
     void setDialog(ServerSettingsDialogState *dialog);
     SelectedServerState *server() const { return m_server; }
     void setServer(SelectedServerState *server);

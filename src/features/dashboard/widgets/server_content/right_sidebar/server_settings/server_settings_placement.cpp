@@ -1,5 +1,6 @@
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings/server_settings_placement.h"
 
+#include "core/frame/app_frame.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings/utils/server_settings_texts.h"
 
@@ -15,12 +16,7 @@ QPointF ServerSettingsPlacement::bannedUserMenuPosition(QPointF pointer, QSizeF 
 
 QQuickItem *ServerSettingsPlacement::enclosingRoute(QQuickItem *item)
 {
-    for (QQuickItem *at = item; at; at = at->parentItem()) {
-        const QMetaObject *meta = at->metaObject();
-        if (meta->indexOfProperty("t") >= 0 && meta->indexOfProperty("closing") >= 0 && meta->indexOfSignal("closed(QVariant)") >= 0)
-            return at;
-    }
-    return nullptr;
+    return qobject_cast<QQuickItem *>(AppFrame::enclosingRoute(item));
 }
 
 QQuickItem *ServerSettingsPlacement::notificationOverlayOf(QQuickItem *item)

@@ -19,8 +19,7 @@ public:
 
     Q_INVOKABLE static QPointF memberMenuPosition(QPointF pointer, qreal rightLimit, QSizeF menuSize);
     Q_INVOKABLE static QPointF bannedUserMenuPosition(QPointF pointer, QSizeF menuSize);
-    // The nearest modal route around `item` (an item with the route's "t" and "closing"); null
-    // outside a dialog.
+    // The modal route that shows `item`; null outside a dialog.
     Q_INVOKABLE static QQuickItem *enclosingRoute(QQuickItem *item);
     // The notification layer of the central menu around `item`; null outside one.
     Q_INVOKABLE static QQuickItem *notificationOverlayOf(QQuickItem *item);

@@ -189,11 +189,16 @@ void TestServerSettingsTabsUi::ownCardHasNoMenu()
     QCOMPARE(findAll(own, QStringLiteral("youChip")).size(), 1);
     QCOMPARE(findAll(own, QStringLiteral("optionsIcon")).size(), 0);
     press(own, QPointF(own->width() / 2, own->height() / 2), Qt::RightButton);
+    // Neither that nor a click on the tab's empty space below the cards closes the dialog.
+    QQuickItem *tab = find(QStringLiteral("membersTab"));
+    press(tab, QPointF(tab->width() / 2, tab->height() - 20));
+    QVERIFY(!m_dialog->route()->property("closing").toBool());
     // A right click on another card in the same place opens that one's menu, so the first did nothing.
     QQuickItem *other = *std::find_if(cards.begin(), cards.end(), [](QQuickItem *c) { return c->property("username") == "ada"; });
     press(other, QPointF(other->width() / 2, other->height() / 2), Qt::RightButton);
     QTRY_VERIFY(find(QStringLiteral("cardOptionsMenu")));
     QCOMPARE(findAll(m_view->contentItem(), QStringLiteral("cardOptionsMenu")).size(), 1);
+    QVERIFY(!m_dialog->route()->property("closing").toBool());
     QCOMPARE(findItemBelow(find(QStringLiteral("cardOptionsMenu")), QStringLiteral("menuRow0"))
                  ->findChild<QObject *>(QStringLiteral("label"))->property("text").toString(),
              QStringLiteral("Demote"));
@@ -233,9 +238,10 @@ void TestServerSettingsTabsUi::kickAsksThenShowsTheRefusalInTheBanner()
     QCOMPARE(menu->confirmMessage() + menu->confirmHighlightedMessage() + menu->confirmEndMessage(),
              QStringLiteral("Are you sure you want to kick bob #0001?"));
     QCOMPARE(menu->confirmSubMessage(), QString());
-    screenshot(QStringLiteral("kick-confirmation"));
     QQuickItem *yes = findItemBelow(dialogPage(), QStringLiteral("confirmButton"));
     QTRY_VERIFY(yes && yes->isVisible() && yes->opacity() == 1.0);
+    screenshot(QStringLiteral("kick-confirmation"));
+    QPointer<QQuickItem> yesButton = yes;
     press(yes, QPointF(yes->width() / 2, yes->height() / 2));
     QTRY_VERIFY(!menu->showingConfirmation());
     QQuickItem *slot = findItemBelow(dialogPage(), QStringLiteral("serverSettingsNotificationSlot"));
@@ -243,6 +249,8 @@ void TestServerSettingsTabsUi::kickAsksThenShowsTheRefusalInTheBanner()
     // The control is back and nothing reloaded.
     QCOMPARE(findAll(bob, QStringLiteral("optionsIcon")).size(), 1);
     QCOMPARE(m_fixture.service().requestLog().count("GET", QStringLiteral("/secure/servers/%1/members").arg(m_cast.serverId)), 1);
+    QTRY_VERIFY(!yesButton || !yesButton->isVisible());
+    QTRY_COMPARE(slot->childItems().last()->opacity(), 1.0);
     screenshot(QStringLiteral("kick-refused"));
 }
 
@@ -254,6 +262,7 @@ void TestServerSettingsTabsUi::copyShowsTheBubbleFor2s()
     QTRY_VERIFY(find(QStringLiteral("copiedBubble")));
     // In the menu's notification layer.
     QVERIFY(findItemBelow(find(QStringLiteral("notificationLayer")), QStringLiteral("copiedBubble")));
+    QTRY_COMPARE(find(QStringLiteral("bubble"))->opacity(), 1.0);
     screenshot(QStringLiteral("copied"));
     QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("copiedBubble")), 10000);
 }
