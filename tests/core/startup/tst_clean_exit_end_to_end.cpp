@@ -51,13 +51,14 @@ QString xdotool(const QStringList &arguments)
     return run(QStringLiteral("xdotool"), arguments);
 }
 
-// Every line the client wrote that a warning or worse wrote, or that came from QML.
+// Every line the client wrote that a warning or worse wrote, that came from QML, or that a
+// library printed past the client's log.
 QStringList warningsIn(const QString &log)
 {
     QStringList warnings;
     for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u"warning: ") || line.startsWith(u"critical: ") || line.startsWith(u"fatal: ")
-            || line.contains(u"qrc:/") || line.contains(u"qml:"))
+        const bool logged = line.startsWith(u"debug: ") || line.startsWith(u"info: ");
+        if (!logged || line.contains(u"qrc:/") || line.contains(u"qml:"))
             warnings.append(line);
     }
     return warnings;

@@ -95,7 +95,7 @@ void TestLocalServiceRecords::everyReplyParses()
     const QByteArray mira = logIn(QStringLiteral("mira@corvalen.test"));
     try {
         const auto servers = parsed<GetServersResponse>(as(demo, "GET", QStringLiteral("/secure/servers")));
-        QVERIFY(servers.data && servers.data->size() == 6);
+        QVERIFY(servers.data && servers.data->size() == 7);
         QVERIFY(servers.mediaIds.has_value());
         const Server film = servers.data->at(0);
         const Server pixel = servers.data->at(2);

@@ -6,6 +6,7 @@
 #include "seed/sample_archive.h"
 #include "seed/sample_images.h"
 #include "seed/sample_media_cache.h"
+#include "seed/test_clips.h"
 #include "seed/test_pictures.h"
 #include "service_context.h"
 
@@ -283,6 +284,7 @@ void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
     town.accentColour = QStringLiteral("#50C878");
     town.inviteRegeneratedAt = wire_time::now() - 24h * 3;
     town.inviteRegeneratedBy = tomas;
+    test_clips::addServer(context, cache, demo, {mira});
 
     addUpdateManifest(context);
 }
