@@ -27,6 +27,9 @@ const QPoint kFirstBanner(119, kTitleBarHeight + 58);
 constexpr int kGearX = 219;
 constexpr int kGearFromBottom = 28;
 const QPoint kUploadButton(478, 71);
+// The right sidebar's settings gear of the selected server, 10 px inside its title bar's right end.
+constexpr int kServerSettingsFromRight = 18;
+constexpr int kServerSettingsY = kTitleBarHeight + 28;
 // The first card's picture, which opens its item in the maximized view.
 const QPoint kFirstCard(456, 210);
 // How long a start of the client may take, up to its window taking input.
@@ -71,7 +74,7 @@ QString storedToken()
     return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 
-enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView };
+enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, ServerSettings };
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -307,6 +310,8 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         }
     } else if (screen == Screen::UploadDialog) {
         clickAt(kUploadButton);
+    } else if (screen == Screen::ServerSettings) {
+        clickAt(QPoint(windowSize().width() - kServerSettingsFromRight, kServerSettingsY));
     } else if (screen == Screen::MaximizedView) {
         // The view fetches its item as it opens.
         const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
@@ -337,6 +342,7 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("User Settings open") << Screen::UserSettings;
     QTest::newRow("upload dialog open") << Screen::UploadDialog;
     QTest::newRow("maximized view open") << Screen::MaximizedView;
+    QTest::newRow("Server Settings open") << Screen::ServerSettings;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()

@@ -387,14 +387,14 @@ void TestDashboardScreenUi::contentFrameFollowsTheSelection()
     QCOMPARE(bar->position(), QPointF(20, 20));
     QCOMPARE(bar->size(), QSizeF(frame->width() - 240 - 40, 38.25));
     QCOMPARE(find(QStringLiteral("mediaArea"))->y(), 20 + 38.25 + 20);
-    QTRY_COMPARE(find(QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("Birch Room"));
+    QTRY_COMPARE(find(QStringLiteral("serverName"))->property("text").toString(), QStringLiteral("Birch Room"));
 
     // Another server: the sidebar stays where it is and shows the new one.
     QPointer<QQuickItem> sidebar = find(QStringLiteral("rightSidebar"));
     selectByClick(m_servers.at(2));
     QCOMPARE(find(QStringLiteral("rightSidebar")), sidebar);
     QCOMPARE(sidebar->mapToItem(frame, QPointF()).x(), inPlace);
-    QTRY_COMPARE(find(QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("Cedar Loft"));
+    QTRY_COMPARE(find(QStringLiteral("serverName"))->property("text").toString(), QStringLiteral("Cedar Loft"));
 
     // Deselected: the sidebar slides out still showing that server, the media area fades out,
     // and then neither is in the tree.
@@ -402,7 +402,7 @@ void TestDashboardScreenUi::contentFrameFollowsTheSelection()
     QCOMPARE(state()->selectedServerIdText(), QString());
     QTRY_VERIFY(sidebar && sidebar->mapToItem(frame, QPointF()).x() > inPlace);
     QVERIFY(find(QStringLiteral("rightSidebar")));
-    QCOMPARE(find(QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("Cedar Loft"));
+    QCOMPARE(find(QStringLiteral("serverName"))->property("text").toString(), QStringLiteral("Cedar Loft"));
     QVERIFY(find(QStringLiteral("emptyMainContent")));
     QTRY_VERIFY(!find(QStringLiteral("rightSidebar")));
     QTRY_VERIFY(!find(QStringLiteral("mainContent")));

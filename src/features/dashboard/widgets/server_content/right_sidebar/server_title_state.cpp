@@ -38,6 +38,15 @@ void ServerTitleState::setHovered(bool hovered)
     emit hoveredChanged();
 }
 
+bool ServerTitleState::bannerShown(const QString &bannerUrl, const QString &cookieHeader)
+{
+    const QString url = bannerUrl.trimmed();
+    if (url.isEmpty())
+        return false;
+    const bool network = url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
+    return !network || !cookieHeader.trimmed().isEmpty();
+}
+
 ServerSettingsDialogState *ServerTitleState::openServerSettings(QQuickItem *place)
 {
     emit serverSettingsRequested(place);

@@ -51,6 +51,14 @@ public:
     bool hovered() const { return m_hovered; }
     void setHovered(bool hovered);
 
+    // A banner shows when its URL is not blank and is a local file, or when the assets cookie
+    // that a network banner needs is there.
+    static bool bannerShown(const QString &bannerUrl, const QString &cookieHeader);
+    Q_INVOKABLE bool showsBanner(const QString &bannerUrl, const QString &cookieHeader) const
+    {
+        return bannerShown(bannerUrl, cookieHeader);
+    }
+
     // Empties the dashboard's server-name field and opens the Server Settings dialog over the
     // window that shows `place`. Null when no dialog opened.
     Q_INVOKABLE ServerSettingsDialogState *openServerSettings(QQuickItem *place);
