@@ -30,6 +30,9 @@ const QPoint kUploadButton(478, 71);
 // The right sidebar's settings gear of the selected server, 10 px inside its title bar's right end.
 constexpr int kServerSettingsFromRight = 18;
 constexpr int kServerSettingsY = kTitleBarHeight + 28;
+// The dialog's Members and Bans tabs in its list of tabs on the left.
+const QPoint kMembersTab(417, kTitleBarHeight + 138);
+const QPoint kBansTab(402, kTitleBarHeight + 168);
 // The first card's picture, which opens its item in the maximized view.
 const QPoint kFirstCard(456, 210);
 // How long a start of the client may take, up to its window taking input.
@@ -74,7 +77,7 @@ QString storedToken()
     return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 
-enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, ServerSettings };
+enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, ServerSettings, ServerSettingsMembers, ServerSettingsBans };
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -310,8 +313,26 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         }
     } else if (screen == Screen::UploadDialog) {
         clickAt(kUploadButton);
-    } else if (screen == Screen::ServerSettings) {
+    } else if (screen == Screen::ServerSettings || screen == Screen::ServerSettingsMembers || screen == Screen::ServerSettingsBans) {
         clickAt(QPoint(windowSize().width() - kServerSettingsFromRight, kServerSettingsY));
+        if (screen != Screen::ServerSettings) {
+            if (!waitForDialogOver(shown))
+                return false;
+            // The tab fetches its list as it opens.
+            const bool members = screen == Screen::ServerSettingsMembers;
+            const QString listPath = QStringLiteral("/secure/servers/") + m_serverId + (members ? QStringLiteral("/members") : QStringLiteral("/bans"));
+            clickAt(members ? kMembersTab : kBansTab);
+            const QDeadlineTimer opened(30000);
+            while (service.requestLog().count("GET", listPath) == 0 && !opened.hasExpired())
+                QTest::qWait(100);
+            if (service.requestLog().count("GET", listPath) == 0) {
+                qWarning("The %s tab did not fetch its list", members ? "Members" : "Bans");
+                return false;
+            }
+            // Its cards drawn before the close.
+            QTest::qWait(1000);
+            return true;
+        }
     } else if (screen == Screen::MaximizedView) {
         // The view fetches its item as it opens.
         const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
@@ -343,6 +364,8 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("upload dialog open") << Screen::UploadDialog;
     QTest::newRow("maximized view open") << Screen::MaximizedView;
     QTest::newRow("Server Settings open") << Screen::ServerSettings;
+    QTest::newRow("Server Settings Members tab open") << Screen::ServerSettingsMembers;
+    QTest::newRow("Server Settings Bans tab open") << Screen::ServerSettingsBans;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()
