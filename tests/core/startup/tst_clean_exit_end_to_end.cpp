@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -31,10 +32,11 @@ const QPoint kUploadButton(478, 71);
 // The right sidebar's settings gear of the selected server, 10 px inside its title bar's right end.
 constexpr int kServerSettingsFromRight = 18;
 constexpr int kServerSettingsY = kTitleBarHeight + 28;
-// The Server Settings dialog's Members and Bans tabs in its list of tabs on the left, from the
-// window's centre: the dialog is centred over the whole window, whose width a row may change.
-const QPoint kMembersTabFromCentre(-223, -190);
-const QPoint kBansTabFromCentre(-238, -160);
+// The Server Settings dialog's Members and Bans tabs in its list of tabs on the left: across
+// from the window's centre, down from the dialog's top. The dialog is centred over the whole
+// window (whose size a row may change), as high as the window less 160, at most 900.
+const QPoint kMembersTabFromDialog(-223, 90);
+const QPoint kBansTabFromDialog(-238, 120);
 // The first card's picture, which opens its item in the maximized view.
 const QPoint kFirstCard(456, 210);
 // A band across the window through the first row of cards' pictures, at any window width.
@@ -370,10 +372,15 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
             const bool members = screen == Screen::ServerSettingsMembers;
             const QString listPath = QStringLiteral("/secure/servers/") + m_serverId + (members ? QStringLiteral("/members") : QStringLiteral("/bans"));
             const QSize size = windowSize();
-            clickAt(QPoint(size.width() / 2, size.height() / 2) + (members ? kMembersTabFromCentre : kBansTabFromCentre));
-            const QDeadlineTimer opened(30000);
-            while (service.requestLog().count("GET", listPath) == 0 && !opened.hasExpired())
-                QTest::qWait(100);
+            const int dialogTop = (size.height() - std::min(900, size.height() - 160)) / 2;
+            // The click again every few seconds: the dialog may still be on its way in.
+            const QDeadlineTimer opened(60000);
+            while (service.requestLog().count("GET", listPath) == 0 && !opened.hasExpired()) {
+                clickAt(QPoint(size.width() / 2, dialogTop) + (members ? kMembersTabFromDialog : kBansTabFromDialog));
+                const QDeadlineTimer answered(5000);
+                while (service.requestLog().count("GET", listPath) == 0 && !answered.hasExpired())
+                    QTest::qWait(100);
+            }
             if (service.requestLog().count("GET", listPath) == 0) {
                 qWarning("The %s tab did not fetch its list", members ? "Members" : "Bans");
                 return false;
