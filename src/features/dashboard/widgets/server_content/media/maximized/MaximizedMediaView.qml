@@ -122,6 +122,12 @@ FocusScope {
                             objectName: "metadataPage"
                             width: inner.width + 10
                             height: pages.height
+
+                            MaximizedMetadataView {
+                                width: inner.width
+                                height: parent.height
+                                metadata: view.dialog.metadataView
+                            }
                         }
                     }
                 }

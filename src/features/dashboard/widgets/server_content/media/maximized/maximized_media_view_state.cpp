@@ -57,6 +57,11 @@ MaximizedMediaViewState::MaximizedMediaViewState(MaximizedMediaViewInputs inputs
     connect(m_reloadSpinController, &AnimationController::completed, this, &MaximizedMediaViewState::onReloadSpinStatus);
     connect(m_commentController, &TextController::textChanged, this, &MaximizedMediaViewState::onCommentChanged);
     setUpCommentList();
+    MaximizedMetadataViewState::Callbacks metadataCalls;
+    metadataCalls.onClose = [this] { closeMetadata(); };
+    metadataCalls.onOptionsMenuOpened = [this](std::function<void()> close) { menuOpened(std::move(close)); };
+    metadataCalls.onOptionsMenuClosed = [this] { menuClosed(); };
+    m_metadataView = new MaximizedMetadataViewState(m_item, m_inputs.mediaTab, std::move(metadataCalls), this);
 }
 
 MaximizedMediaViewState::~MaximizedMediaViewState()
@@ -205,6 +210,7 @@ QCoro::Task<void> MaximizedMediaViewState::fetchLatestMedia()
                 self->initLikesState();
             if (self->m_imageViewer)
                 self->m_imageViewer->setItem(self->m_item);
+            self->m_metadataView->setItem(self->m_item);
             emit self->changed();
         }
     } catch (...) {

@@ -14,6 +14,7 @@
 #include "features/dashboard/widgets/server_content/media/maximized/comment_action_mode.h"
 #include "features/dashboard/widgets/server_content/media/maximized/comment_list_model.h"
 #include "features/dashboard/widgets/server_content/media/maximized/image_viewer/server_media_image_viewer_state.h"
+#include "features/dashboard/widgets/server_content/media/maximized/metadata/maximized_metadata_view_state.h"
 #include "features/dashboard/widgets/server_content/media/maximized/show_maximized_media_view.h"
 #include "shared/widgets/animated_fire_icon_scale.h"
 #include "shared/widgets/animation_controller.h"
@@ -69,6 +70,7 @@ class MaximizedMediaViewState : public QObject
     Q_PROPERTY(AnimationController *sendController READ sendController CONSTANT)
     Q_PROPERTY(AnimatedFireIconScale *sendScaleAnimation READ sendScaleAnimation CONSTANT)
     Q_PROPERTY(AnimationController *reloadSpinController READ reloadSpinController CONSTANT)
+    Q_PROPERTY(MaximizedMetadataViewState *metadataView READ metadataView CONSTANT)
 
 public:
     using CommentActionMode = ::CommentActionMode;
@@ -125,6 +127,7 @@ public:
     AnimationController *sendController() const { return m_sendController; }
     AnimatedFireIconScale *sendScaleAnimation() const { return m_sendScaleAnimation; }
     AnimationController *reloadSpinController() const { return m_reloadSpinController; }
+    MaximizedMetadataViewState *metadataView() const { return m_metadataView; }
     const QList<ServerMediaCommentItem> &comments() const { return m_comments; }
     const QSet<QString> &collapsedCommentIds() const { return m_collapsedCommentIds; }
     const QSet<QString> &expandedCommentIds() const { return m_expandedCommentIds; }
@@ -229,6 +232,7 @@ private:
     std::optional<QString> m_activeCommentId;
     CommentActionMode m_activeCommentAction = CommentActionMode::None;
 
+    MaximizedMetadataViewState *m_metadataView = nullptr;
     std::function<void()> m_closeOpenMenu;
     int m_closeOpenMenuOwner = 0;
     int m_ownMenuSerial = 0;

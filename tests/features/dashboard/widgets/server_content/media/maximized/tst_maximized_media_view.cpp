@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -49,6 +50,7 @@ private slots:
     void brokenPicturesShowTheErrorLineAndClose();
     void commentsPageShowsTheItemAndSendsAComment();
     void pageMenusStayOneAtATimeAndEscapeClosesThem();
+    void metadataPageShowsThePropertiesAndTheMapLiterally();
 
 private:
     void show(const QString &serverId);
@@ -489,6 +491,64 @@ void TestMaximizedMediaView::pageMenusStayOneAtATimeAndEscapeClosesThem()
     QTRY_VERIFY(!child("descriptionMenu"));
     QVERIFY(child("maximizedMediaView"));
     QVERIFY(!state()->hasOpenMenu());
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+}
+
+void TestMaximizedMediaView::metadataPageShowsThePropertiesAndTheMapLiterally()
+{
+    MediaRecord *record = m_fixture.service().state().media.byId(m_mine.portrait);
+    record->metadata = Json::parse(R"({"format":{"duration":"12.5","ratio":30.0,"tiny":1e-7},"short":[1,2.5,true],)"
+                                   R"("note":"<img src=\"https://example.invalid/m.png\"> <b>bold</b>","none":null})");
+    record->fileSizeBytes = 123456;
+    record->contentType = QStringLiteral("image/jpeg");
+    show(m_mine.server);
+    QVERIFY(open(m_mine.portrait));
+    click(findItemBelow(child("metadataButton"), QStringLiteral("buttonArea")));
+    QTRY_COMPARE(child("pages")->x(), -(child("pager")->width() + 10));
+    QQuickItem *page = child("metadataPage");
+    // The page lies exactly over the pager once it has slid in.
+    QTRY_COMPARE(page->mapToItem(child("pager"), QPointF()).x(), 0.0);
+    QCOMPARE(child("fileTypePill")->property("label").toString(), QStringLiteral("JPG"));
+    QCOMPARE(child("fileSize")->property("text").toString(), QStringLiteral("120.6 KB"));
+    QCOMPARE(child("exactSize") ? child("exactSize")->property("text").toString() : state()->metadataView()->exactSizeText(),
+             QStringLiteral("123456 bytes"));
+    QCOMPARE(child("originalFilename")->property("text").toString(), state()->item().originalFilenameDisplay());
+    QQuickItem *lines = child("metadataLines");
+    QTRY_VERIFY(lines->property("count").toInt() > 8);
+    QCOMPARE(state()->metadataView()->lines()->linePlain(6), QStringLiteral("  \"short\": [ 1, 2.5, true ],"));
+    QVERIFY(state()->metadataView()->allText().contains(QStringLiteral("<img src=\"https://example.invalid/m.png\">")));
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-metadata.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+    // The markup is text: nothing was fetched for it.
+    QCOMPARE(m_fixture.service().requestLog().matching("GET", QStringLiteral("/m.png")).size(), 0);
+
+    // A right click at 80 % of the page's width opens the menu to the left, at 50 % to the right.
+    QQuickItem *box = child("jsonBox");
+    const QPoint far = page->mapToScene(QPointF(page->width() * 0.8 - 10, box->y() + 30)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, far);
+    QTRY_VERIFY(child("metadataMenu"));
+    QQuickItem *menu = child("metadataMenu");
+    QVERIFY(qAbs(menu->mapToScene(QPointF(menu->width(), 0)).x() - far.x()) <= 1);
+    QVERIFY(state()->hasOpenMenu());
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-metadata-menu.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+    const QPoint mid = page->mapToScene(QPointF(page->width() * 0.5, box->y() + 30)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, mid);
+    QTRY_VERIFY(child("metadataMenu") && child("metadataMenu") != menu);
+    QTRY_VERIFY(qAbs(child("metadataMenu")->mapToScene(QPointF()).x() - mid.x()) <= 1);
+
+    // "Copy" puts the export on the clipboard and shows "Copied".
+    QQuickItem *copyRow = findItemBelow(child("metadataMenu"), QStringLiteral("menuRow0"));
+    QVERIFY(copyRow);
+    click(copyRow);
+    QTRY_VERIFY(!child("metadataMenu"));
+    QVERIFY(!state()->hasOpenMenu());
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8(state()->metadataView()->exportText()));
+    QTRY_VERIFY(child("metadataNotice"));
+    QCOMPARE(child("metadataNotice")->property("text").toString(), QStringLiteral("Copied"));
+
+    // Escape: the page first, then the view.
+    escape();
+    QVERIFY(!state()->isMetadataOpen());
     escape();
     QTRY_VERIFY(!child("maximizedMediaView"));
 }
