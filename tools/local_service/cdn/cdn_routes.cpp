@@ -6,17 +6,23 @@
 
 namespace {
 
+// An object kept on disk goes out from its file as the connection takes it; nothing holds
+// it whole in memory.
 ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blob)
 {
-    const QByteArray bytes = blob.data();
-    ServiceReply reply = ServiceReply::bytes(200, bytes, blob.contentType);
+    const qint64 size = blob.size();
+    ServiceReply reply = blob.file ? ServiceReply::empty(200) : ServiceReply::bytes(200, blob.bytes, blob.contentType);
+    if (blob.file) {
+        reply.contentType = blob.contentType;
+        reply.file = *blob.file;
+        reply.fileLength = size;
+    }
     reply.addHeader("accept-ranges", "bytes");
     const QByteArray range = request.header("range");
     if (range.isEmpty())
         return reply;
     static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
     const auto match = pattern.match(QString::fromLatin1(range).trimmed());
-    const qint64 size = bytes.size();
     if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
         return reply;
     qint64 first = 0;
@@ -34,7 +40,12 @@ ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blo
         return unsatisfiable;
     }
     reply.status = 206;
-    reply.body = bytes.mid(first, last - first + 1);
+    if (blob.file) {
+        reply.fileOffset = first;
+        reply.fileLength = last - first + 1;
+    } else {
+        reply.body = blob.bytes.mid(first, last - first + 1);
+    }
     reply.addHeader("content-range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
                                                + QByteArray::number(size));
     return reply;

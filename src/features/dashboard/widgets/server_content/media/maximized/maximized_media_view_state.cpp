@@ -44,6 +44,7 @@ MaximizedMediaViewState::MaximizedMediaViewState(MaximizedMediaViewInputs inputs
     , m_sendController(new AnimationController(this))
     , m_commentList(new CommentListModel(this))
     , m_reloadSpinController(new AnimationController(this))
+    , m_downloadResultTimer(new ClockTimer(this))
     , m_mediaCookieHeader(m_inputs.mediaCookieHeader)
 {
     initLikesState();
@@ -62,10 +63,16 @@ MaximizedMediaViewState::MaximizedMediaViewState(MaximizedMediaViewInputs inputs
     metadataCalls.onOptionsMenuOpened = [this](std::function<void()> close) { menuOpened(std::move(close)); };
     metadataCalls.onOptionsMenuClosed = [this] { menuClosed(); };
     m_metadataView = new MaximizedMetadataViewState(m_item, m_inputs.mediaTab, std::move(metadataCalls), this);
+    m_downloadResultTimer->setSingleShot(true);
+    m_downloadResultTimer->setInterval(2000);
+    connect(m_downloadResultTimer, &ClockTimer::timeout, this, &MaximizedMediaViewState::onDownloadResultTimer);
 }
 
 MaximizedMediaViewState::~MaximizedMediaViewState()
 {
+    m_downloadResultTimer->stop();
+    if (const auto token = std::exchange(m_downloadCancelToken, nullptr))
+        token->cancel();
     runCloseOpenMenu();
     disconnect(m_commentController, nullptr, this, nullptr);
 }

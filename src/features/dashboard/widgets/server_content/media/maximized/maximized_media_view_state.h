@@ -15,6 +15,9 @@
 #include "features/dashboard/widgets/server_content/media/maximized/comment_list_model.h"
 #include "features/dashboard/widgets/server_content/media/maximized/image_viewer/server_media_image_viewer_state.h"
 #include "features/dashboard/widgets/server_content/media/maximized/metadata/maximized_metadata_view_state.h"
+#include "features/dashboard/widgets/server_content/media/maximized/services/download/download_progress_state.h"
+#include "features/dashboard/widgets/server_content/media/maximized/services/download/media_download.h"
+#include "shared/utils/clock_timer.h"
 #include "features/dashboard/widgets/server_content/media/maximized/show_maximized_media_view.h"
 #include "shared/widgets/animated_fire_icon_scale.h"
 #include "shared/widgets/animation_controller.h"
@@ -43,6 +46,13 @@ class MaximizedMediaViewState : public QObject
     Q_PROPERTY(bool showDeleteConfirmation READ showDeleteConfirmation WRITE setShowDeleteConfirmation NOTIFY changed)
     Q_PROPERTY(bool isDeletingMedia READ isDeletingMedia NOTIFY changed)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY changed)
+    Q_PROPERTY(bool showDownloadResult READ showDownloadResult NOTIFY changed)
+    Q_PROPERTY(int downloadStatus READ downloadStatus NOTIFY downloadProgressChanged)
+    Q_PROPERTY(qreal downloadFraction READ downloadFraction NOTIFY downloadProgressChanged)
+    Q_PROPERTY(qint64 downloadReceived READ downloadReceived NOTIFY downloadProgressChanged)
+    Q_PROPERTY(qint64 downloadTotal READ downloadTotal NOTIFY downloadProgressChanged)
+    Q_PROPERTY(qreal downloadRate READ downloadRate NOTIFY downloadProgressChanged)
+    Q_PROPERTY(QString itemSizeText READ itemSizeText NOTIFY changed)
     // The media area is built once the media cookie has been looked up.
     Q_PROPERTY(bool mediaAreaReady READ mediaAreaReady NOTIFY mediaAreaChanged)
     Q_PROPERTY(ServerMediaImageViewerState *imageViewer READ imageViewer NOTIFY mediaAreaChanged)
@@ -96,6 +106,14 @@ public:
     void setShowDeleteConfirmation(bool show);
     bool isDeletingMedia() const { return m_isDeletingMedia; }
     bool isDownloading() const { return m_isDownloading; }
+    bool showDownloadResult() const { return m_showDownloadResult; }
+    const DownloadProgressState &downloadProgress() const { return m_downloadProgress; }
+    int downloadStatus() const { return int(m_downloadProgress.status); }
+    qreal downloadFraction() const { return m_downloadProgress.progress; }
+    qint64 downloadReceived() const { return m_downloadProgress.receivedBytes; }
+    qint64 downloadTotal() const { return m_downloadProgress.totalBytes; }
+    qreal downloadRate() const { return m_downloadProgress.bytesPerSecond; }
+    QString itemSizeText() const;
     bool mediaAreaReady() const { return m_mediaAreaReady; }
     std::optional<QString> mediaCookieHeader() const { return m_mediaCookieHeader; }
     ServerMediaImageViewerState *imageViewer() const { return m_imageViewer; }
@@ -170,6 +188,11 @@ public:
     // The description's text as stored, for its "Copy".
     Q_INVOKABLE void copyDescription() const;
 
+    // The Download button: asks where, then fetches the file from the CDN; `context` is the
+    // button, whose window the dialog belongs to.
+    Q_INVOKABLE void downloadMedia(QObject *context);
+    QCoro::Task<void> runDownload(QPointer<QObject> context);
+
 signals:
     void changed();
     void mediaAreaChanged();
@@ -179,6 +202,10 @@ signals:
     void focusRequested();
     // The reload icon's bubble is to show the text.
     void reloadNoticeRequested(const QString &text);
+    void downloadProgressChanged();
+    // The Download button's bubble is to show the download's outcome, and later to hide it.
+    void downloadResultShown();
+    void downloadResultHidden();
 
 private:
     struct LikeSnapshot
@@ -203,6 +230,8 @@ private:
     void dropInvalidAction();
     void syncCommentList();
     void setUpCommentList();
+    void setDownloadProgress(const DownloadProgressState &progress);
+    void onDownloadResultTimer();
 
     const MaximizedMediaViewInputs m_inputs;
     const std::shared_ptr<const DashboardRequests> m_requests;
@@ -241,6 +270,10 @@ private:
 
     bool m_isDownloading = false;
     bool m_showDownloadResult = false;
+    bool m_isChoosingDownloadTarget = false;
+    DownloadProgressState m_downloadProgress;
+    std::shared_ptr<MediaDownloadCancelToken> m_downloadCancelToken;
+    ClockTimer *m_downloadResultTimer;
 
     bool m_showDeleteConfirmation = false;
     bool m_isDeletingMedia = false;

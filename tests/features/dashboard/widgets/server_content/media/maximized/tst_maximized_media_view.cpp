@@ -1,5 +1,10 @@
 #include <QClipboard>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -17,6 +22,7 @@ using namespace std::chrono_literals;
 #include "features/dashboard/widgets/server_content/media/maximized/maximized_media_view_state.h"
 #include "features/dashboard/widgets/server_content/media/server_media_grid_model.h"
 #include "seed/sample_media_cache.h"
+#include "shared/widgets/save_dialog/save_dialog.h"
 #include "seed/test_pictures.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/server_frame_scene.h"
@@ -51,6 +57,7 @@ private slots:
     void commentsPageShowsTheItemAndSendsAComment();
     void pageMenusStayOneAtATimeAndEscapeClosesThem();
     void metadataPageShowsThePropertiesAndTheMapLiterally();
+    void downloadShowsItsRingTooltipAndResult();
 
 private:
     void show(const QString &serverId);
@@ -549,6 +556,74 @@ void TestMaximizedMediaView::metadataPageShowsThePropertiesAndTheMapLiterally()
     // Escape: the page first, then the view.
     escape();
     QVERIFY(!state()->isMetadataOpen());
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+}
+
+void TestMaximizedMediaView::downloadShowsItsRingTooltipAndResult()
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("saved.png"));
+    SaveDialog::setHandler([target](SaveDialogRequest request) -> QCoro::Task<std::optional<QString>> {
+        co_return request.title == u"Download Media" ? std::optional<QString>(target) : std::nullopt;
+    });
+    // An item of its own object, which no cache holds: its picture's fetch is the first GET.
+    MediaRecord copy = *m_fixture.service().state().media.byId(m_mine.portrait);
+    copy.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    copy.s3Key = copy.s3Key + QStringLiteral("-download.png");
+    copy.thumbnailS3Key.reset();
+    // Noise, so the file is large enough to arrive in many pieces.
+    QImage picture(400, 600, QImage::Format_RGB32);
+    QRandomGenerator noise(39);
+    for (int y = 0; y < picture.height(); ++y)
+        noise.fillRange(reinterpret_cast<quint32 *>(picture.scanLine(y)), picture.width());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    copy.fileSizeBytes = png.size();
+    m_fixture.service().state().blobs.put(copy.s3Key, png, "image/png");
+    const QString media = m_fixture.service().state().media.add(std::move(copy)).id;
+    show(m_mine.server);
+    QVERIFY(open(media));
+    // The picture's own fetch is over before the CDN is told to stall.
+    QTRY_VERIFY_WITH_TIMEOUT(mainImage() && mainImage()->status() == ControlledGifImage::Status::Ready, 120000);
+    QQuickItem *button = child("downloadButton");
+    QVERIFY(button && button->isVisible());
+    // Hovered while idle: "Download" and the size.
+    QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(15, 15)).toPoint());
+    QTRY_VERIFY(child("downloadSize"));
+    QCOMPARE(child("downloadSize")->property("text").toString(), state()->itemSizeText());
+
+    // The CDN sends half of the object and then stalls, so the ring stands at one half.
+    const QString objectPath = u'/' + state()->item().s3Key;
+    const QByteArray object = m_fixture.service().state().blobs.get(state()->item().s3Key)->data();
+    QByteArray head = "HTTP/1.1 200 OK\r\ncontent-type: image/png\r\ncontent-length: " + QByteArray::number(object.size()) + "\r\n\r\n";
+    const qsizetype fetched = m_fixture.service().requestLog().count("GET", objectPath);
+    m_fixture.service().faults().answerRaw(objectPath, head + object.left(object.size() / 2), 16384, 5ms, false, 1);
+    click(findItemBelow(button, QStringLiteral("buttonArea")));
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", objectPath), fetched + 1);
+    QTRY_VERIFY(state()->isDownloading());
+    QTRY_VERIFY(child("downloadRing"));
+    QTRY_VERIFY_WITH_TIMEOUT(state()->downloadFraction() > 0.45, 30000);
+    QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(14, 14)).toPoint());
+    QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(15, 15)).toPoint());
+    QTRY_VERIFY(child("downloadProgressTooltip"));
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-download-running.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+    // A click while it runs does nothing; closing the view cancels it and leaves no file.
+    click(findItemBelow(button, QStringLiteral("buttonArea")));
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+    QTRY_COMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // A whole transfer shows "Downloaded" above the button.
+    QVERIFY(open(media));
+    click(findItemBelow(child("downloadButton"), QStringLiteral("buttonArea")));
+    QTRY_VERIFY(child("downloadResultText"));
+    QCOMPARE(child("downloadResultText")->property("text").toString(), QStringLiteral("Downloaded"));
+    QCOMPARE(QFile(target).size(), object.size());
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-download-done.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+    SaveDialog::setHandler({});
     escape();
     QTRY_VERIFY(!child("maximizedMediaView"));
 }
