@@ -59,6 +59,9 @@ MpvInstance::Options playerOptions(const MpvInstance::Options &extra)
         {"tls-verify", "yes"},
         // A machine without a sound device still plays (silently) instead of failing the file.
         {"audio-fallback-to-null", "yes"},
+        // Decoding is done in software, so the render context loads no hardware decoder's
+        // interop: each one probes its driver, and a missing driver is printed to the terminal.
+        {"gpu-hwdec-interop", "no"},
     };
     // The engine reads every string as UTF-8, on Windows too, where the local 8 bits are not.
     const QString caFile = MediaCaBundle::path();

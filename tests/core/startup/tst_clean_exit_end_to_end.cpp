@@ -27,6 +27,11 @@ const QPoint kFirstBanner(119, kTitleBarHeight + 58);
 constexpr int kGearX = 219;
 constexpr int kGearFromBottom = 28;
 const QPoint kUploadButton(478, 71);
+// The right sidebar's settings gear of the selected server, 10 px inside its title bar's right end.
+constexpr int kServerSettingsFromRight = 18;
+constexpr int kServerSettingsY = kTitleBarHeight + 28;
+// The first card's picture, which opens its item in the maximized view.
+const QPoint kFirstCard(456, 210);
 // How long a start of the client may take, up to its window taking input.
 constexpr int kStartWaitMs = 120000;
 // Each line of the client's log starts with its type, so its warnings can be told apart.
@@ -49,13 +54,14 @@ QString xdotool(const QStringList &arguments)
     return run(QStringLiteral("xdotool"), arguments);
 }
 
-// Every line the client wrote that a warning or worse wrote, or that came from QML.
+// Every line the client wrote that a warning or worse wrote, that came from QML, or that a
+// library printed past the client's log.
 QStringList warningsIn(const QString &log)
 {
     QStringList warnings;
     for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u"warning: ") || line.startsWith(u"critical: ") || line.startsWith(u"fatal: ")
-            || line.contains(u"qrc:/") || line.contains(u"qml:"))
+        const bool logged = line.startsWith(u"debug: ") || line.startsWith(u"info: ");
+        if (!logged || line.contains(u"qrc:/") || line.contains(u"qml:"))
             warnings.append(line);
     }
     return warnings;
@@ -68,7 +74,7 @@ QString storedToken()
     return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 
-enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog };
+enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, ServerSettings };
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -304,6 +310,25 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         }
     } else if (screen == Screen::UploadDialog) {
         clickAt(kUploadButton);
+    } else if (screen == Screen::ServerSettings) {
+        clickAt(QPoint(windowSize().width() - kServerSettingsFromRight, kServerSettingsY));
+    } else if (screen == Screen::MaximizedView) {
+        // The view fetches its item as it opens.
+        const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
+        const auto itemGets = [&] {
+            int gets = 0;
+            for (const LoggedRequest &request : service.requestLog().entries())
+                gets += request.method == "GET" && request.path.startsWith(mediaPath) && !request.path.mid(mediaPath.size()).contains(u'/');
+            return gets;
+        };
+        clickAt(kFirstCard);
+        const QDeadlineTimer opened(30000);
+        while (itemGets() == 0 && !opened.hasExpired())
+            QTest::qWait(100);
+        if (itemGets() == 0) {
+            qWarning("The card did not open its item");
+            return false;
+        }
     }
     return screen == Screen::DashboardGrid || waitForDialogOver(shown);
 }
@@ -316,6 +341,8 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("dashboard with grid") << Screen::DashboardGrid;
     QTest::newRow("User Settings open") << Screen::UserSettings;
     QTest::newRow("upload dialog open") << Screen::UploadDialog;
+    QTest::newRow("maximized view open") << Screen::MaximizedView;
+    QTest::newRow("Server Settings open") << Screen::ServerSettings;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()

@@ -11,20 +11,26 @@ namespace {
 ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blob)
 {
     const qint64 size = blob.size();
-    ServiceReply reply = blob.file ? ServiceReply::empty(200) : ServiceReply::bytes(200, blob.bytes, blob.contentType);
-    if (blob.file) {
-        reply.contentType = blob.contentType;
-        reply.file = *blob.file;
-        reply.fileLength = size;
-    }
-    reply.addHeader("accept-ranges", "bytes");
+    // `length` bytes from `offset`: from the file as the connection takes them, for one on disk.
+    const auto part = [&](int status, qint64 offset, qint64 length) {
+        ServiceReply reply = blob.file ? ServiceReply::empty(status) : ServiceReply::bytes(status, blob.bytes.mid(offset, length), blob.contentType);
+        if (blob.file) {
+            reply.contentType = blob.contentType;
+            reply.file = *blob.file;
+            reply.fileOffset = offset;
+            reply.fileLength = length;
+        }
+        reply.addHeader("accept-ranges", "bytes");
+        return reply;
+    };
+    const auto whole = [&] { return part(200, 0, size); };
     const QByteArray range = request.header("range");
     if (range.isEmpty())
-        return reply;
+        return whole();
     static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
     const auto match = pattern.match(QString::fromLatin1(range).trimmed());
     if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
-        return reply;
+        return whole();
     qint64 first = 0;
     qint64 last = size - 1;
     if (match.captured(1).isEmpty()) {
@@ -39,13 +45,7 @@ ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blo
         unsatisfiable.addHeader("content-range", "bytes */" + QByteArray::number(size));
         return unsatisfiable;
     }
-    reply.status = 206;
-    if (blob.file) {
-        reply.fileOffset = first;
-        reply.fileLength = last - first + 1;
-    } else {
-        reply.body = blob.bytes.mid(first, last - first + 1);
-    }
+    ServiceReply reply = part(206, first, last - first + 1);
     reply.addHeader("content-range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
                                                + QByteArray::number(size));
     return reply;

@@ -142,6 +142,19 @@ FocusScope {
                 }
                 // qmllint enable unqualified
             }
+
+            Loader {
+                objectName: "videoPlayerLoader"
+                anchors.fill: parent
+                active: view.dialog.mediaAreaReady && view.dialog.videoPlayer !== null
+                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+                // qmllint disable unqualified
+                sourceComponent: ServerMediaVideoPlayer {
+                    player: view.dialog.videoPlayer
+                    onFocusReturned: focusNode.forceActiveFocus()
+                }
+                // qmllint enable unqualified
+            }
         }
 
         Rectangle {

@@ -218,6 +218,8 @@ QCoro::Task<void> MaximizedMediaViewState::fetchLatestMedia()
             if (self->m_imageViewer)
                 self->m_imageViewer->setItem(self->m_item);
             self->m_metadataView->setItem(self->m_item);
+            if (self->m_videoPlayer)
+                self->m_videoPlayer->setInputs(self->m_item, self->m_mediaCookieHeader);
             emit self->changed();
         }
     } catch (...) {
@@ -385,11 +387,20 @@ QCoro::Task<void> MaximizedMediaViewState::prepareMediaArea()
     self->buildMediaArea();
 }
 
+void MaximizedMediaViewState::setHandedOverPlayer(std::unique_ptr<MediaPlayer> player)
+{
+    m_handedOverPlayer = std::move(player);
+}
+
 void MaximizedMediaViewState::buildMediaArea()
 {
     if (isImage()) {
         m_imageViewer = new ServerMediaImageViewerState(m_item, m_mediaCookieHeader.value_or(QString()), m_inputs.serverId,
                                                         RecordServerMediaViewService(ApiRequestService()), m_inputs.onRefresh, this);
+    } else {
+        m_videoPlayer = new ServerMediaVideoPlayerState(m_item, m_mediaCookieHeader, m_inputs.serverId,
+                                                        RecordServerMediaViewService(ApiRequestService()), m_inputs.onRefresh,
+                                                        m_inputs.mediaTab == ServerMediaTab::audio, std::move(m_handedOverPlayer), this);
     }
     m_mediaAreaReady = true;
     emit mediaAreaChanged();

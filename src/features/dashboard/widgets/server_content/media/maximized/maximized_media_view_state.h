@@ -18,6 +18,7 @@
 #include "features/dashboard/widgets/server_content/media/maximized/services/download/download_progress_state.h"
 #include "features/dashboard/widgets/server_content/media/maximized/services/download/media_download.h"
 #include "shared/utils/clock_timer.h"
+#include "features/dashboard/widgets/server_content/media/maximized/player/server_media_video_player_state.h"
 #include "features/dashboard/widgets/server_content/media/maximized/show_maximized_media_view.h"
 #include "shared/widgets/animated_fire_icon_scale.h"
 #include "shared/widgets/animation_controller.h"
@@ -56,6 +57,7 @@ class MaximizedMediaViewState : public QObject
     // The media area is built once the media cookie has been looked up.
     Q_PROPERTY(bool mediaAreaReady READ mediaAreaReady NOTIFY mediaAreaChanged)
     Q_PROPERTY(ServerMediaImageViewerState *imageViewer READ imageViewer NOTIFY mediaAreaChanged)
+    Q_PROPERTY(ServerMediaVideoPlayerState *videoPlayer READ videoPlayer NOTIFY mediaAreaChanged)
     Q_PROPERTY(AnimationController *popController READ popController CONSTANT)
     Q_PROPERTY(AnimatedFireIconScale *scaleAnimation READ scaleAnimation CONSTANT)
     // The comments page.
@@ -90,6 +92,9 @@ public:
 
     // Runs the first fetches; the view calls it once it is set up.
     void start();
+    // The live player of the item's inline audio card, which the media area's player takes
+    // over; the view owns it until then.
+    void setHandedOverPlayer(std::unique_ptr<MediaPlayer> player);
 
     const ServerMediaItem &item() const { return m_item; }
     QString title() const { return m_item.title; }
@@ -117,6 +122,7 @@ public:
     bool mediaAreaReady() const { return m_mediaAreaReady; }
     std::optional<QString> mediaCookieHeader() const { return m_mediaCookieHeader; }
     ServerMediaImageViewerState *imageViewer() const { return m_imageViewer; }
+    ServerMediaVideoPlayerState *videoPlayer() const { return m_videoPlayer; }
     AnimationController *popController() const { return m_popController; }
     AnimatedFireIconScale *scaleAnimation() const { return m_scaleAnimation; }
     std::optional<QString> activeCommentId() const { return m_activeCommentId; }
@@ -281,4 +287,6 @@ private:
     std::optional<QString> m_mediaCookieHeader;
     bool m_mediaAreaReady = false;
     QPointer<ServerMediaImageViewerState> m_imageViewer;
+    QPointer<ServerMediaVideoPlayerState> m_videoPlayer;
+    std::unique_ptr<MediaPlayer> m_handedOverPlayer;
 };
