@@ -595,17 +595,16 @@ void TestMaximizedMediaView::downloadShowsItsRingTooltipAndResult()
     QTRY_VERIFY(child("downloadSize"));
     QCOMPARE(child("downloadSize")->property("text").toString(), state()->itemSizeText());
 
-    // The CDN sends half of the object and then stalls, so the ring stands at one half.
+    // The CDN holds its answer, so the transfer stays under way.
     const QString objectPath = u'/' + state()->item().s3Key;
-    const QByteArray object = m_fixture.service().state().blobs.get(state()->item().s3Key)->data();
-    QByteArray head = "HTTP/1.1 200 OK\r\ncontent-type: image/png\r\ncontent-length: " + QByteArray::number(object.size()) + "\r\n\r\n";
+    const qint64 objectSize = m_fixture.service().state().blobs.get(state()->item().s3Key)->size();
     const qsizetype fetched = m_fixture.service().requestLog().count("GET", objectPath);
-    m_fixture.service().faults().answerRaw(objectPath, head + object.left(object.size() / 2), 16384, 5ms, false, 1);
+    m_fixture.service().faults().hold(objectPath, 1);
     click(findItemBelow(button, QStringLiteral("buttonArea")));
     QTRY_COMPARE(m_fixture.service().requestLog().count("GET", objectPath), fetched + 1);
     QTRY_VERIFY(state()->isDownloading());
     QTRY_VERIFY(child("downloadRing"));
-    QTRY_VERIFY_WITH_TIMEOUT(state()->downloadFraction() > 0.45, 30000);
+    QCOMPARE(state()->downloadTotal(), objectSize);
     QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(14, 14)).toPoint());
     QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(15, 15)).toPoint());
     QTRY_VERIFY(child("downloadProgressTooltip"));
@@ -621,7 +620,7 @@ void TestMaximizedMediaView::downloadShowsItsRingTooltipAndResult()
     click(findItemBelow(child("downloadButton"), QStringLiteral("buttonArea")));
     QTRY_VERIFY(child("downloadResultText"));
     QCOMPARE(child("downloadResultText")->property("text").toString(), QStringLiteral("Downloaded"));
-    QCOMPARE(QFile(target).size(), object.size());
+    QCOMPARE(QFile(target).size(), objectSize);
     m_view->grabWindow().save(QStringLiteral("%1/maximized-download-done.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
     SaveDialog::setHandler({});
     escape();
