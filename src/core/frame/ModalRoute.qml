@@ -82,13 +82,21 @@ FocusScope {
         hideSource: route.t > 0 && !route.maximized
     }
 
-    GaussianBlur {
+    // Not made for a maximized route, which never shows it: the blur builds and compiles its
+    // shader when made, and the compiler keeps its memory for the rest of the run.
+    Loader {
         anchors.fill: parent
-        source: backdropTexture
-        visible: route.t > 0 && !route.maximized
-        radius: 16
-        samples: 33
-        deviation: 5 * route.t
+        active: !route.maximized
+        // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+        // qmllint disable unqualified
+        sourceComponent: GaussianBlur {
+            source: backdropTexture
+            visible: route.t > 0
+            radius: 16
+            samples: 33
+            deviation: 5 * route.t
+        }
+        // qmllint enable unqualified
     }
 
     Rectangle {

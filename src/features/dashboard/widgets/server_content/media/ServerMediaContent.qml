@@ -110,11 +110,8 @@ Item {
                 }
                 Component {
                     id: audioPreview
-                    Rectangle {
-                        color: "#0E0E10"
-                        radius: 8
-                        border.width: AppTheme.borderOutlineWidth
-                        border.color: AppTheme.borderOutlineColour
+                    ServerMediaAudioCard {
+                        cardState: mediaModel.audioCard(card.mediaId)
                     }
                 }
             }
