@@ -74,7 +74,7 @@ QString storedToken()
     return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 
-enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, ServerSettings };
+enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, FullScreenPlayer, ServerSettings };
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -96,6 +96,8 @@ private:
     void clickAt(const QPoint &point) const;
     QSize windowSize() const;
     bool showScreen(Screen screen);
+    // F in the maximized view's player: the window goes full screen with the video over it.
+    bool enterPlayerFullScreen();
     void saveScreenshot(const QString &name) const;
     // The window's mean brightness, 0 to 1; negative when it cannot be read.
     double brightness() const;
@@ -125,6 +127,10 @@ void TestCleanExitEndToEnd::initTestCase()
     m_serverId = server.id;
     // A grid of videos (the tab a server opens on), each with its thumbnail, so cards, images and
     // their decodes are on screen when the window closes.
+    // A clip the player plays, so its full screen can be shown.
+    QFile clipFile(QStringLiteral(":/assets/videos/background.mp4"));
+    QVERIFY(clipFile.open(QIODevice::ReadOnly));
+    const QByteArray clip = clipFile.readAll();
     for (int i = 0; i < 6; ++i) {
         QImage image(320, 180, QImage::Format_RGB32);
         image.fill(QColor::fromHsv(i * 50, 160, 200));
@@ -140,13 +146,13 @@ void TestCleanExitEndToEnd::initTestCase()
         media.contentType = QStringLiteral("video/mp4");
         media.mediaContext = QStringLiteral("server-video");
         media.originalFilename = QStringLiteral("clip-%1.mp4").arg(i + 1);
-        media.fileSizeBytes = png.size();
+        media.fileSizeBytes = clip.size();
         media.uploadDate = wire_time::now();
         media.status = MediaRecord::Status::Ready;
         media.metadata = Json{{"format", {{"duration", "12.5"}}}};
         media.s3Key = QStringLiteral("media/server/%1/%2/clip.mp4").arg(server.id, media.id);
         media.thumbnailS3Key = QStringLiteral("media/server/%1/%2/thumbnail.jpg").arg(server.id, media.id);
-        context.blobs.put(media.s3Key, png, "video/mp4");
+        context.blobs.put(media.s3Key, clip, "video/mp4");
         context.blobs.put(*media.thumbnailS3Key, png, "image/png");
         context.media.add(std::move(media));
     }
@@ -312,7 +318,7 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         clickAt(kUploadButton);
     } else if (screen == Screen::ServerSettings) {
         clickAt(QPoint(windowSize().width() - kServerSettingsFromRight, kServerSettingsY));
-    } else if (screen == Screen::MaximizedView) {
+    } else if (screen == Screen::MaximizedView || screen == Screen::FullScreenPlayer) {
         // The view fetches its item as it opens.
         const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
         const auto itemGets = [&] {
@@ -329,8 +335,39 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
             qWarning("The card did not open its item");
             return false;
         }
+        if (screen == Screen::FullScreenPlayer)
+            return waitForDialogOver(shown) && enterPlayerFullScreen();
     }
     return screen == Screen::DashboardGrid || waitForDialogOver(shown);
+}
+
+bool TestCleanExitEndToEnd::enterPlayerFullScreen()
+{
+    // The player has its clip from the CDN once the video plays.
+    LocalService &service = m_fixture.service();
+    const auto clipGets = [&] {
+        int gets = 0;
+        for (const LoggedRequest &request : service.requestLog().entries())
+            gets += request.method == "GET" && request.path.endsWith(u"/clip.mp4");
+        return gets;
+    };
+    const QDeadlineTimer fetched(30000);
+    while (clipGets() == 0 && !fetched.hasExpired())
+        QTest::qWait(100);
+    if (clipGets() == 0) {
+        qWarning("The player did not fetch its clip");
+        return false;
+    }
+    const QSize windowed = windowSize();
+    xdotool({QStringLiteral("key"), QStringLiteral("--window"), m_window, QStringLiteral("f")});
+    const QDeadlineTimer entered(30000);
+    while (windowSize() == windowed && !entered.hasExpired())
+        QTest::qWait(200);
+    if (windowSize() == windowed) {
+        qWarning("F did not make the window full screen");
+        return false;
+    }
+    return true;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
@@ -342,6 +379,7 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("User Settings open") << Screen::UserSettings;
     QTest::newRow("upload dialog open") << Screen::UploadDialog;
     QTest::newRow("maximized view open") << Screen::MaximizedView;
+    QTest::newRow("player in full screen") << Screen::FullScreenPlayer;
     QTest::newRow("Server Settings open") << Screen::ServerSettings;
 }
 
