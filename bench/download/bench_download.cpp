@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -124,13 +125,24 @@ int main(int argc, char *argv[])
 
     const QString curlTarget = work.filePath(QStringLiteral("curl.mp4"));
     QProcess curl;
+    // What the service itself adds while it streams to curl: it runs in this process.
+    const qint64 serviceBaseline = residentBytes();
+    qint64 servicePeak = serviceBaseline;
+    QTimer serviceSampler;
+    serviceSampler.setInterval(20);
+    QObject::connect(&serviceSampler, &QTimer::timeout, [&] { servicePeak = std::max(servicePeak, residentBytes()); });
+    serviceSampler.start();
     QElapsedTimer curlClock;
     curlClock.start();
     curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"), curlTarget, QStringLiteral("-w"),
                                         QStringLiteral("%{http_code}"), QStringLiteral("--cacert"), caFile, QStringLiteral("-H"),
                                         QStringLiteral("Cookie: ") + cookie, url});
-    curl.waitForFinished(-1);
+    QEventLoop curlLoop;
+    QObject::connect(&curl, &QProcess::finished, &curlLoop, &QEventLoop::quit);
+    if (curl.state() != QProcess::NotRunning)
+        curlLoop.exec();
     const qint64 curlMs = curlClock.elapsed();
+    serviceSampler.stop();
     const QByteArray curlStatus = curl.readAllStandardOutput();
     const qint64 curlBytes = QFileInfo(curlTarget).size();
     QFile::remove(curlTarget);
@@ -169,6 +181,8 @@ int main(int argc, char *argv[])
                 result.status.value_or(0), downloaded, rate, downloadMs);
     std::printf("curl: HTTP %s, %lld bytes, %.0f MiB/s (%lld ms)\n", curlStatus.constData(), curlBytes, curlRate, curlMs);
     std::printf("throughput ratio download / curl: %.2f (goal >= 0.80)\n", curlRate > 0 ? rate / curlRate : 0.0);
+    std::printf("resident memory rise of the in-process service while it streams to curl: %.1f MiB\n",
+                double(servicePeak - serviceBaseline) / (1024.0 * 1024.0));
     std::printf("resident memory rise while downloading: %.1f MiB (goal <= 32 MiB)\n", double(peak - baseline) / (1024.0 * 1024.0));
     std::printf("progress monotonic: %s, highest %.1f %% (goal: monotonic, 100 %%)\n", monotonic ? "yes" : "no", last * 100.0);
 

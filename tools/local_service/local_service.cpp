@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QLoggingCategory>
 #include <QMetaEnum>
@@ -373,10 +374,16 @@ void LocalService::streamFile(QTcpSocket *socket, const QString &path, qint64 of
     auto left = std::make_shared<qint64>(length);
     QPointer<QTcpSocket> guard(socket);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    auto pump = [guard, file, left, closeAfter, connection]() {
+    // A TLS socket takes plain bytes at once and queues them encrypted: both queues count.
+    const auto pending = [guard] {
+        const auto *tls = qobject_cast<QSslSocket *>(guard.data());
+        return guard->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+    };
+    auto encrypted = std::make_shared<QMetaObject::Connection>();
+    auto pump = [guard, file, left, closeAfter, connection, encrypted, pending]() {
         if (!guard)
             return;
-        while (*left > 0 && guard->bytesToWrite() < queued) {
+        while (*left > 0 && pending() < queued) {
             const QByteArray bytes = file->read(std::min(piece, *left));
             if (bytes.isEmpty()) {
                 *left = 0;
@@ -388,10 +395,13 @@ void LocalService::streamFile(QTcpSocket *socket, const QString &path, qint64 of
         }
         if (*left == 0) {
             QObject::disconnect(*connection);
+            QObject::disconnect(*encrypted);
             if (closeAfter)
                 guard->disconnectFromHost();
         }
     };
     *connection = QObject::connect(socket, &QIODevice::bytesWritten, socket, pump);
+    if (auto *tls = qobject_cast<QSslSocket *>(socket))
+        *encrypted = QObject::connect(tls, &QSslSocket::encryptedBytesWritten, tls, pump);
     pump();
 }
