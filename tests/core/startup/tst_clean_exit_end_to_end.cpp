@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -24,14 +25,23 @@ constexpr int kTitleBarHeight = 32;
 // Where the window of 1280 x 720 at zoom 1 shows what the rows click: the first banner of the
 // sidebar, the user tab's gear and the media bar's upload button.
 const QPoint kFirstBanner(119, kTitleBarHeight + 58);
+const QRect kFirstBannerName(40, kTitleBarHeight + 45, 160, 26);
 constexpr int kGearX = 219;
 constexpr int kGearFromBottom = 28;
 const QPoint kUploadButton(478, 71);
 // The right sidebar's settings gear of the selected server, 10 px inside its title bar's right end.
 constexpr int kServerSettingsFromRight = 18;
 constexpr int kServerSettingsY = kTitleBarHeight + 28;
+// The Server Settings dialog's Members and Bans tabs in its list of tabs on the left: across
+// from the window's centre, down from the dialog's top. The dialog is centred over the whole
+// window (whose size a row may change), as high as the window less 160, at most 900.
+const QPoint kMembersTabFromDialog(-223, 90);
+const QPoint kBansTabFromDialog(-238, 120);
 // The first card's picture, which opens its item in the maximized view.
 const QPoint kFirstCard(456, 210);
+// A band across the window through the first row of cards' pictures, at any window width.
+constexpr int kCardPicturesTop = 130;
+constexpr int kCardPicturesHeight = 100;
 // How long a start of the client may take, up to its window taking input.
 constexpr int kStartWaitMs = 120000;
 // Each line of the client's log starts with its type, so its warnings can be told apart.
@@ -74,7 +84,17 @@ QString storedToken()
     return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 
-enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, FullScreenPlayer, ServerSettings };
+enum class Screen {
+    SignIn,
+    DashboardGrid,
+    UserSettings,
+    UploadDialog,
+    MaximizedView,
+    FullScreenPlayer,
+    ServerSettings,
+    ServerSettingsMembers,
+    ServerSettingsBans
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -99,8 +119,11 @@ private:
     // F in the maximized view's player: the window goes full screen with the video over it.
     bool enterPlayerFullScreen();
     void saveScreenshot(const QString &name) const;
-    // The window's mean brightness, 0 to 1; negative when it cannot be read.
-    double brightness() const;
+    // The window's mean brightness, 0 to 1, or its brightest pixel's, of the whole window or of
+    // `area`; negative when it cannot be read.
+    double brightness(const QRect &area = {}, bool brightest = false) const;
+    // Waits until `drawn` holds of what the window shows.
+    bool waitForPixels(const char *what, const std::function<bool()> &drawn) const;
     // A modal dialog tints and blurs the screen behind it: waits until the window has darkened.
     bool waitForDialogOver(double before) const;
 
@@ -240,17 +263,36 @@ void TestCleanExitEndToEnd::saveScreenshot(const QString &name) const
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, dir + u'/' + name + QStringLiteral(".png")});
 }
 
-double TestCleanExitEndToEnd::brightness() const
+double TestCleanExitEndToEnd::brightness(const QRect &area, bool brightest) const
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("window.png"));
     if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, file}) != 0)
         return -1;
+    QStringList arguments{file};
+    if (area.isValid())
+        arguments << QStringLiteral("-crop")
+                  << QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+    arguments << QStringLiteral("-colorspace") << QStringLiteral("Gray") << QStringLiteral("-format")
+              << (brightest ? QStringLiteral("%[fx:maxima]") : QStringLiteral("%[fx:mean]")) << QStringLiteral("info:");
     bool ok = false;
-    const double mean = run(QStringLiteral("convert"), {file, QStringLiteral("-colorspace"), QStringLiteral("Gray"),
-                                                        QStringLiteral("-format"), QStringLiteral("%[fx:mean]"), QStringLiteral("info:")})
-                            .toDouble(&ok);
-    return ok ? mean : -1;
+    const double value = run(QStringLiteral("convert"), arguments).toDouble(&ok);
+    return ok ? value : -1;
+}
+
+bool TestCleanExitEndToEnd::waitForPixels(const char *what, const std::function<bool()> &drawn) const
+{
+    // Drawing takes seconds under a software renderer on a loaded machine.
+    const QDeadlineTimer deadline(60000);
+    while (!drawn()) {
+        if (deadline.hasExpired()) {
+            qWarning("The window never showed %s", what);
+            saveScreenshot(QStringLiteral("not-shown"));
+            return false;
+        }
+        QTest::qWait(200);
+    }
+    return true;
 }
 
 bool TestCleanExitEndToEnd::waitForDialogOver(double before) const
@@ -278,7 +320,9 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
     const QDeadlineTimer sidebar(60000);
     while (service.requestLog().count("GET", QStringLiteral("/secure/servers")) == 0 && !sidebar.hasExpired())
         QTest::qWait(100);
-    QTest::qWait(1000);
+    // The banner takes taps once it is drawn: its name in white, where the loading shimmer is grey.
+    if (!waitForPixels("the first banner's name", [&] { return brightness(kFirstBannerName, true) > 0.6; }))
+        return false;
     clickAt(kFirstBanner);
     const QDeadlineTimer deadline(60000);
     while (service.requestLog().count("GET", dashboardPath) == 0 && !deadline.hasExpired())
@@ -301,7 +345,10 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         qWarning("The grid fetched %d of 6 thumbnails", thumbnailGets());
         return false;
     }
-    QTest::qWait(500);
+    // The first row's pictures are drawn: their thumbnails are light colours, empty cards dark.
+    const QRect pictures(0, kCardPicturesTop, windowSize().width(), kCardPicturesHeight);
+    if (!waitForPixels("the cards' pictures", [&] { return brightness(pictures) > 0.16; }))
+        return false;
     const double shown = brightness();
     if (screen == Screen::UserSettings) {
         const qsizetype before = service.requestLog().count("GET", QStringLiteral("/secure/users/me"));
@@ -316,8 +363,32 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         }
     } else if (screen == Screen::UploadDialog) {
         clickAt(kUploadButton);
-    } else if (screen == Screen::ServerSettings) {
+    } else if (screen == Screen::ServerSettings || screen == Screen::ServerSettingsMembers || screen == Screen::ServerSettingsBans) {
         clickAt(QPoint(windowSize().width() - kServerSettingsFromRight, kServerSettingsY));
+        if (screen != Screen::ServerSettings) {
+            if (!waitForDialogOver(shown))
+                return false;
+            // The tab fetches its list as it opens.
+            const bool members = screen == Screen::ServerSettingsMembers;
+            const QString listPath = QStringLiteral("/secure/servers/") + m_serverId + (members ? QStringLiteral("/members") : QStringLiteral("/bans"));
+            const QSize size = windowSize();
+            const int dialogTop = (size.height() - std::min(900, size.height() - 160)) / 2;
+            // The click again every few seconds: the dialog may still be on its way in.
+            const QDeadlineTimer opened(60000);
+            while (service.requestLog().count("GET", listPath) == 0 && !opened.hasExpired()) {
+                clickAt(QPoint(size.width() / 2, dialogTop) + (members ? kMembersTabFromDialog : kBansTabFromDialog));
+                const QDeadlineTimer answered(5000);
+                while (service.requestLog().count("GET", listPath) == 0 && !answered.hasExpired())
+                    QTest::qWait(100);
+            }
+            if (service.requestLog().count("GET", listPath) == 0) {
+                qWarning("The %s tab did not fetch its list", members ? "Members" : "Bans");
+                return false;
+            }
+            // Its cards drawn before the close.
+            QTest::qWait(1000);
+            return true;
+        }
     } else if (screen == Screen::MaximizedView || screen == Screen::FullScreenPlayer) {
         // The view fetches its item as it opens.
         const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
@@ -381,6 +452,8 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("maximized view open") << Screen::MaximizedView;
     QTest::newRow("player in full screen") << Screen::FullScreenPlayer;
     QTest::newRow("Server Settings open") << Screen::ServerSettings;
+    QTest::newRow("Server Settings Members tab open") << Screen::ServerSettingsMembers;
+    QTest::newRow("Server Settings Bans tab open") << Screen::ServerSettingsBans;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()
