@@ -237,8 +237,10 @@ void TestServerSettingsDialog::clickOnThePanelKeepsTheDialog()
     show();
     ServerSettingsDialogState *dialog = open(m_joined);
     QVERIFY(dialog);
-    QQuickItem *panel = page(dialog);
-    QVERIFY(panel);
+    QQuickItem *closeButton = findItemBelow(page(dialog), QStringLiteral("closeButton"));
+    QVERIFY(closeButton);
+    // The menu's frame, which the close button sits in.
+    QQuickItem *panel = closeButton->parentItem();
     QTRY_COMPARE(dialog->route()->property("t").toReal(), 1.0);
     int asked = 0;
     dialog->setCloseGuard(this, [&] {
