@@ -1,5 +1,46 @@
 #include "shared/services/images/image_codec.h"
 
+namespace {
+
+// Whether JPEG bytes stop before the end-of-image marker that closes their first scan. The
+// decoder fills what is missing with grey and calls the read a success; a picture cut short in
+// transit or storage is a failed picture all the same.
+bool jpegEndsEarly(QByteArrayView bytes)
+{
+    const auto at = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    qsizetype pos = 2;
+    qsizetype scan = -1;
+    while (pos + 1 < bytes.size()) {
+        if (at(pos) != 0xFF)
+            return false; // not a marker where one belongs: the decoder's own error, not ours
+        const unsigned char marker = at(pos + 1);
+        if (marker == 0xFF) {
+            ++pos; // fill byte
+            continue;
+        }
+        if (marker == 0xDA) {
+            scan = pos;
+            break;
+        }
+        if (marker == 0xD9)
+            return false;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            pos += 2;
+            continue;
+        }
+        if (pos + 3 >= bytes.size())
+            return true;
+        pos += 2 + ((qsizetype(at(pos + 2)) << 8) | at(pos + 3));
+    }
+    if (scan < 0)
+        return true;
+    // Coded data escapes every 0xFF, so an end marker past the scan's start is the picture's
+    // own; an embedded thumbnail's lies before it.
+    return QByteArrayView(bytes).lastIndexOf(QByteArrayView("\xFF\xD9", 2)) < scan;
+}
+
+} // namespace
+
 ImageCodec::ImageCodec(QByteArray bytes)
     : m_bytes(std::move(bytes))
 {
@@ -43,6 +84,16 @@ QByteArray ImageCodec::encodedBytes() const
     return whole.readAll();
 }
 
+QByteArrayView ImageCodec::wholeEncoded()
+{
+    if (!m_file.isOpen())
+        return m_bytes;
+    // Mapped, not read: a large file is still not held whole on the heap.
+    if (!m_mapped)
+        m_mapped = m_file.map(0, m_file.size());
+    return m_mapped ? QByteArrayView(m_mapped, m_file.size()) : QByteArrayView();
+}
+
 bool ImageCodec::withinLimit(QSize size)
 {
     return qint64(size.width()) * qint64(size.height()) <= maxPixels;
@@ -84,6 +135,13 @@ QImage ImageCodec::readFrame(QSize targetSize)
     QImage frame;
     if (!m_reader.read(&frame) || frame.isNull())
         throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
+    if (!m_endChecked) {
+        m_endChecked = true;
+        // By the bytes' signature: asking the reader for its format reads ahead in an animation.
+        const QByteArrayView whole = wholeEncoded();
+        if (whole.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)) && jpegEndsEarly(whole))
+            throw ImageDecodeError("Failed to decode image: the file ends early");
+    }
     // Qt reports the delay of the frame just read.
     m_lastDuration = m_reader.nextImageDelay();
     return frame;

@@ -58,6 +58,7 @@ public:
 
 private:
     void readFrom(QIODevice *device);
+    QByteArrayView wholeEncoded();
 
     QByteArray m_bytes;
     QBuffer m_buffer;
@@ -65,4 +66,6 @@ private:
     QImageReader m_reader;
     int m_lastDuration = 0;
     bool m_statedSizeChecked = false;
+    bool m_endChecked = false;
+    uchar *m_mapped = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "image_fixtures.h"
 #include "shared/services/images/image_codec.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +25,37 @@ std::unique_ptr<ImageCodec> codecOver(const QByteArray &bytes, bool fromFile, co
     return std::make_unique<ImageCodec>(ImageCodec::File{path});
 }
 
+// A JPEG with detail in it, so its coded data is long enough to cut in places that matter.
+QByteArray detailedJpeg(bool progressive)
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int y = 0; y < image.height(); y += 10) {
+        for (int x = 0; x < image.width(); x += 10)
+            painter.fillRect(x, y, 10, 10, QColor::fromHsv((x * 7 + y * 3) % 360, 200, 100 + (x + y) % 150));
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// The same picture with a comment right after the start marker whose text holds an end marker.
+QByteArray withEndMarkerInAComment(const QByteArray &jpeg)
+{
+    const QByteArray text("a\xFF\xD9z", 4);
+    QByteArray segment("\xFF\xFE", 2);
+    segment.append(char(0));
+    segment.append(char(text.size() + 2));
+    segment.append(text);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 } // namespace
 
 class TestImageCodec : public QObject
@@ -35,6 +69,8 @@ private slots:
     void readsAStillImageAtARequestedSize();
     void rejectsBadInput_data();
     void rejectsBadInput();
+    void jpegCutShortFailsAndAWholeOneReads_data();
+    void jpegCutShortFailsAndAWholeOneReads();
     void refusesSizesAboveTheLimitBeforeDecoding_data();
     void refusesSizesAboveTheLimitBeforeDecoding();
 
@@ -103,6 +139,43 @@ void TestImageCodec::rejectsBadInput()
         codec.encodedSize();
         codec.readFrame();
     });
+}
+
+void TestImageCodec::jpegCutShortFailsAndAWholeOneReads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<bool>("reads");
+    const QByteArray plain = detailedJpeg(false);
+    const QByteArray progressive = detailedJpeg(true);
+    for (const bool fromFile : {false, true}) {
+        const char *const from = fromFile ? " (file)" : " (bytes)";
+        const auto row = [from](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1String(from))); };
+        row("whole") << plain << fromFile << true;
+        row("whole, bytes after its end") << plain + QByteArray(100, '\0') << fromFile << true;
+        row("whole progressive") << progressive << fromFile << true;
+        row("cut at a third") << plain.left(plain.size() / 3) << fromFile << false;
+        row("only its end marker missing") << plain.chopped(2) << fromFile << false;
+        row("progressive cut at half") << progressive.left(progressive.size() / 2) << fromFile << false;
+        // The comment's marker is no end of the picture.
+        row("end marker in a comment, cut") << withEndMarkerInAComment(plain).left(plain.size() / 2) << fromFile << false;
+        row("end marker in a comment, whole") << withEndMarkerInAComment(plain) << fromFile << true;
+    }
+}
+
+void TestImageCodec::jpegCutShortFailsAndAWholeOneReads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fromFile);
+    QFETCH(bool, reads);
+    const auto codec = codecOver(bytes, fromFile, m_dir);
+    QVERIFY(codec);
+    // The header is there either way: the size is known before the picture fails.
+    QCOMPARE(codec->encodedSize(), QSize(320, 200));
+    if (reads)
+        QCOMPARE(codec->readFrame().size(), QSize(320, 200));
+    else
+        QVERIFY_THROWS_EXCEPTION(ImageDecodeError, codec->readFrame());
 }
 
 void TestImageCodec::refusesSizesAboveTheLimitBeforeDecoding_data()

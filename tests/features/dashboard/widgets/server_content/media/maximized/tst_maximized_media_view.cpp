@@ -365,29 +365,23 @@ void TestMaximizedMediaView::minimapShowsOnZoomHidesLaterAndStaysWhileHovered()
 void TestMaximizedMediaView::brokenPicturesShowTheErrorLineAndClose_data()
 {
     QTest::addColumn<QString>("media");
-    QTest::addColumn<bool>("error");
-    QTest::newRow("0 x 0 PNG") << m_mine.zeroPng << true;
-    QTest::newRow("30000 x 30000 PNG") << m_mine.hugePng << true;
-    QTest::newRow("missing object") << m_mine.missingObject << true;
-    QTest::newRow("not a picture") << m_mine.binary << true;
-    // The decoder gives what the bytes hold, the rest left grey.
-    QTest::newRow("truncated JPEG") << m_mine.truncatedJpeg << false;
+    QTest::newRow("0 x 0 PNG") << m_mine.zeroPng;
+    QTest::newRow("30000 x 30000 PNG") << m_mine.hugePng;
+    QTest::newRow("missing object") << m_mine.missingObject;
+    QTest::newRow("not a picture") << m_mine.binary;
+    // Not the part the decoder could make of it with the rest left grey.
+    QTest::newRow("truncated JPEG") << m_mine.truncatedJpeg;
 }
 
 void TestMaximizedMediaView::brokenPicturesShowTheErrorLineAndClose()
 {
     QFETCH(QString, media);
-    QFETCH(bool, error);
     show(m_mine.server);
     QVERIFY(open(media));
-    if (error) {
-        QTRY_VERIFY(child("imageError") && child("imageError")->isVisible());
-        QCOMPARE(child("imageError")->property("text").toString(), QStringLiteral("This image could not be shown."));
-        QVERIFY(child("fallbackImage"));
-    } else {
-        QTRY_VERIFY(mainImage() && mainImage()->status() == ControlledGifImage::Status::Ready);
-        QVERIFY(!child("imageError"));
-    }
+    QTRY_VERIFY(child("imageError") && child("imageError")->isVisible());
+    QCOMPARE(child("imageError")->property("text").toString(), QStringLiteral("This image could not be shown."));
+    QVERIFY(child("fallbackImage"));
+    QVERIFY(!mainImage() || mainImage()->status() != ControlledGifImage::Status::Ready);
     // The first load and the one fallback at most, which may take its bytes from the cache.
     const QString objectPath = u'/' + state()->item().s3Key;
     QVERIFY(m_fixture.service().requestLog().matching("GET", objectPath).size() <= 2);
