@@ -254,6 +254,9 @@ void ServerMediaVideoPlayerState::onPlaying(bool playing)
 
 void ServerMediaVideoPlayerState::onCompleted(bool completed)
 {
+    // The end the engine reached before it took a newer seek is no end of what is shown.
+    if (completed && m_seeksInFlight > 0)
+        return;
     if (completed) {
         m_isCompleted = true;
         if (m_duration > 0) {
@@ -269,7 +272,9 @@ void ServerMediaVideoPlayerState::onCompleted(bool completed)
 
 void ServerMediaVideoPlayerState::onPosition(qint64 position)
 {
-    if (m_isDragging)
+    // Until the engine has taken the last seek, what it reports is from before it: the shown
+    // position stays the one the seek went to.
+    if (m_isDragging || m_seeksInFlight > 0)
         return;
     const bool moved = m_isBuffering && m_isPlaying && position / 1000 != m_position / 1000;
     if (!m_isCompleted && m_duration > 0 && position >= m_duration) {
@@ -400,7 +405,25 @@ void ServerMediaVideoPlayerState::applyVideoRenderSize()
     emit outputSizeChanged();
     // A paused frame is drawn again at the new size.
     if (!m_isPlaying && !m_isCompleted && m_isOpened)
-        m_player->seek(m_player->position());
+        seekEngine(m_player->position());
+}
+
+// --- seeks ---
+
+QFuture<bool> ServerMediaVideoPlayerState::seekEngine(qint64 target)
+{
+    QFuture<bool> taken = m_player->seek(target);
+    UnhandledTask::start(countSeekInFlight(taken));
+    return taken;
+}
+
+QCoro::Task<void> ServerMediaVideoPlayerState::countSeekInFlight(QFuture<bool> taken)
+{
+    QPointer<ServerMediaVideoPlayerState> self(this);
+    ++m_seeksInFlight;
+    co_await taken;
+    if (self)
+        --m_seeksInFlight;
 }
 
 // --- keys ---
@@ -461,7 +484,7 @@ void ServerMediaVideoPlayerState::seekForward()
     if (atEnd)
         m_player->pause();
     if (m_isOpened)
-        m_player->seek(target);
+        seekEngine(target);
     resetControlsTimer();
     showSeekOverlay(SeekOverlayDirection::forward, step);
     if (atEnd)
@@ -479,7 +502,7 @@ void ServerMediaVideoPlayerState::seekBackward()
     setPosition(target);
     emit changed();
     if (m_isOpened)
-        m_player->seek(target);
+        seekEngine(target);
     resetControlsTimer();
     showSeekOverlay(SeekOverlayDirection::backward, step);
 }
@@ -581,7 +604,7 @@ void ServerMediaVideoPlayerState::togglePlayPause()
     } else {
         if (m_isCompleted || (m_duration > 0 && m_position >= m_duration)) {
             m_isCompleted = false;
-            m_player->seek(0);
+            seekEngine(0);
         }
         m_isBuffering = true;
         emit changed();
@@ -710,9 +733,8 @@ QCoro::Task<void> ServerMediaVideoPlayerState::finishDrag()
     if (resume && !atEnd)
         m_isBuffering = true;
     emit changed();
-    QPointer<MediaPlayer> engine = m_player;
     if (m_isOpened)
-        co_await engine->seek(m_position);
+        co_await seekEngine(m_position);
     // The view may have closed while the engine took the seek.
     if (!self)
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
@@ -174,6 +175,9 @@ private:
     void applyVideoRenderSize();
     void updateVisualPosition(qreal x, qreal width);
     QCoro::Task<void> finishDrag();
+    // Every seek goes through here, so the engine's reports from before it are told apart.
+    QFuture<bool> seekEngine(qint64 target);
+    QCoro::Task<void> countSeekInFlight(QFuture<bool> taken);
     void setPlayerVolume(double volume);
     void showSeekOverlay(SeekOverlayDirection direction, qint64 step);
     void showVolumeOverlay(double volume);
@@ -222,6 +226,8 @@ private:
     bool m_showControls = true;
     ClockTimer m_controlsTimer;
     bool m_isDragging = false;
+    // Seeks sent to the engine that it has not yet answered.
+    int m_seeksInFlight = 0;
     bool m_wasPlayingBeforeDrag = false;
 
     std::optional<SeekOverlayDirection> m_seekOverlayDirection;

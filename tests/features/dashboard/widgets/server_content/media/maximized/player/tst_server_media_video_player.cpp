@@ -230,7 +230,7 @@ void TestServerMediaVideoPlayer::arrowsAtTheEndPauseThereAndLeftUncompletes()
     QTRY_VERIFY(state->isPlaying());
     // A loaded machine may buffer a while after the seek back.
     QTRY_VERIFY_WITH_TIMEOUT(state->position() > 115 * kS, 15000);
-    QVERIFY(state->position() < 118 * kS);
+    QVERIFY2(state->position() < 118 * kS, qPrintable(state->timeString()));
 }
 
 void TestServerMediaVideoPlayer::volumeBurstsRestoreTheVolumeFromBeforeThem()
