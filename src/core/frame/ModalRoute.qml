@@ -1,9 +1,5 @@
 import QtQuick
-// Debian's Qt 6.4 ships the effects' private module without its type file, which the linter
-// reports here; the effects themselves resolve.
-// qmllint disable import
 import Qt5Compat.GraphicalEffects
-// qmllint enable import
 import Corvalen
 
 // One modal dialog on the page stack. With t running 0 to 1 in 300 ms (and back on close):

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -71,8 +72,6 @@ Item {
             clip: true
             reuseItems: false
 
-            // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-            // qmllint disable unqualified
             delegate: ServerMediaCard {
                 id: card
                 required property string thumbnailUrl
@@ -111,14 +110,13 @@ Item {
                 Component {
                     id: audioPreview
                     Rectangle {
-                        color: "#0E0E10"
+                        color: AppTheme.window
                         radius: 8
                         border.width: AppTheme.borderOutlineWidth
                         border.color: AppTheme.borderOutlineColour
                     }
                 }
             }
-            // qmllint enable unqualified
         }
     }
 
@@ -129,8 +127,6 @@ Item {
         host.insert(deleteMenu, { mediaId: mediaId, at: host.mapFromItem(null, position.x, position.y) })
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: deleteMenu
         Item {
@@ -157,9 +153,9 @@ Item {
                         iconSize: 10
                         fontSize: 11
                         height: 22
-                        textColour: "#C66161"
-                        iconColour: "#C66161"
-                        hoverColour: "#422424"
+                        textColour: DashboardTheme.destructiveText
+                        iconColour: DashboardTheme.destructiveText
+                        hoverColour: DashboardTheme.destructivePill
                         enabled: true
                         onTap: {
                             const id = entry.mediaId
@@ -172,5 +168,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -49,16 +50,13 @@ FocusScope {
                 acceptedButtons: Qt.AllButtons
             }
 
-            Loader {
+            BoundLoader {
                 objectName: "imageViewerLoader"
                 anchors.fill: parent
                 active: view.dialog.mediaAreaReady && view.dialog.imageViewer !== null
-                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                // qmllint disable unqualified
                 sourceComponent: ServerMediaImageViewer {
                     viewer: view.dialog.imageViewer
                 }
-                // qmllint enable unqualified
             }
         }
 
@@ -72,7 +70,7 @@ FocusScope {
             radius: 12
             color: MaximizedMediaColours.bgCardDarkAlpha
             border.width: 1
-            border.color: "#202025"
+            border.color: AppTheme.outline
 
             MouseArea {
                 anchors.fill: parent
@@ -131,7 +129,7 @@ FocusScope {
                         backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
                         iconAsset: "assets/icons/brackets.svg"
                         iconSize: 18
-                        iconColour: view.dialog.isMetadataOpen ? "#00AFEF" : "white"
+                        iconColour: view.dialog.isMetadataOpen ? AppTheme.cyan : "white"
                         tooltipText: "Metadata"
                         tapAction: () => view.dialog.toggleMetadata()
                     }
@@ -142,7 +140,7 @@ FocusScope {
                         backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
                         iconAsset: "assets/icons/delete.svg"
                         iconSize: 18
-                        iconColour: "#C66161"
+                        iconColour: DashboardTheme.destructiveText
                         tooltipText: "Delete"
                         tapAction: () => view.dialog.showDeleteConfirmation = true
                     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -38,7 +39,7 @@ FocusScope {
             width: 7
             height: 7
             source: "assets/icons/close.svg"
-            colour: "#C66161"
+            colour: DashboardTheme.destructiveText
         }
         MouseArea {
             anchors.centerIn: parent
@@ -108,7 +109,7 @@ FocusScope {
                 cursorDelegate: Rectangle {
                     width: 1
                     color: AppTheme.secondary
-                    visible: field.cursorVisible // qmllint disable unqualified
+                    visible: field.cursorVisible
                 }
 
                 onTextChanged: box.takeText()
