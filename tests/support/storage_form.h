@@ -26,3 +26,23 @@ inline void verifyStorageForm(const LoggedRequest &storage, const QByteArray &co
     QCOMPARE(parsed->at(6).data, contentType);
     parts = *parsed;
 }
+
+// The storage POST in the service's log; fails the running test when there is none.
+inline const LoggedRequest *findStoragePost(const QList<LoggedRequest> &log)
+{
+    for (const LoggedRequest &entry : log) {
+        if (entry.method == "POST" && entry.path == QLatin1String("/upload"))
+            return &entry;
+    }
+    [] { QFAIL("no storage POST was sent"); }();
+    return nullptr;
+}
+
+// An upload's storage refresh after its reservation runs beside the transfer, so the two reach
+// the service in either order; this lists them refresh first, as every other step waits for the
+// one before it. `wire` holds "METHOD path" lines, the reservation first.
+inline void listRefreshBeforeTransfer(QStringList &wire)
+{
+    if (wire.size() >= 3 && wire.at(1) == QLatin1String("POST /upload") && wire.at(2).startsWith(QLatin1String("GET /storage")))
+        wire.swapItemsAt(1, 2);
+}

@@ -100,7 +100,10 @@ LocalService::LocalService(QObject *parent)
     addSignedCookieRoutes(m_router, m_context);
 }
 
-LocalService::~LocalService() = default;
+LocalService::~LocalService()
+{
+    wire_time::setClock(std::chrono::microseconds{0});
+}
 
 bool LocalService::start(const Options &options)
 {
@@ -178,7 +181,9 @@ void LocalService::onRequest(const QHttpServerRequest &request, QHttpServerRespo
     auto serviceRequest = std::make_shared<ServiceRequest>(toServiceRequest(request));
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
     QPointer<QTcpSocket> socket = held->socket();
-    ReplySink sink{[held](const ServiceReply &reply) { send(*held, reply); },
+    ReplySink sink{[held, self = QPointer<LocalService>(this)](const ServiceReply &reply) {
+                       send(*held, reply, !self || self->m_context.sendDateHeader);
+                   },
                    [socket] {
                        if (socket)
                            socket->abort();
@@ -321,10 +326,11 @@ ServiceReply LocalService::answer(ServiceRequest &request)
     return m_router.dispatch(request);
 }
 
-void LocalService::send(QHttpServerResponder &responder, const ServiceReply &reply)
+void LocalService::send(QHttpServerResponder &responder, const ServiceReply &reply, bool withDate)
 {
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-    responder.writeHeader("date", wire_time::imfFixdate(wire_time::now()));
+    if (withDate)
+        responder.writeHeader("date", wire_time::imfFixdate(wire_time::now()));
     if (!reply.contentType.isEmpty())
         responder.writeHeader("content-type", reply.contentType);
     responder.writeHeader("content-length", QByteArray::number(reply.body.size()));

@@ -74,6 +74,10 @@ public:
     void setAccessTokenLifetime(std::chrono::seconds lifetime) { m_context.accounts.setAccessTokenLifetime(lifetime); }
     void setSignedCookieLifetime(std::chrono::seconds lifetime) { m_context.signedCookieLifetime = lifetime; }
     void expireAccessTokens() { m_context.accounts.expireAccessTokens(); }
+    // The service's clock for the "date" header and every time it writes or compares: the
+    // system's moved by `offset`, or stopped at a whole second. Reset when the service goes.
+    void setClock(std::chrono::seconds offset, bool stopped = false) { wire_time::setClock(offset, stopped); }
+    void setSendsDateHeader(bool sends) { m_context.sendDateHeader = sends; }
 
 private:
     void onRequest(const QHttpServerRequest &request, QHttpServerResponder &&responder);
@@ -81,7 +85,7 @@ private:
     // Logs the request, applies the faults, then sends `answerer`'s reply (or the fault's).
     void respond(const std::shared_ptr<ServiceRequest> &request, ReplySink sink, std::function<ServiceReply()> answerer);
     ServiceReply answer(ServiceRequest &request);
-    static void send(QHttpServerResponder &responder, const ServiceReply &reply);
+    static void send(QHttpServerResponder &responder, const ServiceReply &reply, bool withDate);
     // A raw fault answer, at once or as a drip; a drip stops when the client goes.
     void writeRaw(const ReplySink &sink, const FaultRule &rule);
 

@@ -35,6 +35,8 @@ struct ServiceContext
     // in dashboards until then), as if the thumbnail were still being made. The demo data sets 2.
     int thumbnailAfterRequests = 0;
     std::chrono::seconds inviteCodeCooldown{60 * 15};
+    // Replies of the API host carry a "date" header (a service behind a proxy that drops it: false).
+    bool sendDateHeader = true;
     std::chrono::seconds profileChangeCooldown{60 * 60 * 24 * 7};
 
     QString storageUrl() const { return QStringLiteral("https://") + storageHost + QStringLiteral("/upload"); }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Corvalen
@@ -25,6 +26,19 @@ FocusScope {
 
     signal closed(var result)
 
+    // The one way a dialog's own controls, its barrier and Escape close it: granted unless the
+    // route is closing or the dialog's mayClose() refuses (a dialog that has none never does).
+    // Only a caller that has already settled the dialog's business calls close() directly.
+    function requestClose(value) {
+        if (internal.closing)
+            return false
+        const item = internal.dialogItem
+        if (item && typeof item.mayClose === "function" && !item.mayClose())
+            return false
+        route.close(value)
+        return true
+    }
+
     function close(value) {
         if (internal.closing)
             return
@@ -43,7 +57,7 @@ FocusScope {
 
     // A route that a click outside closes also closes on Escape, once the early handlers (a
     // confirmation inside the dialog) and the focused view have let it through.
-    Keys.onEscapePressed: (event) => { event.accepted = route.barrierDismissible; if (event.accepted) route.close(undefined) }
+    Keys.onEscapePressed: (event) => { event.accepted = route.barrierDismissible; if (event.accepted) route.requestClose(undefined) }
 
     QtObject {
         id: internal
@@ -65,13 +79,18 @@ FocusScope {
         hideSource: route.t > 0 && !route.maximized
     }
 
-    GaussianBlur {
+    // Not made for a maximized route, which never shows it: the blur builds and compiles its
+    // shader when made, and the compiler keeps its memory for the rest of the run.
+    BoundLoader {
         anchors.fill: parent
-        source: backdropTexture
-        visible: route.t > 0 && !route.maximized
-        radius: 16
-        samples: 33
-        deviation: 5 * route.t
+        active: !route.maximized
+        sourceComponent: GaussianBlur {
+            source: backdropTexture
+            visible: route.t > 0
+            radius: 16
+            samples: 33
+            deviation: 5 * route.t
+        }
     }
 
     Rectangle {
@@ -80,10 +99,12 @@ FocusScope {
                                : Qt.rgba(AppTheme.tint.r, AppTheme.tint.g, AppTheme.tint.b, AppTheme.tint.a * route.t)
     }
 
+    // Not drawn rather than invisible: the screens stay in the window's layout, which would
+    // otherwise give their place to the title bar.
     Binding {
         target: route.contentArea
-        property: "visible"
-        value: false
+        property: "opacity"
+        value: 0
         when: route.maximized && route.contentArea !== null && route.t >= 1 && !route.closing
     }
 
@@ -92,7 +113,7 @@ FocusScope {
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.AllButtons
-        onClicked: if (route.barrierDismissible) route.close(undefined)
+        onClicked: if (route.barrierDismissible) route.requestClose(undefined)
         onWheel: (wheel) => wheel.accepted = true
         Accessible.role: Accessible.Button
         Accessible.name: route.barrierLabel

@@ -81,3 +81,26 @@ QObject *AppFrame::pushRecordPage(const QObject *context, const QUrl &page, QObj
     record->setParent(routeObject);
     return routeObject;
 }
+
+QObject *AppFrame::enclosingRoute(const QQuickItem *item)
+{
+    for (QQuickItem *at = item ? item->parentItem() : nullptr; at; at = at->parentItem()) {
+        const QMetaObject *meta = at->metaObject();
+        if (meta->indexOfMethod("requestClose(QVariant)") >= 0 && meta->indexOfProperty("closing") >= 0)
+            return at;
+    }
+    return nullptr;
+}
+
+bool AppFrame::requestRouteClose(QObject *route)
+{
+    if (!route || route->property("closing").toBool())
+        return false;
+    QVariant granted;
+    // The route's close is a QML function: every argument and its result are variants.
+    if (!QMetaObject::invokeMethod(route, "requestClose", Q_RETURN_ARG(QVariant, granted), Q_ARG(QVariant, QVariant()))) {
+        qCWarning(lcFrame) << "A dialog route did not take a close request";
+        return false;
+    }
+    return granted.toBool();
+}

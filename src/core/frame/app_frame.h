@@ -39,6 +39,12 @@ public:
     QObject *pushRecordPage(const QObject *context, const QUrl &page, QObject *record,
                             const QVariantMap &options = {{QStringLiteral("barrierDismissible"), false}}) override;
 
+    // The dialog route that shows `item`, or null.
+    static QObject *enclosingRoute(const QQuickItem *item);
+    // Asks `route` to close through its one close path, which the dialog may refuse (a menu
+    // open inside it). False when refused, already closing, or `route` is no route.
+    static bool requestRouteClose(QObject *route);
+
 signals:
     void overlayHostChanged();
     void dashboardVisibleChanged();

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QQmlEngine>
 #include <mpv/client.h>
 
 #include <cmath>
@@ -56,6 +57,11 @@ MpvInstance::Options playerOptions(const MpvInstance::Options &extra)
         {"load-auto-profiles", "no"},
         // The engine does not check certificates unless told to; certificate errors are never ignored.
         {"tls-verify", "yes"},
+        // A machine without a sound device still plays (silently) instead of failing the file.
+        {"audio-fallback-to-null", "yes"},
+        // Decoding is done in software, so the render context loads no hardware decoder's
+        // interop: each one probes its driver, and a missing driver is printed to the terminal.
+        {"gpu-hwdec-interop", "no"},
     };
     // The engine reads every string as UTF-8, on Windows too, where the local 8 bits are not.
     const QString caFile = MediaCaBundle::path();
@@ -84,6 +90,9 @@ int intOf(const mpv_event_property &property)
 
 MediaPlayer::MediaPlayer(const MpvInstance::Options &options, QObject *parent) : QObject(parent)
 {
+    // Players reach QML through properties; a hand-over leaves one without a parent for a
+    // moment, and QML must never collect it.
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     QString error;
     m_instance = MpvInstance::create(playerOptions(options), &error);
     if (!m_instance) {
@@ -113,6 +122,20 @@ MediaPlayer::~MediaPlayer()
     mpv_set_wakeup_callback(m_instance->handle(), nullptr, nullptr);
     // A video output may keep the handle a moment longer; it must not keep playing meanwhile.
     command({QStringLiteral("stop")});
+}
+
+MpvInstance::Options MediaPlayer::demuxerBuffer(qint64 bytes)
+{
+    const QByteArray value = QByteArray::number(bytes);
+    return {{"demuxer-max-bytes", value}, {"demuxer-max-back-bytes", value}};
+}
+
+std::unique_ptr<MediaPlayer> MediaPlayer::handOver(const QObject *from)
+{
+    if (from)
+        disconnect(this, nullptr, from, nullptr);
+    setParent(nullptr);
+    return std::unique_ptr<MediaPlayer>(this);
 }
 
 void MediaPlayer::observe()
@@ -273,7 +296,7 @@ void MediaPlayer::reportError(const QString &message)
     updateDerivedState();
 }
 
-void MediaPlayer::open(const QString &url, const QVariantMap &headers)
+void MediaPlayer::open(const QString &url, const QVariantMap &headers, qint64 startUs)
 {
     if (!m_instance) {
         reportError(m_errorString.isEmpty() ? QStringLiteral("no media engine") : m_errorString);
@@ -295,16 +318,21 @@ void MediaPlayer::open(const QString &url, const QVariantMap &headers)
         m_hasPendingOpen = true;
         m_pendingUrl = url;
         m_pendingHeaderFields = fields;
+        m_pendingStartUs = startUs;
         return;
     }
-    loadNow(url, fields);
+    loadNow(url, fields, startUs);
 }
 
-void MediaPlayer::loadNow(const QString &url, const QVariantList &headerFields)
+void MediaPlayer::loadNow(const QString &url, const QVariantList &headerFields, qint64 startUs)
 {
     // A list node: a plain string option would split a cookie value at its commas.
     setAsync("http-header-fields", headerFields);
-    command({QStringLiteral("loadfile"), url, QStringLiteral("replace")});
+    QVariantList arguments{QStringLiteral("loadfile"), url, QStringLiteral("replace")};
+    // Per file, so the next open starts at its own position (the beginning without one).
+    if (startUs > 0)
+        arguments.append(QStringLiteral("start=") + QString::number(double(startUs) / 1e6, 'f', 6));
+    command(arguments);
 }
 
 void MediaPlayer::play()
@@ -391,35 +419,46 @@ void MediaPlayer::setAsync(const QByteArray &name, const QVariant &value)
     mpv_set_property_async(m_instance->handle(), id, name.constData(), MPV_FORMAT_NODE, node.node());
 }
 
-void MediaPlayer::videoOutputAttached()
+bool MediaPlayer::videoOutputAttached(const QObject *item)
 {
+    if (m_videoOutputItem && m_videoOutputItem != item) {
+        qCWarning(lcMediaEngine) << "Refused a second video item on one player";
+        return false;
+    }
+    m_videoOutputItem = item;
     if (m_videoOutput == VideoOutput::None)
         m_videoOutput = VideoOutput::Pending;
+    return true;
 }
 
-void MediaPlayer::videoOutputReady()
+void MediaPlayer::videoOutputReady(const QObject *item)
 {
-    if (m_videoOutput == VideoOutput::Ready)
+    if (item != m_videoOutputItem || m_videoOutput == VideoOutput::Ready)
         return;
     m_videoOutput = VideoOutput::Ready;
     setAsync("vo", QStringLiteral("libmpv"));
     if (std::exchange(m_hasPendingOpen, false))
-        loadNow(m_pendingUrl, m_pendingHeaderFields);
+        loadNow(m_pendingUrl, m_pendingHeaderFields, m_pendingStartUs);
 }
 
-void MediaPlayer::videoOutputFailed(const QString &reason)
+void MediaPlayer::videoOutputFailed(const QObject *item, const QString &reason)
 {
+    if (item != m_videoOutputItem)
+        return;
     m_videoOutput = VideoOutput::None;
     m_hasPendingOpen = false;
     reportError(QStringLiteral("no video output: ") + reason);
 }
 
-void MediaPlayer::videoOutputDetached()
+void MediaPlayer::videoOutputDetached(const QObject *item)
 {
+    if (item != m_videoOutputItem)
+        return;
+    m_videoOutputItem = nullptr;
     const bool wasReady = m_videoOutput == VideoOutput::Ready;
     m_videoOutput = VideoOutput::None;
     if (wasReady)
         setAsync("vo", QStringLiteral("null"));
     if (std::exchange(m_hasPendingOpen, false))
-        loadNow(m_pendingUrl, m_pendingHeaderFields);
+        loadNow(m_pendingUrl, m_pendingHeaderFields, m_pendingStartUs);
 }

@@ -44,6 +44,14 @@ public:
     explicit MediaPlayer(const MpvInstance::Options &options = {}, QObject *parent = nullptr);
     ~MediaPlayer() override;
 
+    // The demuxer's forward and backward buffer, both of this many bytes.
+    static MpvInstance::Options demuxerBuffer(qint64 bytes);
+
+    // Gives the player up for a hand-over: the connections `from` holds to it end and it has no
+    // parent any more. It goes on as it is (open, playing or paused, at its volume); the caller
+    // of this owns it from here.
+    std::unique_ptr<MediaPlayer> handOver(const QObject *from);
+
     bool isPlaying() const { return m_shown.playing; }
     bool isBuffering() const { return m_shown.buffering; }
     bool isCompleted() const { return m_shown.completed; }
@@ -55,9 +63,10 @@ public:
     int videoHeight() const { return m_shown.videoHeight; }
     QString errorString() const { return m_errorString; }
 
-    // Opens a URL (or an "asset:///" URI) with these request headers; playback starts at once.
-    // A header value holding a line break is dropped rather than sent.
-    Q_INVOKABLE void open(const QString &url, const QVariantMap &headers = {});
+    // Opens a URL (or an "asset:///" URI) with these request headers; playback starts at once,
+    // at the start position when one is given. A header holding a line break is dropped
+    // rather than sent.
+    Q_INVOKABLE void open(const QString &url, const QVariantMap &headers = {}, qint64 startUs = 0);
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void stop();
@@ -70,12 +79,15 @@ public:
     // The engine's current value of a property (a blocking read), or an invalid QVariant.
     Q_INVOKABLE QVariant mpvProperty(const QString &name) const;
 
-    // For MediaVideoItem: the shared handle, and the video output's life on this player.
+    // For MediaVideoItem: the shared handle, and the video output's life on this player. One
+    // item draws a player at a time: attaching a second one is refused (false).
     std::shared_ptr<MpvInstance> instance() const { return m_instance; }
-    void videoOutputAttached();
-    void videoOutputReady();
-    void videoOutputFailed(const QString &reason);
-    void videoOutputDetached();
+    bool videoOutputAttached(const QObject *item);
+    void videoOutputReady(const QObject *item);
+    void videoOutputFailed(const QObject *item, const QString &reason);
+    void videoOutputDetached(const QObject *item);
+    // The render contexts drawing this player's core now: 0 or 1.
+    int renderContexts() const { return m_instance ? m_instance->renderContexts() : 0; }
 
 signals:
     void playingChanged(bool playing);
@@ -99,7 +111,7 @@ private:
     void handlePropertyChange(quint64 id, const mpv_event_property &property);
     void updateDerivedState();
     void reportError(const QString &message);
-    void loadNow(const QString &url, const QVariantList &headerFields);
+    void loadNow(const QString &url, const QVariantList &headerFields, qint64 startUs);
     void command(const QVariantList &arguments, quint64 replyId = 0);
     void setAsync(const QByteArray &name, const QVariant &value);
     void observe();
@@ -111,9 +123,11 @@ private:
     QHash<quint64, QByteArray> m_setReplies;
 
     VideoOutput m_videoOutput = VideoOutput::None;
+    const QObject *m_videoOutputItem = nullptr;
     bool m_hasPendingOpen = false;
     QString m_pendingUrl;
     QVariantList m_pendingHeaderFields;
+    qint64 m_pendingStartUs = 0;
 
     // What the engine reported, and what the signals have published of it.
     struct State

@@ -106,6 +106,11 @@ public:
 private:
     void createContext(std::shared_ptr<MpvInstance> instance)
     {
+        if (!instance->claimRenderContext()) {
+            m_failed = instance.get();
+            m_notifier->postFailed(instance.get(), QStringLiteral("the player is drawn by another video item"));
+            return;
+        }
         mpv_opengl_init_params glInit{procAddress, nullptr};
         const char *apiType = MPV_RENDER_API_TYPE_OPENGL;
         mpv_render_param params[] = {
@@ -116,6 +121,7 @@ private:
         const int result = mpv_render_context_create(&m_context, instance->handle(), params);
         if (result < 0) {
             m_context = nullptr;
+            instance->releaseRenderContext();
             m_failed = instance.get();
             m_notifier->postFailed(instance.get(), QString::fromUtf8(mpv_error_string(result)));
             return;
@@ -130,6 +136,7 @@ private:
         if (m_context) {
             mpv_render_context_free(m_context);
             m_context = nullptr;
+            m_instance->releaseRenderContext();
         }
         m_instance.reset();
     }
@@ -159,14 +166,15 @@ void MediaVideoItem::setPlayer(MediaPlayer *player)
 {
     if (m_player == player)
         return;
+    if (player && !player->videoOutputAttached(this))
+        return;
     if (m_player) {
         disconnect(m_player, nullptr, this, nullptr);
-        m_player->videoOutputDetached();
+        m_player->videoOutputDetached(this);
     }
     m_player = player;
     m_reportedNoOpenGl = false;
     if (m_player) {
-        m_player->videoOutputAttached();
         connect(m_player, &MediaPlayer::playingChanged, this, &MediaVideoItem::updateWakeLock);
         connect(m_player, &QObject::destroyed, this, &MediaVideoItem::updateWakeLock);
     }
@@ -223,14 +231,14 @@ void MediaVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
 void MediaVideoItem::onOutputReady(const MpvInstance *instance)
 {
     if (m_player && m_player->instance().get() == instance)
-        m_player->videoOutputReady();
+        m_player->videoOutputReady(this);
 }
 
 void MediaVideoItem::onOutputFailed(const MpvInstance *instance, const QString &reason)
 {
     if (m_player && m_player->instance().get() == instance) {
         qCWarning(lcMediaEngine) << "No video output:" << reason;
-        m_player->videoOutputFailed(reason);
+        m_player->videoOutputFailed(this, reason);
     }
 }
 

@@ -16,6 +16,8 @@ class VideoFrameNotifier;
 // the size they want, zoom included), else the item's size in device pixels; it is stretched
 // over the item, so callers keep the item at the video's proportions. Takes no input. Keeps the
 // display awake while the player plays, unless the video is decoration (keepsDisplayAwake false).
+// A player is drawn by one item at a time: a second item given the same player keeps none.
+// A view that moves its video (full screen and back) moves the item, not the player.
 class MediaVideoItem : public QQuickFramebufferObject
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 struct mpv_handle;
@@ -28,6 +29,17 @@ public:
 
     mpv_handle *handle() const { return m_handle; }
 
+    // The render contexts made on this core and not yet freed (any thread). A core draws
+    // through one at most: a second is refused, so a view that moves (full screen and back)
+    // must keep its one video item.
+    bool claimRenderContext()
+    {
+        int none = 0;
+        return m_renderContexts.compare_exchange_strong(none, 1);
+    }
+    void releaseRenderContext() { m_renderContexts.fetch_sub(1); }
+    int renderContexts() const { return m_renderContexts.load(); }
+
     // Destroys the handles let go of on other threads so far; runs on the UI thread.
     static void destroyReleased();
 
@@ -35,4 +47,5 @@ private:
     explicit MpvInstance(mpv_handle *handle) : m_handle(handle) {}
 
     mpv_handle *m_handle;
+    std::atomic_int m_renderContexts{0};
 };

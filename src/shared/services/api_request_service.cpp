@@ -2,6 +2,7 @@
 
 #include "shared/services/api_client.h"
 #include "shared/services/http/http_date.h"
+#include "shared/utils/clock_timer.h"
 
 #include <stdexcept>
 
@@ -38,7 +39,8 @@ std::optional<std::chrono::microseconds> ApiRequestService::calculateClockSkew(c
     const auto serverTime = HttpDate::parse(*header);
     if (!serverTime)
         return std::nullopt;
-    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    // The clock that countdowns read, so a test clock moves both together.
+    const std::chrono::microseconds now{TimerSource::utcNow().toMSecsSinceEpoch() * 1000};
     const std::chrono::microseconds server{serverTime->toMSecsSinceEpoch() * 1000};
-    return now.time_since_epoch() - server;
+    return now - server;
 }

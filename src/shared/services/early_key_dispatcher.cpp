@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <utility>
+
 #include "shared/services/app_services.h"
 
 EarlyKeyDispatcher &EarlyKeyDispatcher::instance()
@@ -51,4 +53,34 @@ bool EarlyKeyDispatcher::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     return dispatch(*static_cast<QKeyEvent *>(event));
+}
+
+EarlyKeyRegistration::EarlyKeyRegistration(EarlyKeyDispatcher &dispatcher, EarlyKeyDispatcher::Handler handler)
+    : m_dispatcher(&dispatcher), m_id(dispatcher.add(std::move(handler)))
+{
+}
+
+EarlyKeyRegistration::EarlyKeyRegistration(EarlyKeyRegistration &&other) noexcept
+    : m_dispatcher(std::move(other.m_dispatcher)), m_id(std::exchange(other.m_id, 0))
+{
+}
+
+EarlyKeyRegistration &EarlyKeyRegistration::operator=(EarlyKeyRegistration &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_dispatcher = std::move(other.m_dispatcher);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+EarlyKeyRegistration::~EarlyKeyRegistration() { reset(); }
+
+void EarlyKeyRegistration::reset()
+{
+    if (m_id != 0 && m_dispatcher)
+        m_dispatcher->remove(m_id);
+    m_id = 0;
+    m_dispatcher.clear();
 }

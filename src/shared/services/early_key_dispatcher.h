@@ -40,3 +40,25 @@ private:
     std::vector<Entry> m_entries;
     Id m_nextId = 1;
 };
+
+// One early key handler, registered for as long as this lives (or until reset). It is removed
+// from the dispatcher it was added to, never found again through the services' owner, so it may
+// end in a destructor that runs after that owner is gone.
+class EarlyKeyRegistration
+{
+public:
+    EarlyKeyRegistration() = default;
+    EarlyKeyRegistration(EarlyKeyDispatcher &dispatcher, EarlyKeyDispatcher::Handler handler);
+    EarlyKeyRegistration(EarlyKeyRegistration &&other) noexcept;
+    EarlyKeyRegistration &operator=(EarlyKeyRegistration &&other) noexcept;
+    EarlyKeyRegistration(const EarlyKeyRegistration &) = delete;
+    EarlyKeyRegistration &operator=(const EarlyKeyRegistration &) = delete;
+    ~EarlyKeyRegistration();
+
+    void reset();
+    explicit operator bool() const { return m_id != 0; }
+
+private:
+    QPointer<EarlyKeyDispatcher> m_dispatcher;
+    EarlyKeyDispatcher::Id m_id = 0;
+};

@@ -34,6 +34,8 @@ public:
     QVariantList reverseCurve() const { return m_reverseCurve; }
     void setReverseCurve(const QVariantList &curve);
     Status status() const { return m_status; }
+    // Moving now; a stopped run keeps the status it had.
+    bool isRunning() const { return m_animation.state() == QAbstractAnimation::Running; }
 
     // Runs to 1 from `from` (from the current value when negative).
     Q_INVOKABLE void forward(qreal from = -1);

@@ -21,8 +21,6 @@ ContextMenuBarrier::ContextMenuBarrier(QQuickItem *parent) : QQuickItem(parent)
 ContextMenuBarrier::~ContextMenuBarrier()
 {
     OpenMenus::remove(this);
-    if (m_keyHandler)
-        EarlyKeyDispatcher::instance().remove(m_keyHandler);
 }
 
 void ContextMenuBarrier::setDismissOnEscape(bool dismiss)
@@ -43,14 +41,12 @@ void ContextMenuBarrier::componentComplete()
 void ContextMenuBarrier::updateKeyHandler()
 {
     const bool wanted = m_dismissOnEscape && isComponentComplete();
-    if (wanted == (m_keyHandler != 0))
+    if (wanted == bool(m_keyHandler))
         return;
-    if (wanted) {
-        m_keyHandler = EarlyKeyDispatcher::instance().add([this](QKeyEvent &event) { return handleKeyEvent(event); });
-    } else {
-        EarlyKeyDispatcher::instance().remove(m_keyHandler);
-        m_keyHandler = 0;
-    }
+    if (wanted)
+        m_keyHandler = EarlyKeyRegistration(EarlyKeyDispatcher::instance(), [this](QKeyEvent &event) { return handleKeyEvent(event); });
+    else
+        m_keyHandler.reset();
 }
 
 bool ContextMenuBarrier::dismissOnce()

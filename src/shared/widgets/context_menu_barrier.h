@@ -54,5 +54,5 @@ private:
     bool m_dismissed = false;
     // Buttons held at each pointer's press, by pointer id.
     QHash<int, Qt::MouseButtons> m_pressedButtons;
-    EarlyKeyDispatcher::Id m_keyHandler = 0;
+    EarlyKeyRegistration m_keyHandler;
 };

@@ -8,7 +8,7 @@
 GlobalConfirmationDialog::GlobalConfirmationDialog(ConfirmAction onConfirm, Texts texts)
     : m_onConfirm(std::move(onConfirm)), m_texts(std::move(texts))
 {
-    m_keyHandler = EarlyKeyDispatcher::instance().add([this](QKeyEvent &event) { return handleKeyEvent(event); });
+    m_keyHandler = EarlyKeyRegistration(EarlyKeyDispatcher::instance(), [this](QKeyEvent &event) { return handleKeyEvent(event); });
 }
 
 GlobalConfirmationDialog::~GlobalConfirmationDialog()
@@ -73,10 +73,7 @@ bool GlobalConfirmationDialog::handleKeyEvent(const QKeyEvent &event)
 
 void GlobalConfirmationDialog::removeKeyHandler()
 {
-    if (!m_keyHandler)
-        return;
-    EarlyKeyDispatcher::instance().remove(m_keyHandler);
-    m_keyHandler = 0;
+    m_keyHandler.reset();
 }
 
 void GlobalConfirmationDialog::close()

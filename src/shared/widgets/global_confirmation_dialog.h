@@ -77,7 +77,7 @@ private:
     bool m_busy = false;
     QPointer<QQuickItem> m_page;
     QPointer<QObject> m_route;
-    EarlyKeyDispatcher::Id m_keyHandler = 0;
+    EarlyKeyRegistration m_keyHandler;
 };
 
 // The call the screens use: `context` is the caller's view (or its view state), `onConfirm`

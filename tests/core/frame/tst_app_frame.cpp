@@ -163,12 +163,22 @@ private slots:
         // Under the title bar, over the screens alone.
         QCOMPARE(routeItem->mapToScene(QPointF(0, 0)), screens->mapToScene(QPointF(0, 0)));
         QCOMPARE(routeItem->height(), screens->height());
-        QVERIFY(screens->isVisible());
+        QCOMPARE(screens->opacity(), 1.0);
         QTRY_COMPARE(routeItem->property("t").toReal(), 1.0);
-        QVERIFY(!screens->isVisible());
+        QCOMPARE(screens->opacity(), 0.0);
+        // The title bar stays in its place above them, whole, in the frames drawn after.
+        for (int frame = 0; frame < 2; ++frame) {
+            QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
+            m_window->update();
+            QVERIFY(swapped.wait());
+        }
+        QQuickItem *titleBar = item("customTitleBar");
+        QCOMPARE(titleBar->mapToScene(QPointF(0, 0)), QPointF(0, 0));
+        QVERIFY(titleBar->isVisible());
+        QCOMPARE(screens->mapToScene(QPointF(0, 0)).y(), titleBar->height());
         QSignalSpy closed(routeItem, SIGNAL(closed(QVariant)));
         QVERIFY(QMetaObject::invokeMethod(routeItem, "close", Q_ARG(QVariant, QVariant())));
-        QVERIFY(screens->isVisible());
+        QCOMPARE(screens->opacity(), 1.0);
         QTRY_COMPARE(closed.count(), 1);
     }
 

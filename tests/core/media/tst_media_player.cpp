@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QPointer>
+
+#include <cmath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +26,10 @@ private slots:
     void cdnMediaCarriesTheCookieHeader_data();
     void cdnMediaCarriesTheCookieHeader();
     void certificateOfAnUntrustedHostIsRefused();
+    void openStartsAtTheGivenPosition();
+    void audioPlaysWithoutASoundDevice();
+    void perUseOptionsReachTheEngine();
+    void handedOverPlayerGoesOnForItsNewOwner();
 
 private:
     QString cdnCookieHeader();
@@ -30,7 +37,41 @@ private:
     ServiceFixture m_fixture;
     QTemporaryDir m_dir;
     QString m_clip;
+    QString m_tone;
 };
+
+namespace {
+
+// A mono 16-bit WAV of a 440 Hz sine: audio only, made here, no encoder needed.
+QByteArray sineWav(int seconds)
+{
+    constexpr int rate = 8000;
+    const qint32 samples = rate * seconds;
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (qint32 i = 0; i < samples; ++i) {
+        const qint16 value = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        pcm[2 * i] = char(value & 0xff);
+        pcm[2 * i + 1] = char((value >> 8) & 0xff);
+    }
+    QByteArray wav;
+    const auto u32 = [&wav](quint32 v) { for (int b = 0; b < 4; ++b) wav.append(char((v >> (8 * b)) & 0xff)); };
+    const auto u16 = [&wav](quint16 v) { wav.append(char(v & 0xff)); wav.append(char(v >> 8)); };
+    wav.append("RIFF");
+    u32(36 + pcm.size());
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(pcm.size());
+    return wav + pcm;
+}
+
+}  // namespace
 
 void TestMediaPlayer::initTestCase()
 {
@@ -45,6 +86,10 @@ void TestMediaPlayer::initTestCase()
     clip.write(bytes);
     clip.close();
     m_fixture.service().state().blobs.put(QStringLiteral("assets/videos/clip.mp4"), bytes, "video/mp4");
+    m_tone = m_dir.filePath(QStringLiteral("tone.wav"));
+    QFile tone(m_tone);
+    QVERIFY(tone.open(QIODevice::WriteOnly));
+    tone.write(sineWav(4));
 }
 
 QString TestMediaPlayer::cdnCookieHeader()
@@ -158,6 +203,78 @@ void TestMediaPlayer::certificateOfAnUntrustedHostIsRefused()
                 {{QStringLiteral("Cookie"), cdnCookieHeader()}});
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QVERIFY(!player.isPlaying());
+}
+
+void TestMediaPlayer::openStartsAtTheGivenPosition()
+{
+    MediaPlayer player;
+    QList<qint64> positions;
+    connect(&player, &MediaPlayer::positionChanged, &player, [&](qint64 position) { positions.append(position); });
+    player.open(m_clip, {}, 8'000'000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+    QTRY_VERIFY(!positions.isEmpty());
+    // Not from the beginning and then a jump: the first position reported is the start.
+    QVERIFY2(positions.first() >= 7'900'000, qPrintable(QString::number(positions.first())));
+
+    // The start belongs to that one open: the next file starts at its beginning.
+    positions.clear();
+    player.open(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && player.isPlaying(), 10000);
+    QVERIFY2(positions.last() < 4'000'000, qPrintable(QString::number(positions.last())));
+}
+
+void TestMediaPlayer::audioPlaysWithoutASoundDevice()
+{
+    // No such device on any machine: without the fallback the engine drops the only track.
+    MediaPlayer player(MpvInstance::Options{{"audio-device", "alsa/corvalen-no-such-device"}});
+    QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+    player.open(m_tone);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+    QCOMPARE(player.duration() / 1000, 4000);
+    QTRY_VERIFY(player.position() > 300'000);
+    QVERIFY(player.isPlaying());
+    QCOMPARE(errors.count(), 0);
+}
+
+void TestMediaPlayer::perUseOptionsReachTheEngine()
+{
+    // The maximized player's set-up: its buffer both ways at creation, then the pause wait and
+    // the volume as properties (a text for a number must still be taken).
+    MediaPlayer player(MediaPlayer::demuxerBuffer(64 * 1024 * 1024));
+    player.setMpvProperty(QStringLiteral("cache-pause-wait"), QStringLiteral("4"));
+    player.setVolume(37.5);
+    QCOMPARE(player.mpvProperty(QStringLiteral("demuxer-max-bytes")).toLongLong(), 67108864LL);
+    QCOMPARE(player.mpvProperty(QStringLiteral("demuxer-max-back-bytes")).toLongLong(), 67108864LL);
+    QTRY_COMPARE(player.mpvProperty(QStringLiteral("cache-pause-wait")).toDouble(), 4.0);
+    QTRY_COMPARE(player.volume(), 37.5);
+}
+
+void TestMediaPlayer::handedOverPlayerGoesOnForItsNewOwner()
+{
+    auto card = std::make_unique<QObject>();
+    QObject view;
+    auto *player = new MediaPlayer({}, card.get());
+    int seenByCard = 0;
+    connect(player, &MediaPlayer::positionChanged, card.get(), [&] { ++seenByCard; });
+    player->open(m_tone);
+    QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying(), 10000);
+
+    std::unique_ptr<MediaPlayer> taken = player->handOver(card.get());
+    QCOMPARE(taken.get(), player);
+    QCOMPARE(taken->parent(), nullptr);
+    const int cardCount = seenByCard;
+    qint64 seenByView = 0;
+    connect(taken.get(), &MediaPlayer::positionChanged, &view, [&](qint64 position) { seenByView = position; });
+    const qint64 before = taken->position();
+    QTRY_VERIFY(seenByView > before);
+    QVERIFY(taken->isPlaying());
+    QCOMPARE(seenByCard, cardCount);
+    // The card going does not take the player with it.
+    QPointer<MediaPlayer> alive(taken.get());
+    taken.release()->setParent(&view);
+    card.reset();
+    QVERIFY(alive);
+    QVERIFY(alive->isPlaying());
 }
 
 QTEST_MAIN(TestMediaPlayer)

@@ -55,6 +55,7 @@ private slots:
     void outputSizeIsTheCallers();
     void openWaitsForTheRenderContext();
     void pictureIsUpright();
+    void oneItemDrawsAPlayerWhereverItMoves();
 
 private:
     MediaVideoItem *show(MediaPlayer *player, const QSize &itemSize);
@@ -219,6 +220,44 @@ void TestMediaVideoItem::pictureIsUpright()
     QColor drawnTop;
     QTRY_VERIFY2((drawnTop = halfMean(m_view->grabWindow(), true), distance(drawnTop, frameTop) < distance(drawnTop, frameBottom)),
                  qPrintable(drawnTop.name() + " " + frameTop.name() + " " + frameBottom.name()));
+}
+
+void TestMediaVideoItem::oneItemDrawsAPlayerWhereverItMoves()
+{
+    MediaPlayer player;
+    MediaVideoItem *video = show(&player, {320, 180});
+    QVERIFY(video);
+    player.open(QStringLiteral("asset:///assets/videos/background.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+    QTRY_COMPARE(player.renderContexts(), 1);
+
+    // A second item on the same player is refused and draws nothing of it.
+    auto *second = new MediaVideoItem(m_view->contentItem());
+    second->setSize({32, 18});
+    second->setPlayer(&player);
+    QCOMPARE(second->player(), nullptr);
+
+    // Moving the one item back and forth (as full screen does) keeps its one context.
+    auto *elsewhere = new QQuickItem(m_view->contentItem());
+    const auto nextFrame = [this] {
+        QSignalSpy swapped(m_view.get(), &QQuickWindow::frameSwapped);
+        m_view->update();
+        return swapped.wait(5000);
+    };
+    for (int round = 0; round < 3; ++round) {
+        video->setParentItem(elsewhere);
+        QVERIFY(nextFrame());
+        video->setParentItem(m_view->contentItem());
+        QVERIFY(nextFrame());
+    }
+    QCOMPARE(player.renderContexts(), 1);
+    QVERIFY(player.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().pixelColor(160, 90).lightness() > 60, 5000);
+
+    // Once the first lets go, the player may be drawn by another.
+    delete video;
+    second->setPlayer(&player);
+    QCOMPARE(second->player(), &player);
 }
 
 QTEST_MAIN(TestMediaVideoItem)

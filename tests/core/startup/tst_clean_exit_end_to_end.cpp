@@ -24,9 +24,18 @@ constexpr int kTitleBarHeight = 32;
 // Where the window of 1280 x 720 at zoom 1 shows what the rows click: the first banner of the
 // sidebar, the user tab's gear and the media bar's upload button.
 const QPoint kFirstBanner(119, kTitleBarHeight + 58);
+const QRect kFirstBannerName(40, kTitleBarHeight + 45, 160, 26);
 constexpr int kGearX = 219;
 constexpr int kGearFromBottom = 28;
 const QPoint kUploadButton(478, 71);
+// The right sidebar's settings gear of the selected server, 10 px inside its title bar's right end.
+constexpr int kServerSettingsFromRight = 18;
+constexpr int kServerSettingsY = kTitleBarHeight + 28;
+// The first card's picture, which opens its item in the maximized view.
+const QPoint kFirstCard(456, 210);
+// A band across the window through the first row of cards' pictures, at any window width.
+constexpr int kCardPicturesTop = 130;
+constexpr int kCardPicturesHeight = 100;
 // How long a start of the client may take, up to its window taking input.
 constexpr int kStartWaitMs = 120000;
 // Each line of the client's log starts with its type, so its warnings can be told apart.
@@ -49,13 +58,14 @@ QString xdotool(const QStringList &arguments)
     return run(QStringLiteral("xdotool"), arguments);
 }
 
-// Every line the client wrote that a warning or worse wrote, or that came from QML.
+// Every line the client wrote that a warning or worse wrote, that came from QML, or that a
+// library printed past the client's log.
 QStringList warningsIn(const QString &log)
 {
     QStringList warnings;
     for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u"warning: ") || line.startsWith(u"critical: ") || line.startsWith(u"fatal: ")
-            || line.contains(u"qrc:/") || line.contains(u"qml:"))
+        const bool logged = line.startsWith(u"debug: ") || line.startsWith(u"info: ");
+        if (!logged || line.contains(u"qrc:/") || line.contains(u"qml:"))
             warnings.append(line);
     }
     return warnings;
@@ -68,7 +78,7 @@ QString storedToken()
     return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 
-enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog };
+enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, FullScreenPlayer, ServerSettings };
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -90,9 +100,14 @@ private:
     void clickAt(const QPoint &point) const;
     QSize windowSize() const;
     bool showScreen(Screen screen);
+    // F in the maximized view's player: the window goes full screen with the video over it.
+    bool enterPlayerFullScreen();
     void saveScreenshot(const QString &name) const;
-    // The window's mean brightness, 0 to 1; negative when it cannot be read.
-    double brightness() const;
+    // The window's mean brightness, 0 to 1, or its brightest pixel's, of the whole window or of
+    // `area`; negative when it cannot be read.
+    double brightness(const QRect &area = {}, bool brightest = false) const;
+    // Waits until `drawn` holds of what the window shows.
+    bool waitForPixels(const char *what, const std::function<bool()> &drawn) const;
     // A modal dialog tints and blurs the screen behind it: waits until the window has darkened.
     bool waitForDialogOver(double before) const;
 
@@ -119,6 +134,10 @@ void TestCleanExitEndToEnd::initTestCase()
     m_serverId = server.id;
     // A grid of videos (the tab a server opens on), each with its thumbnail, so cards, images and
     // their decodes are on screen when the window closes.
+    // A clip the player plays, so its full screen can be shown.
+    QFile clipFile(QStringLiteral(":/assets/videos/background.mp4"));
+    QVERIFY(clipFile.open(QIODevice::ReadOnly));
+    const QByteArray clip = clipFile.readAll();
     for (int i = 0; i < 6; ++i) {
         QImage image(320, 180, QImage::Format_RGB32);
         image.fill(QColor::fromHsv(i * 50, 160, 200));
@@ -134,13 +153,13 @@ void TestCleanExitEndToEnd::initTestCase()
         media.contentType = QStringLiteral("video/mp4");
         media.mediaContext = QStringLiteral("server-video");
         media.originalFilename = QStringLiteral("clip-%1.mp4").arg(i + 1);
-        media.fileSizeBytes = png.size();
+        media.fileSizeBytes = clip.size();
         media.uploadDate = wire_time::now();
         media.status = MediaRecord::Status::Ready;
         media.metadata = Json{{"format", {{"duration", "12.5"}}}};
         media.s3Key = QStringLiteral("media/server/%1/%2/clip.mp4").arg(server.id, media.id);
         media.thumbnailS3Key = QStringLiteral("media/server/%1/%2/thumbnail.jpg").arg(server.id, media.id);
-        context.blobs.put(media.s3Key, png, "video/mp4");
+        context.blobs.put(media.s3Key, clip, "video/mp4");
         context.blobs.put(*media.thumbnailS3Key, png, "image/png");
         context.media.add(std::move(media));
     }
@@ -228,17 +247,36 @@ void TestCleanExitEndToEnd::saveScreenshot(const QString &name) const
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, dir + u'/' + name + QStringLiteral(".png")});
 }
 
-double TestCleanExitEndToEnd::brightness() const
+double TestCleanExitEndToEnd::brightness(const QRect &area, bool brightest) const
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("window.png"));
     if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, file}) != 0)
         return -1;
+    QStringList arguments{file};
+    if (area.isValid())
+        arguments << QStringLiteral("-crop")
+                  << QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+    arguments << QStringLiteral("-colorspace") << QStringLiteral("Gray") << QStringLiteral("-format")
+              << (brightest ? QStringLiteral("%[fx:maxima]") : QStringLiteral("%[fx:mean]")) << QStringLiteral("info:");
     bool ok = false;
-    const double mean = run(QStringLiteral("convert"), {file, QStringLiteral("-colorspace"), QStringLiteral("Gray"),
-                                                        QStringLiteral("-format"), QStringLiteral("%[fx:mean]"), QStringLiteral("info:")})
-                            .toDouble(&ok);
-    return ok ? mean : -1;
+    const double value = run(QStringLiteral("convert"), arguments).toDouble(&ok);
+    return ok ? value : -1;
+}
+
+bool TestCleanExitEndToEnd::waitForPixels(const char *what, const std::function<bool()> &drawn) const
+{
+    // Drawing takes seconds under a software renderer on a loaded machine.
+    const QDeadlineTimer deadline(60000);
+    while (!drawn()) {
+        if (deadline.hasExpired()) {
+            qWarning("The window never showed %s", what);
+            saveScreenshot(QStringLiteral("not-shown"));
+            return false;
+        }
+        QTest::qWait(200);
+    }
+    return true;
 }
 
 bool TestCleanExitEndToEnd::waitForDialogOver(double before) const
@@ -266,7 +304,9 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
     const QDeadlineTimer sidebar(60000);
     while (service.requestLog().count("GET", QStringLiteral("/secure/servers")) == 0 && !sidebar.hasExpired())
         QTest::qWait(100);
-    QTest::qWait(1000);
+    // The banner takes taps once it is drawn: its name in white, where the loading shimmer is grey.
+    if (!waitForPixels("the first banner's name", [&] { return brightness(kFirstBannerName, true) > 0.6; }))
+        return false;
     clickAt(kFirstBanner);
     const QDeadlineTimer deadline(60000);
     while (service.requestLog().count("GET", dashboardPath) == 0 && !deadline.hasExpired())
@@ -289,7 +329,10 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         qWarning("The grid fetched %d of 6 thumbnails", thumbnailGets());
         return false;
     }
-    QTest::qWait(500);
+    // The first row's pictures are drawn: their thumbnails are light colours, empty cards dark.
+    const QRect pictures(0, kCardPicturesTop, windowSize().width(), kCardPicturesHeight);
+    if (!waitForPixels("the cards' pictures", [&] { return brightness(pictures) > 0.16; }))
+        return false;
     const double shown = brightness();
     if (screen == Screen::UserSettings) {
         const qsizetype before = service.requestLog().count("GET", QStringLiteral("/secure/users/me"));
@@ -304,8 +347,58 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         }
     } else if (screen == Screen::UploadDialog) {
         clickAt(kUploadButton);
+    } else if (screen == Screen::ServerSettings) {
+        clickAt(QPoint(windowSize().width() - kServerSettingsFromRight, kServerSettingsY));
+    } else if (screen == Screen::MaximizedView || screen == Screen::FullScreenPlayer) {
+        // The view fetches its item as it opens.
+        const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
+        const auto itemGets = [&] {
+            int gets = 0;
+            for (const LoggedRequest &request : service.requestLog().entries())
+                gets += request.method == "GET" && request.path.startsWith(mediaPath) && !request.path.mid(mediaPath.size()).contains(u'/');
+            return gets;
+        };
+        clickAt(kFirstCard);
+        const QDeadlineTimer opened(30000);
+        while (itemGets() == 0 && !opened.hasExpired())
+            QTest::qWait(100);
+        if (itemGets() == 0) {
+            qWarning("The card did not open its item");
+            return false;
+        }
+        if (screen == Screen::FullScreenPlayer)
+            return waitForDialogOver(shown) && enterPlayerFullScreen();
     }
     return screen == Screen::DashboardGrid || waitForDialogOver(shown);
+}
+
+bool TestCleanExitEndToEnd::enterPlayerFullScreen()
+{
+    // The player has its clip from the CDN once the video plays.
+    LocalService &service = m_fixture.service();
+    const auto clipGets = [&] {
+        int gets = 0;
+        for (const LoggedRequest &request : service.requestLog().entries())
+            gets += request.method == "GET" && request.path.endsWith(u"/clip.mp4");
+        return gets;
+    };
+    const QDeadlineTimer fetched(30000);
+    while (clipGets() == 0 && !fetched.hasExpired())
+        QTest::qWait(100);
+    if (clipGets() == 0) {
+        qWarning("The player did not fetch its clip");
+        return false;
+    }
+    const QSize windowed = windowSize();
+    xdotool({QStringLiteral("key"), QStringLiteral("--window"), m_window, QStringLiteral("f")});
+    const QDeadlineTimer entered(30000);
+    while (windowSize() == windowed && !entered.hasExpired())
+        QTest::qWait(200);
+    if (windowSize() == windowed) {
+        qWarning("F did not make the window full screen");
+        return false;
+    }
+    return true;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
@@ -316,6 +409,9 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("dashboard with grid") << Screen::DashboardGrid;
     QTest::newRow("User Settings open") << Screen::UserSettings;
     QTest::newRow("upload dialog open") << Screen::UploadDialog;
+    QTest::newRow("maximized view open") << Screen::MaximizedView;
+    QTest::newRow("player in full screen") << Screen::FullScreenPlayer;
+    QTest::newRow("Server Settings open") << Screen::ServerSettings;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()

@@ -73,6 +73,38 @@ private slots:
         QCOMPARE(m_window->received, QList<QEvent::Type>({QEvent::KeyPress}));
     }
 
+    // A registration takes its handler out of the dispatcher it was added to when it is reset,
+    // moved over or destroyed, and touches nothing once that dispatcher is gone.
+    void registrationLivesWithItsOwner()
+    {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        auto dispatcher = std::make_unique<EarlyKeyDispatcher>();
+        int calls = 0;
+        const auto handler = [&](QKeyEvent &) { ++calls; return true; };
+
+        EarlyKeyRegistration first(*dispatcher, handler);
+        QVERIFY(first);
+        QVERIFY(dispatcher->dispatch(escape));
+        EarlyKeyRegistration moved = std::move(first);
+        QVERIFY(!first);
+        first.reset();
+        QVERIFY(dispatcher->dispatch(escape));
+        moved.reset();
+        QVERIFY(!dispatcher->dispatch(escape));
+        QCOMPARE(calls, 2);
+
+        {
+            EarlyKeyRegistration scoped(*dispatcher, handler);
+            moved = EarlyKeyRegistration(*dispatcher, handler);
+        }
+        QVERIFY(dispatcher->dispatch(escape));
+        QCOMPARE(calls, 3);
+
+        dispatcher.reset();
+        moved.reset();
+        QVERIFY(!moved);
+    }
+
 private:
     EarlyKeyDispatcher::Id add(EarlyKeyDispatcher::Handler handler)
     {

@@ -418,8 +418,8 @@ void TestLocalService::sampleDataStartsWithoutFfmpeg()
     QCOMPARE(login.status, 200);
     const QByteArray token = QByteArray::fromStdString(login.json()["data"]["access_token"].get<std::string>());
     const Json servers = client.call("GET", seeded.baseUrl() + QStringLiteral("/secure/servers"), {}, {{"Authorization", token}}).json()["data"];
-    // Film Club, Field Recordings, Pixel Garden, Archive and Test Pictures.
-    QCOMPARE(servers.size(), size_t(5));
+    // Film Club, Field Recordings, Pixel Garden, Archive, Test Pictures, Town Square and Test Clips.
+    QCOMPARE(servers.size(), size_t(7));
     // Drawn pictures are there; ffmpeg-made videos and audio are left out.
     QVERIFY(!servers[0]["media_ids"]["server-image"].empty());
     QVERIFY(servers[0]["media_ids"]["server-video"].empty());

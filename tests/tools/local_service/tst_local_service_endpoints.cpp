@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -20,6 +21,9 @@ private slots:
     void serversMembershipAndBans();
     void inviteCodeCooldown_data();
     void inviteCodeCooldown();
+    void memberRights_data();
+    void memberRights();
+    void clockOffsetAndDateHeader();
     void uploadPipelineAndQuota();
     void uploadedVideoIsListedWithItsDuration();
     void likesViewsAndComments();
@@ -41,6 +45,8 @@ private:
     QByteArray m_owner;
     QByteArray m_guest;
     QString m_guestId;
+    // The cast of memberRights: name -> user id and token.
+    QHash<QString, QPair<QString, QByteArray>> m_rights;
 };
 
 static const QRegularExpression isoUtc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z$"));
@@ -207,6 +213,137 @@ void TestLocalServiceEndpoints::inviteCodeCooldown()
     } else {
         QVERIFY(codeAfter != code);
     }
+    QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1").arg(serverId)).status, 200);
+}
+
+void TestLocalServiceEndpoints::memberRights_data()
+{
+    QTest::addColumn<QString>("actor");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("route");  // "admins", "members", "bans", "bans list", "invite"
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const QString onlyAdmins = QStringLiteral("Only admins can do this.");
+    const QString onlyCreator = QStringLiteral("Only the server creator can act on admins.");
+    const QString creatorFixed = QStringLiteral("The server creator cannot be changed.");
+    const QString yourself = QStringLiteral("You cannot do this to yourself.");
+    struct Row { const char *name, *actor, *method, *route, *target; int status; QString message; };
+    const QList<Row> rows = {
+        {"creator promotes a member", "creator", "POST", "admins", "member", 200, "Member promoted to admin."},
+        {"admin promotes a member", "admin", "POST", "admins", "member", 200, "Member promoted to admin."},
+        {"member promotes a member", "member", "POST", "admins", "member2", 403, onlyAdmins},
+        {"admin promotes an admin", "admin", "POST", "admins", "admin2", 409, "This member is already an admin."},
+        {"creator demotes an admin", "creator", "DELETE", "admins", "admin", 200, "Admin demoted to member."},
+        {"admin demotes an admin", "admin", "DELETE", "admins", "admin2", 403, onlyCreator},
+        {"admin demotes the creator", "admin", "DELETE", "admins", "creator", 403, creatorFixed},
+        {"admin demotes itself", "admin", "DELETE", "admins", "admin", 403, yourself},
+        {"member demotes an admin", "member", "DELETE", "admins", "admin", 403, onlyAdmins},
+        {"member demotes a member", "member", "DELETE", "admins", "member2", 403, onlyAdmins},
+        {"creator demotes a member", "creator", "DELETE", "admins", "member", 409, "This member is not an admin."},
+        {"admin kicks a member", "admin", "DELETE", "members", "member", 200, "Member kicked from the server."},
+        {"admin kicks an admin", "admin", "DELETE", "members", "admin2", 403, onlyCreator},
+        {"admin kicks the creator", "admin", "DELETE", "members", "creator", 403, creatorFixed},
+        {"creator kicks an admin", "creator", "DELETE", "members", "admin", 200, "Member kicked from the server."},
+        {"creator kicks itself", "creator", "DELETE", "members", "creator", 403, yourself},
+        {"member kicks a member", "member", "DELETE", "members", "member2", 403, onlyAdmins},
+        {"admin bans a member", "admin", "POST", "bans", "member", 200, "Member banned from the server."},
+        {"admin bans an admin", "admin", "POST", "bans", "admin2", 403, onlyCreator},
+        {"admin bans the creator", "admin", "POST", "bans", "creator", 403, creatorFixed},
+        {"admin bans itself", "admin", "POST", "bans", "admin", 403, yourself},
+        {"creator bans an admin", "creator", "POST", "bans", "admin", 200, "Member banned from the server."},
+        {"member bans a member", "member", "POST", "bans", "member2", 403, onlyAdmins},
+        {"admin bans the banned", "admin", "POST", "bans", "banned", 409, "This user is already banned."},
+        {"admin unbans", "admin", "DELETE", "bans", "banned", 200, "User unbanned."},
+        {"member unbans", "member", "DELETE", "bans", "banned", 403, onlyAdmins},
+        {"admin unbans one not banned", "admin", "DELETE", "bans", "member", 404, "This user is not banned."},
+        {"admin lists bans", "admin", "GET", "bans list", "", 200, "Bans retrieved successfully."},
+        {"member lists bans", "member", "GET", "bans list", "", 403, onlyAdmins},
+        {"admin regenerates", "admin", "PUT", "invite", "", 200, "Invite code regenerated successfully."},
+        {"member regenerates", "member", "PUT", "invite", "", 403, onlyAdmins},
+    };
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << row.actor << QByteArray(row.method) << row.route << row.target << row.status << row.message;
+}
+
+// Admins promote, regenerate, list and lift bans; demote, kick and ban need an admin, never on
+// oneself or the creator, and only the creator acts on other admins.
+void TestLocalServiceEndpoints::memberRights()
+{
+    QFETCH(QString, actor);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, route);
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    if (m_rights.isEmpty()) {
+        for (const char *name : {"creator", "admin", "admin2", "member", "member2", "banned"}) {
+            const QString email = QStringLiteral("rights-%1@corvalen.test").arg(QLatin1String(name));
+            const QString id = m_service.addUser(email, QStringLiteral("rights_") + QLatin1String(name), QStringLiteral("password1"));
+            QVERIFY(!id.isEmpty());
+            m_rights.insert(QLatin1String(name), {id, logIn(email)});
+        }
+    }
+    const auto id = [this](const char *name) { return m_rights.value(QLatin1String(name)).first; };
+    ServerRecord &server = m_service.state().servers.create(QStringLiteral("Rights"), id("creator"));
+    for (const char *name : {"admin", "admin2", "member", "member2"})
+        server.members.append({id(name), wire_time::now()});
+    server.admins = {id("creator"), id("admin"), id("admin2")};
+    server.bans = {{id("banned"), wire_time::now()}};
+    const QString serverId = server.id;
+
+    QString path = QStringLiteral("/secure/servers/") + serverId;
+    if (route == QLatin1String("bans list"))
+        path += QStringLiteral("/bans");
+    else if (route == QLatin1String("invite"))
+        path += QStringLiteral("/invite_code");
+    else
+        path += u'/' + route + u'/' + m_rights.value(target).first;
+    const Reply reply = as(m_rights.value(actor).second, method, path);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(text(reply.json()["message"]), message);
+
+    const ServerRecord &after = *m_service.state().servers.byId(serverId);
+    const QString targetId = m_rights.value(target).first;
+    if (status != 200) {
+        QCOMPARE(after.members.size(), 5);
+        QCOMPARE(after.admins.size(), 3);
+        QCOMPARE(after.bans.size(), 1);
+    } else if (route == QLatin1String("admins")) {
+        QCOMPARE(after.isAdmin(targetId), method == "POST");
+    } else if (route == QLatin1String("members")) {
+        QVERIFY(!after.isMember(targetId) && !after.isAdmin(targetId));
+    } else if (route == QLatin1String("bans")) {
+        QCOMPARE(after.isBanned(targetId), method == "POST");
+        QVERIFY(!after.isMember(targetId) && !after.isAdmin(targetId));
+    }
+    m_service.state().servers.remove(serverId);
+}
+
+// The service's clock can be moved, or stopped at a whole second, for "date" and every time it
+// writes; and "date" can be left out.
+void TestLocalServiceEndpoints::clockOffsetAndDateHeader()
+{
+    const QString serverId = createServer(QStringLiteral("Clock"));
+    const QString path = QStringLiteral("/secure/servers/%1/invite_code").arg(serverId);
+    m_service.setClock(std::chrono::seconds(-600), true);
+    const Reply regenerated = as(m_owner, "PUT", path);
+    QCOMPARE(regenerated.status, 200);
+    const QDateTime date = QLocale::c().toDateTime(QString::fromLatin1(regenerated.header("date")),
+                                                   QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    QVERIFY(date.isValid());
+    const qint64 behind = QDateTime::currentDateTimeUtc().toSecsSinceEpoch() - QDateTime(date.date(), date.time(), Qt::UTC).toSecsSinceEpoch();
+    QVERIFY2(behind >= 599 && behind <= 603, qPrintable(QString::number(behind)));
+    // The body's time is the stopped clock's, to the microsecond.
+    QCOMPARE(text(regenerated.json()["data"]["last_regenerated_at"]),
+             QDateTime(date.date(), date.time(), Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z")));
+
+    m_service.setSendsDateHeader(false);
+    QVERIFY(!as(m_owner, "GET", path).headers.isEmpty());
+    QVERIFY(as(m_owner, "GET", path).header("date").isEmpty());
+    m_service.setSendsDateHeader(true);
+    m_service.setClock(std::chrono::seconds(0));
     QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1").arg(serverId)).status, 200);
 }
 

@@ -13,6 +13,8 @@
 #include "shared/services/json/json_value.h"
 
 #include <QBuffer>
+
+#include <algorithm>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +95,7 @@ void TestLocalServiceRecords::everyReplyParses()
     const QByteArray mira = logIn(QStringLiteral("mira@corvalen.test"));
     try {
         const auto servers = parsed<GetServersResponse>(as(demo, "GET", QStringLiteral("/secure/servers")));
-        QVERIFY(servers.data && servers.data->size() == 5);
+        QVERIFY(servers.data && servers.data->size() == 7);
         QVERIFY(servers.mediaIds.has_value());
         const Server film = servers.data->at(0);
         const Server pixel = servers.data->at(2);
@@ -111,6 +113,17 @@ void TestLocalServiceRecords::everyReplyParses()
         QVERIFY(parsed<GetInviteCodeResponse>(as(demo, "GET", s + QStringLiteral("/invite_code"))).data.has_value());
         const auto bans = parsed<GetServerBansResponse>(as(demo, "GET", QStringLiteral("/secure/servers/%1/bans").arg(pixel.id)));
         QCOMPARE(bans.data->bannedUsers.size(), 1);
+        // The crowd: 300 members, a dozen admins with demo among them, three bans.
+        const Server town = servers.data->at(5);
+        QCOMPARE(town.serverName, QStringLiteral("Town Square"));
+        const QString t = QStringLiteral("/secure/servers/") + town.id;
+        const auto crowd = parsed<GetServerMembersResponse>(as(demo, "GET", t + QStringLiteral("/members")));
+        QCOMPARE(crowd.data->members.size(), 300);
+        QCOMPARE(std::count_if(crowd.data->members.cbegin(), crowd.data->members.cend(), [](const ServerMember &m) { return m.isAdmin; }), 12);
+        QCOMPARE(parsed<GetServerBansResponse>(as(demo, "GET", t + QStringLiteral("/bans"))).data->bannedUsers.size(), 3);
+        const auto demoMember = std::find_if(crowd.data->members.cbegin(), crowd.data->members.cend(),
+                                             [](const ServerMember &m) { return m.username == QLatin1String("demo"); });
+        QVERIFY(demoMember != crowd.data->members.cend() && demoMember->isAdmin && demoMember->memberId != town.creator);
         parsed<GetAssetsCloudfrontSignedCookieResponse>(as(demo, "GET", QStringLiteral("/secure/assets/cloudfront-signed-cookie")));
         parsed<GetCloudfrontSignedCookieResponse>(as(demo, "GET", s + QStringLiteral("/cloudfront-signed-cookie")));
 

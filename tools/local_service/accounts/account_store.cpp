@@ -108,6 +108,20 @@ AccountStore::RegisterResult AccountStore::registerAccount(const QString &email,
     return RegisterResult::Created;
 }
 
+QString AccountStore::addGeneratedAccount(const QString &username, const QString &identifier, wire_time::Instant created)
+{
+    Account account;
+    account.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    account.email = username.toLower() + QStringLiteral("@crowd.corvalen.test");
+    account.username = username;
+    account.identifier = identifier;
+    account.creationDate = created;
+    const QString id = account.id;
+    m_order.append(id);
+    m_accounts.insert_or_assign(id, std::move(account));
+    return id;
+}
+
 const Account *AccountStore::authenticate(const QString &email, const QString &password) const
 {
     const Account *account = byEmail(email);

@@ -36,6 +36,9 @@ public:
     RegisterResult registerAccount(const QString &email, const QString &username, const QString &password,
                                    QString *newId = nullptr);
     const Account *authenticate(const QString &email, const QString &password) const;
+    // An account of a generated crowd, unique by construction so nothing is looked up; it has
+    // no password, so nobody signs in as it. Returns its id.
+    QString addGeneratedAccount(const QString &username, const QString &identifier, wire_time::Instant created);
 
     Account *byId(const QString &id);
     const Account *byEmail(const QString &email) const;

@@ -30,6 +30,16 @@ public:
             QFile in(*file);
             return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
         }
+        // `length` bytes from `offset`; from disk, only those, for one kept there.
+        QByteArray range(qint64 offset, qint64 length) const
+        {
+            if (!file)
+                return bytes.mid(offset, length);
+            QFile in(*file);
+            if (!in.open(QIODevice::ReadOnly) || !in.seek(offset))
+                return {};
+            return in.read(length);
+        }
     };
 
     void put(const QString &key, QByteArray bytes, QByteArray contentType)
@@ -44,6 +54,12 @@ public:
             delete stored;
         });
         m_blobs.insert(key, {{}, std::move(contentType), std::move(file), size});
+    }
+    // Serves a file that stays where it is (a cached sample): read from disk range by range,
+    // never loaded whole and never removed.
+    void putSharedFile(const QString &key, const QString &path, qint64 size, QByteArray contentType)
+    {
+        m_blobs.insert(key, {{}, std::move(contentType), std::make_shared<const QString>(path), size});
     }
     void remove(const QString &key) { m_blobs.remove(key); }
     std::optional<Blob> get(const QString &key) const

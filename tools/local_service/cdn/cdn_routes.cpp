@@ -8,17 +8,19 @@ namespace {
 
 ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blob)
 {
-    const QByteArray bytes = blob.data();
-    ServiceReply reply = ServiceReply::bytes(200, bytes, blob.contentType);
-    reply.addHeader("accept-ranges", "bytes");
+    const auto whole = [&] {
+        ServiceReply reply = ServiceReply::bytes(200, blob.data(), blob.contentType);
+        reply.addHeader("accept-ranges", "bytes");
+        return reply;
+    };
     const QByteArray range = request.header("range");
     if (range.isEmpty())
-        return reply;
+        return whole();
     static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
     const auto match = pattern.match(QString::fromLatin1(range).trimmed());
-    const qint64 size = bytes.size();
+    const qint64 size = blob.size();
     if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
-        return reply;
+        return whole();
     qint64 first = 0;
     qint64 last = size - 1;
     if (match.captured(1).isEmpty()) {
@@ -33,8 +35,8 @@ ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blo
         unsatisfiable.addHeader("content-range", "bytes */" + QByteArray::number(size));
         return unsatisfiable;
     }
-    reply.status = 206;
-    reply.body = bytes.mid(first, last - first + 1);
+    ServiceReply reply = ServiceReply::bytes(206, blob.range(first, last - first + 1), blob.contentType);
+    reply.addHeader("accept-ranges", "bytes");
     reply.addHeader("content-range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
                                                + QByteArray::number(size));
     return reply;

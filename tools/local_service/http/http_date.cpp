@@ -3,11 +3,33 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <optional>
+
 namespace wire_time {
+
+namespace {
+
+std::chrono::microseconds g_offset{0};
+std::optional<Instant> g_stoppedAt;
+
+Instant systemNow()
+{
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
+} // namespace
 
 Instant now()
 {
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    return g_stoppedAt ? *g_stoppedAt : systemNow() + g_offset;
+}
+
+void setClock(std::chrono::microseconds offset, bool stopped)
+{
+    g_offset = offset;
+    g_stoppedAt.reset();
+    if (stopped)
+        g_stoppedAt = std::chrono::floor<std::chrono::seconds>(systemNow() + offset);
 }
 
 Instant fromDateTime(const QDateTime &dateTime)

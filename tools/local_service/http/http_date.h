@@ -11,7 +11,11 @@ namespace wire_time {
 
 using Instant = std::chrono::sys_time<std::chrono::microseconds>;
 
+// The service's clock: the system's, moved by the offset set last, or standing still at the
+// whole second it was stopped at (so a test knows to the microsecond what "date" and the
+// times in bodies say). One clock per process: the in-process service of a test sets it.
 Instant now();
+void setClock(std::chrono::microseconds offset, bool stopped = false);
 Instant fromDateTime(const QDateTime &dateTime);
 QDateTime toDateTime(Instant instant);
 

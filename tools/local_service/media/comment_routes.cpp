@@ -22,15 +22,16 @@ QString validContent(const ServiceRequest &request)
     const QString content = body_read::requiredText(*body, "content");
     if (content.trimmed().isEmpty())
         throw ServiceError{400, QStringLiteral("Comment cannot be empty.")};
-    if (content.size() > 2000)
-        throw ServiceError{400, QStringLiteral("Comments can be at most 2000 characters.")};
+    if (content.toUcs4().size() > 3000)
+        throw ServiceError{400, QStringLiteral("Comments can be at most 3000 characters.")};
     return content;
 }
 
-Comment &findComment(MediaRecord &media, const QString &commentId)
+// A deleted comment can still be replied to; it can no longer be edited or deleted.
+Comment &findComment(MediaRecord &media, const QString &commentId, bool deletedToo = false)
 {
     for (Comment &comment : media.comments) {
-        if (comment.id == commentId && !comment.isDeleted)
+        if (comment.id == commentId && (deletedToo || !comment.isDeleted))
             return comment;
     }
     throw ServiceError{404, QStringLiteral("Comment not found.")};
@@ -42,7 +43,7 @@ ServiceReply create(ServiceContext &ctx, const ServiceRequest &request, const QS
     MediaRecord &media = guard::serverMedia(ctx, server, args[1]);
     const QString content = validContent(request);
     if (parent)
-        findComment(media, *parent);
+        findComment(media, *parent, true);
     Comment comment;
     comment.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     comment.createdBy = request.userId;
@@ -101,8 +102,8 @@ void addCommentRoutes(Router &router, ServiceContext &context)
         const ServerRecord &server = guard::memberServer(ctx, args[0], request.userId);
         MediaRecord &media = guard::serverMedia(ctx, server, args[1]);
         Comment &comment = findComment(media, args[2]);
-        if (comment.createdBy != request.userId && !server.isAdmin(request.userId))
-            return ServiceReply::message(403, QStringLiteral("Only the author or an admin can delete this comment."));
+        if (comment.createdBy != request.userId && media.createdBy != request.userId && !server.isAdmin(request.userId))
+            return ServiceReply::message(403, QStringLiteral("Only the author, the media's owner or an admin can delete this comment."));
         comment.isDeleted = true;
         comment.deletedBy = request.userId;
         comment.deletedAt = wire_time::now();

@@ -1,10 +1,12 @@
 #include "seed/sample_data.h"
 
 #include "media/media_processing.h"
+#include "seed/crowd_server.h"
 #include "seed/long_thread.h"
 #include "seed/sample_archive.h"
 #include "seed/sample_images.h"
 #include "seed/sample_media_cache.h"
+#include "seed/test_clips.h"
 #include "seed/test_pictures.h"
 #include "service_context.h"
 
@@ -269,6 +271,20 @@ void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
     };
     addArchiveServer(context, QStringLiteral("Archive"), mira, {demo, tomas}, 1000, blobOf(pattern), blobOf(rain));
     test_pictures::addServer(context, cache, demo, {mira});
+
+    // Members to scroll and administer: 300 of them, a dozen admins (demo one, not the creator)
+    // and three bans.
+    CrowdOptions crowd;
+    crowd.members = 296;
+    crowd.admins = 10;
+    crowd.bans = 3;
+    crowd.extraMembers = {demo, mira, ines};
+    crowd.extraAdmins = {demo};
+    ServerRecord &town = addCrowdServer(context, QStringLiteral("Town Square"), tomas, crowd);
+    town.accentColour = QStringLiteral("#50C878");
+    town.inviteRegeneratedAt = wire_time::now() - 24h * 3;
+    town.inviteRegeneratedBy = tomas;
+    test_clips::addServer(context, cache, demo, {mira});
 
     addUpdateManifest(context);
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -49,18 +50,26 @@ bool SampleMediaCache::writeCached(const QString &fileName, const QByteArray &by
 
 std::optional<QByteArray> SampleMediaCache::generated(const QString &fileName, const QStringList &arguments)
 {
+    if (!generatedFile(fileName, arguments))
+        return std::nullopt;
+    return readCached(fileName);
+}
+
+std::optional<QString> SampleMediaCache::generatedFile(const QString &fileName, const QStringList &arguments)
+{
     if (!m_ready)
         return std::nullopt;
-    if (auto cached = readCached(fileName))
-        return cached;
+    const QString target = QDir(m_folder).filePath(fileName);
+    if (QFileInfo(target).size() > 0)
+        return target;
     // ffmpeg picks the container from the extension, so the partial file keeps it.
     const QString partial = QDir(m_folder).filePath(QStringLiteral("partial-") + fileName);
     if (!run(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments + QStringList{partial}))
         return std::nullopt;
-    QFile::remove(QDir(m_folder).filePath(fileName));
-    if (!QFile::rename(partial, QDir(m_folder).filePath(fileName)))
+    QFile::remove(target);
+    if (!QFile::rename(partial, target))
         return std::nullopt;
-    return readCached(fileName);
+    return target;
 }
 
 QByteArray SampleMediaCache::drawn(const QString &fileName, const std::function<QByteArray()> &make)

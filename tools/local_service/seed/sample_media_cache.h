@@ -18,6 +18,8 @@ public:
 
     // The file's bytes, made with "ffmpeg <arguments> <file>" when not cached yet.
     std::optional<QByteArray> generated(const QString &fileName, const QStringList &arguments);
+    // The same, as the path of the cached file (for objects the CDN reads from disk).
+    std::optional<QString> generatedFile(const QString &fileName, const QStringList &arguments);
     // The file's bytes, made by `make` when not cached yet (pictures drawn with Qt).
     QByteArray drawn(const QString &fileName, const std::function<QByteArray()> &make);
     std::optional<Json> probe(const QString &fileName);

@@ -123,9 +123,9 @@ void addMemberRoutes(Router &router, ServiceContext &context)
     router.add("DELETE", QStringLiteral("/secure/servers/{}/admins/{}"), [&ctx](const ServiceRequest &request, const QStringList &args) {
         ServerRecord &server = guard::memberServer(ctx, args[0], request.userId);
         requireMember(server, args[1]);
+        requireAuthorityOver(server, request.userId, args[1]);
         if (!server.isAdmin(args[1]))
             return ServiceReply::message(409, QStringLiteral("This member is not an admin."));
-        requireAuthorityOver(server, request.userId, args[1]);
         server.admins.removeAll(args[1]);
         return ServiceReply::json(200, actionReply("Admin demoted to member.", server, request.userId, args[1]));
     });

@@ -59,17 +59,16 @@ Json server(ServiceContext &context, const ServerRecord &server)
 
 namespace {
 
-Json uploadCounts(Json record, const QList<MediaRecord *> &media)
+struct UploadCounts
 {
     qint64 videos = 0, images = 0, audio = 0;
-    for (const MediaRecord *item : media) {
-        videos += item->mediaContext == QLatin1String("server-video");
-        images += item->mediaContext == QLatin1String("server-image");
-        audio += item->mediaContext == QLatin1String("server-audio");
-    }
-    record["videos_uploaded"] = videos;
-    record["images_uploaded"] = images;
-    record["audio_uploaded"] = audio;
+};
+
+Json withUploadCounts(Json record, const UploadCounts &counts)
+{
+    record["videos_uploaded"] = counts.videos;
+    record["images_uploaded"] = counts.images;
+    record["audio_uploaded"] = counts.audio;
     return record;
 }
 
@@ -77,24 +76,29 @@ Json uploadCounts(Json record, const QList<MediaRecord *> &media)
 
 Json members(ServiceContext &context, const ServerRecord &server)
 {
+    // One walk over the server's items, not one per member: servers of many thousand members.
+    QHash<QString, UploadCounts> uploads;
+    for (const MediaRecord *item : context.media.allForServer(server.id)) {
+        if (item->status != MediaRecord::Status::Ready)
+            continue;
+        UploadCounts &counts = uploads[item->createdBy];
+        counts.videos += item->mediaContext == QLatin1String("server-video");
+        counts.images += item->mediaContext == QLatin1String("server-image");
+        counts.audio += item->mediaContext == QLatin1String("server-audio");
+    }
     Json list = Json::array();
     for (const Membership &membership : server.members) {
         const Account *account = context.accounts.byId(membership.userId);
         if (!account)
             continue;
-        QList<MediaRecord *> uploads;
-        for (MediaRecord *item : context.media.byCreator(account->id)) {
-            if (item->serverId == server.id)
-                uploads.append(item);
-        }
-        list.push_back(uploadCounts(Json{{"member_id", text(account->id)},
+        list.push_back(withUploadCounts(Json{{"member_id", text(account->id)},
                                          {"username", text(account->username)},
                                          {"identifier", text(account->identifier)},
                                          {"profile_picture_thumbnail_s3_key", optionalText(account->profilePictureThumbnailS3Key)},
                                          {"is_admin", server.isAdmin(account->id)},
                                          {"join_date", date(membership.joinDate)},
                                          {"creation_date", date(account->creationDate)}},
-                                    uploads));
+                                    uploads.value(account->id)));
     }
     const qint64 count = qint64(list.size());
     return Json{{"members", list}, {"count", count}};

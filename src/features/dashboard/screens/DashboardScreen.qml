@@ -184,6 +184,7 @@ DashboardScreenState {
             anchors.fill: parent
             server: dashboard.selectedServer
             serverTitleKey: dashboard.serverTitleKey
+            dashboard: dashboard
             rightSidebarWidth: sidebar.width
             headerHeight: 55
             spacing: 10

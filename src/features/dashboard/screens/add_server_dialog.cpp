@@ -7,7 +7,7 @@
 
 AddServerDialog::AddServerDialog(DashboardScreenState *dashboard) : m_dashboard(dashboard)
 {
-    m_keyHandler = EarlyKeyDispatcher::instance().add([this](QKeyEvent &event) { return handleKeyEvent(event); });
+    m_keyHandler = EarlyKeyRegistration(EarlyKeyDispatcher::instance(), [this](QKeyEvent &event) { return handleKeyEvent(event); });
 }
 
 AddServerDialog::~AddServerDialog()
@@ -77,8 +77,5 @@ bool AddServerDialog::handleKeyEvent(const QKeyEvent &event)
 
 void AddServerDialog::removeKeyHandler()
 {
-    if (!m_keyHandler)
-        return;
-    EarlyKeyDispatcher::instance().remove(m_keyHandler);
-    m_keyHandler = 0;
+    m_keyHandler.reset();
 }

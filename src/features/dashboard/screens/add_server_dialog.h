@@ -65,7 +65,7 @@ private:
     QPointer<DashboardScreenState> m_dashboard;
     QPointer<QObject> m_route;
     QPointer<QQuickItem> m_page;
-    EarlyKeyDispatcher::Id m_keyHandler = 0;
+    EarlyKeyRegistration m_keyHandler;
     bool m_createValid = false;
     bool m_joinValid = false;
     bool m_creating = false;

@@ -630,7 +630,7 @@ QCoro::Task<void> DashboardScreenState::addServer(bool join, QPointer<AddServerD
     UnhandledTask::start(getServers());
 }
 
-QCoro::Task<void> DashboardScreenState::leaveServer(QString serverId)
+QCoro::Task<bool> DashboardScreenState::leaveServer(QString serverId, Notify reportFailure)
 {
     const auto requests = m_requests;
     // Named, not a temporary: g++ 12 destroys a lambda temporary converted to a coroutine's
@@ -638,20 +638,22 @@ QCoro::Task<void> DashboardScreenState::leaveServer(QString serverId)
     std::function<QCoro::Task<void>()> request = [requests, serverId]() -> QCoro::Task<void> {
         co_await requests->leaveServerService.request(serverId);
     };
-    co_await endMembership(std::move(request), QStringLiteral("Left server successfully."), true);
+    co_return co_await endMembership(std::move(request), QStringLiteral("Left server successfully."), true,
+                                     std::move(reportFailure));
 }
 
-QCoro::Task<void> DashboardScreenState::deleteServer(QString serverId)
+QCoro::Task<bool> DashboardScreenState::deleteServer(QString serverId, Notify reportFailure)
 {
     const auto requests = m_requests;
     std::function<QCoro::Task<void>()> request = [requests, serverId]() -> QCoro::Task<void> {
         co_await requests->deleteServerService.request(serverId);
     };
-    co_await endMembership(std::move(request), QStringLiteral("Server deleted successfully."), false);
+    co_return co_await endMembership(std::move(request), QStringLiteral("Server deleted successfully."), false,
+                                     std::move(reportFailure));
 }
 
-QCoro::Task<void> DashboardScreenState::endMembership(std::function<QCoro::Task<void>()> request, QString success,
-                                                      bool raiseFailure)
+QCoro::Task<bool> DashboardScreenState::endMembership(std::function<QCoro::Task<void>()> request, QString success,
+                                                      bool raiseFailure, Notify reportFailure)
 {
     QPointer<DashboardScreenState> self(this);
     std::exception_ptr error;
@@ -661,12 +663,15 @@ QCoro::Task<void> DashboardScreenState::endMembership(std::function<QCoro::Task<
         error = std::current_exception();
     }
     if (!self)
-        co_return;
+        co_return !error;
     if (error) {
-        showNotification(failureMessage(error), NotificationType::Error);
+        if (reportFailure)
+            reportFailure(failureMessage(error), NotificationType::Error);
+        else
+            showNotification(failureMessage(error), NotificationType::Error);
         if (raiseFailure)
             std::rethrow_exception(error);
-        co_return;
+        co_return false;
     }
     showNotification(success, NotificationType::Success);
     // The members stay with the state that slides out; the next selection replaces them.
@@ -675,6 +680,7 @@ QCoro::Task<void> DashboardScreenState::endMembership(std::function<QCoro::Task<
     m_selected->rebuildMediaRows();
     emit selectedServerIdChanged();
     UnhandledTask::start(getServers());
+    co_return true;
 }
 
 QCoro::Task<void> DashboardScreenState::updateServerName(QString serverId, Rebuild rebuildDialog,

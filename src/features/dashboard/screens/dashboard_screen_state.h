@@ -143,10 +143,14 @@ public:
     // only while it exists.
     QCoro::Task<void> createServer(QPointer<AddServerDialog> dialog);
     QCoro::Task<void> joinServer(QPointer<AddServerDialog> dialog);
-    QCoro::Task<void> leaveServer(QString serverId);
-    QCoro::Task<void> deleteServer(QString serverId);
     using Rebuild = std::function<void(const std::function<void()> &)>;
     using Notify = std::function<void(const QString &, NotificationType::Value)>;
+    // True once the server is left or deleted. A failure's text goes to `reportFailure` when one
+    // is given (the Server Settings dialog's banner, over which the dashboard's slot lies
+    // blurred), else to the dashboard's notification; a failed leave raises after that, a
+    // failed delete returns false.
+    QCoro::Task<bool> leaveServer(QString serverId, Notify reportFailure = {});
+    QCoro::Task<bool> deleteServer(QString serverId, Notify reportFailure = {});
     // The dialog's actions run only while `dialog` exists: the reply can come after it has closed.
     QCoro::Task<void> updateServerName(QString serverId, Rebuild rebuild, std::function<void(bool)> setSaving,
                                        Notify notify, QPointer<QObject> dialog);
@@ -201,7 +205,8 @@ private:
     void addServerMenuClosed();
     QCoro::Task<void> addServer(bool join, QPointer<AddServerDialog> dialog);
     // Leaving and deleting: the request, then the notification, deselection and a list reload.
-    QCoro::Task<void> endMembership(std::function<QCoro::Task<void>()> request, QString success, bool raiseFailure);
+    QCoro::Task<bool> endMembership(std::function<QCoro::Task<void>()> request, QString success, bool raiseFailure,
+                                    Notify reportFailure);
 
     QCoro::Task<void> manageAssetsCloudfrontCookieLifecycle();
     QCoro::Task<void> fetchAndScheduleAssetsCloudfrontCookie();

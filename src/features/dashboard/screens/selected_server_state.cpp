@@ -106,6 +106,17 @@ void SelectedServerState::setCurrentUserId(const std::optional<QString> &userId)
         return;
     m_currentUserId = userId;
     emit currentUserIdChanged();
+    updateCurrentUserIsAdmin();
+}
+
+void SelectedServerState::updateCurrentUserIsAdmin()
+{
+    const ServerMember *own = m_currentUserId ? m_memberModel->find(*m_currentUserId) : nullptr;
+    const bool admin = own && own->isAdmin;
+    if (admin == m_currentUserIsAdmin)
+        return;
+    m_currentUserIsAdmin = admin;
+    emit currentUserIsAdminChanged();
 }
 
 void SelectedServerState::setTabMedia(std::optional<GetServerMediaData> media)
@@ -133,6 +144,7 @@ void SelectedServerState::setMembers(QList<ServerMember> members)
 {
     m_memberModel->setMembers(std::move(members));
     updateSidebarLoading();
+    updateCurrentUserIsAdmin();
 }
 
 void SelectedServerState::setStorage(const std::optional<GetServerStorageData> &storage)

@@ -50,6 +50,9 @@ class SelectedServerState : public QObject
     Q_PROPERTY(QString cookieHeader READ cookieHeader NOTIFY cookieHeaderChanged)
     // The signed-in user, whose likes and rights the views show.
     Q_PROPERTY(QString currentUserId READ currentUserId NOTIFY currentUserIdChanged)
+    // The admin flag of the first member with the signed-in user's id; false without a user or
+    // without such a member.
+    Q_PROPERTY(bool currentUserIsAdmin READ currentUserIsAdmin NOTIFY currentUserIsAdminChanged)
 
 public:
     SelectedServerState(std::shared_ptr<NewMediaTracker> tracker, QObject *parent = nullptr);
@@ -76,6 +79,7 @@ public:
     bool sidebarLoading() const { return m_sidebarLoading; }
     QString cookieHeader() const { return m_cookieHeader.value_or(QString()); }
     QString currentUserId() const { return m_currentUserId.value_or(QString()); }
+    bool currentUserIsAdmin() const { return m_currentUserIsAdmin; }
     const std::optional<GetServerMediaData> &tabMedia() const { return m_tabMedia; }
     const std::optional<GetServerStorageData> &storageData() const { return m_storage; }
     // For tasks that may outlive this state; null before the dashboard starts.
@@ -118,6 +122,7 @@ signals:
     void sidebarLoadingChanged();
     void cookieHeaderChanged();
     void currentUserIdChanged();
+    void currentUserIsAdminChanged();
     // The tracker's new marks changed, so the server list's counts are redrawn.
     void newMarksChanged();
     // A dashboard load in which the signed-in user is a member: their admin role and the
@@ -131,6 +136,7 @@ private:
     void setMembers(QList<ServerMember> members);
     void setStorage(const std::optional<GetServerStorageData> &storage);
     void updateSidebarLoading();
+    void updateCurrentUserIsAdmin();
 
     std::shared_ptr<NewMediaTracker> m_tracker;
     std::shared_ptr<const DashboardRequests> m_requests;
@@ -147,6 +153,7 @@ private:
     bool m_sidebarLoading = false;
     std::optional<QString> m_cookieHeader;
     std::optional<QString> m_currentUserId;
+    bool m_currentUserIsAdmin = false;
     quint64 m_dashboardRequestCounter = 0;
     quint64 m_storageRequestCounter = 0;
 };

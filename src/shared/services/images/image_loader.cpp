@@ -225,7 +225,8 @@ void ImageLoader::startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, C
 {
     // The codec runs off the UI thread, so a grid scrolling in new thumbnails keeps its frames.
     QThreadPool &large = decoders(DecodeQueue::Large);
-    decoders(DecodeQueue::Small).start([promise, open = std::move(open), decodeSize, runs = &m_decodesRun, &large] {
+    const bool keepBytes = !decodeSize;
+    decoders(DecodeQueue::Small).start([promise, open = std::move(open), decodeSize, keepBytes, runs = &m_decodesRun, &large] {
         if (promise->isCanceled()) {
             promise->finish();
             return;
@@ -245,20 +246,21 @@ void ImageLoader::startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, C
         }
         // A large picture decodes on a worker of its own, so thumbnails and avatars do not wait behind it.
         if (qint64(intrinsic.width()) * intrinsic.height() > largeDecodePixels) {
-            large.start([promise, codec, intrinsic, target] {
+            large.start([promise, codec, intrinsic, target, keepBytes] {
                 if (promise->isCanceled()) {
                     promise->finish();
                     return;
                 }
-                finishDecode(*promise, *codec, intrinsic, target);
+                finishDecode(*promise, *codec, intrinsic, target, keepBytes);
             });
             return;
         }
-        finishDecode(*promise, *codec, intrinsic, target);
+        finishDecode(*promise, *codec, intrinsic, target, keepBytes);
     });
 }
 
-void ImageLoader::finishDecode(QPromise<DecodedImage> &promise, ImageCodec &codec, QSize intrinsic, QSize target)
+void ImageLoader::finishDecode(QPromise<DecodedImage> &promise, ImageCodec &codec, QSize intrinsic, QSize target,
+                               bool keepBytes)
 {
     try {
         DecodedImage image;
@@ -267,7 +269,7 @@ void ImageLoader::finishDecode(QPromise<DecodedImage> &promise, ImageCodec &code
         image.firstFrameDurationMs = DecodedImage::frameDuration(codec.lastFrameDurationMs());
         image.frameCount = codec.frameCount();
         image.complete = target == image.intrinsicSize || image.frameCount > 1;
-        if (image.frameCount > 1)
+        if (image.frameCount > 1 || keepBytes)
             image.bytes = codec.encodedBytes();
         promise.addResult(image);
     } catch (...) {

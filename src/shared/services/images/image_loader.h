@@ -48,7 +48,8 @@ struct DecodedImage
     QSize intrinsicSize;
     // Decoded at full size, or animated: never decoded again at a larger size.
     bool complete = false;
-    // Kept only for animated images, which playback decodes again frame by frame.
+    // Kept for animated images, which playback decodes again frame by frame, and for decodes at
+    // full size, whose view may let the frame go once it is on the GPU and decode it again.
     QByteArray bytes;
 
     static int frameDuration(int milliseconds) { return milliseconds <= 0 ? 100 : milliseconds; }
@@ -151,7 +152,8 @@ private:
     void startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, CodecOpener open, std::optional<QSize> decodeSize);
     enum class DecodeQueue { Small, Large };
     QThreadPool &decoders(DecodeQueue queue);
-    static void finishDecode(QPromise<DecodedImage> &promise, ImageCodec &codec, QSize intrinsic, QSize target);
+    static void finishDecode(QPromise<DecodedImage> &promise, ImageCodec &codec, QSize intrinsic, QSize target,
+                             bool keepBytes);
     void forget(const QString &key, const SharedDecode *decode);
 
     QNetworkAccessManager *m_http = nullptr;

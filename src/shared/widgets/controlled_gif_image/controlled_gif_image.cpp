@@ -191,6 +191,18 @@ void ControlledGifImage::schedulePublish()
 void ControlledGifImage::publishFrame()
 {
     m_publishScheduled = false;
+    if (m_frameNotifier && keepsFrameOnlyInTexture()) {
+        // Mirrors draw a small copy, so that the full frame need not stay for them; till that is
+        // decoded they have the full one.
+        if (!m_preview.isNull()) {
+            m_frameNotifier->setFrame(m_preview);
+            return;
+        }
+        loadPreview();
+        if (!m_image->firstFrame.isNull())
+            m_frameNotifier->setFrame(m_image->firstFrame);
+        return;
+    }
     const QImage frame = drawnFrame();
     if (m_frameNotifier && !frame.isNull())
         m_frameNotifier->setFrame(frame);
@@ -315,12 +327,97 @@ void ControlledGifImage::releaseImage()
 {
     if (m_frameNotifier)
         m_frameNotifier->setFrame(QImage());
+    ++m_shownGeneration;
+    m_frameInTexture = false;
+    m_redecoding = false;
+    m_preview = QImage();
+    m_previewLoading = false;
     m_playingFrame = QImage();
     if (m_handle)
         m_handle->release();
     m_handle.reset();
     m_image.reset();
     m_loadedBox.reset();
+}
+
+bool ControlledGifImage::drawsWholeFrameAsTexture() const
+{
+    return m_decodeFullSize && m_fit == Fit::Fill && m_cornerRadius <= 0 && m_backdrop.alpha() == 0;
+}
+
+bool ControlledGifImage::keepsFrameOnlyInTexture() const
+{
+    return drawsWholeFrameAsTexture() && m_image && m_image->frameCount == 1 && !m_image->bytes.isEmpty();
+}
+
+// Once the texture of a full-size still frame is made, the decoded pixels are a second full-size
+// copy: they go, from this view and from the shared decode.
+void ControlledGifImage::leaveFrameToTexture(qint64 frameKey)
+{
+    if (!keepsFrameOnlyInTexture() || m_image->firstFrame.isNull() || m_image->firstFrame.cacheKey() != frameKey)
+        return;
+    m_image->firstFrame = QImage();
+    m_frameInTexture = true;
+    if (m_handle)
+        m_handle->release();
+    m_handle.reset();
+    // The renderer keeps what it uploaded until its next frame; one more lets it go.
+    update();
+    schedulePublish();
+}
+
+void ControlledGifImage::scheduleRedecode()
+{
+    if (m_frameInTexture && !m_redecoding)
+        redecode();
+}
+
+// The texture that held the only copy is gone (a new scene graph, another way of drawing): the
+// kept bytes are decoded again.
+void ControlledGifImage::redecode()
+{
+    m_redecoding = true;
+    const quint64 shown = m_shownGeneration;
+    std::shared_ptr<DecodeHandle> handle = ImageLoader::acquire(std::nullopt, [bytes = m_image->bytes] {
+        return ImageLoader::readyBytes(bytes);
+    }, std::nullopt);
+    whenFinished(handle->result(), this, [this, shown, handle](const QFuture<DecodedImage> &result) {
+        handle->release();
+        if (shown != m_shownGeneration)
+            return;
+        m_redecoding = false;
+        const QString failure = failureText(result);
+        if (!failure.isEmpty()) {
+            qCDebug(lcGifImage).noquote() << "Failed to decode the image again:" << failure;
+            releaseImage();
+            showError(failure);
+            return;
+        }
+        m_image->firstFrame = result.result().firstFrame;
+        m_frameInTexture = false;
+        update();
+    });
+}
+
+void ControlledGifImage::loadPreview()
+{
+    if (m_previewLoading || !m_image)
+        return;
+    m_previewLoading = true;
+    const quint64 shown = m_shownGeneration;
+    std::shared_ptr<DecodeHandle> handle = ImageLoader::acquire(QSize(previewSide, previewSide), [bytes = m_image->bytes] {
+        return ImageLoader::readyBytes(bytes);
+    }, std::nullopt);
+    whenFinished(handle->result(), this, [this, shown, handle](const QFuture<DecodedImage> &result) {
+        handle->release();
+        if (shown != m_shownGeneration)
+            return;
+        m_previewLoading = false;
+        if (!failureText(result).isEmpty())
+            return;
+        m_preview = result.result().firstFrame;
+        schedulePublish();
+    });
 }
 
 void ControlledGifImage::showError(const QString &error)
@@ -373,13 +470,26 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
     auto *node = static_cast<FrameNode *>(old);
     const qreal ratio = window()->effectiveDevicePixelRatio();
     const QSize pixels = (size() * ratio).toSize();
-    if (drawnFrame().isNull() || pixels.isEmpty()) {
+    if ((drawnFrame().isNull() && !m_frameInTexture) || pixels.isEmpty()) {
         delete node;
+        return nullptr;
+    }
+    const bool wholeFrame = drawsWholeFrameAsTexture();
+    if (m_frameInTexture) {
+        // Only the texture holds the picture: it stays while drawn the same way, else the
+        // picture is decoded again (this runs on the render thread; the decode starts on the
+        // item's own).
+        if (wholeFrame && node && node->texture && node->frameKey != 0) {
+            node->image->setRect(boundingRect());
+            return node;
+        }
+        delete node;
+        QMetaObject::invokeMethod(this, &ControlledGifImage::scheduleRedecode, Qt::QueuedConnection);
         return nullptr;
     }
     // A full-size frame goes to the GPU once, as decoded: a host that zooms it moves the node's
     // transform, and neither that nor a new size paints it again.
-    if (m_decodeFullSize && m_fit == Fit::Fill && m_cornerRadius <= 0 && m_backdrop.alpha() == 0) {
+    if (wholeFrame) {
         const QImage frame = drawnFrame();
         if (!node) {
             node = new FrameNode;
@@ -392,6 +502,10 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
             node->image->setTexture(texture.get());
             node->texture = std::move(texture);
             node->frameKey = frame.cacheKey();
+            if (keepsFrameOnlyInTexture()) {
+                const qint64 key = frame.cacheKey();
+                QMetaObject::invokeMethod(this, [this, key] { leaveFrameToTexture(key); }, Qt::QueuedConnection);
+            }
         }
         node->image->setRect(boundingRect());
         return node;

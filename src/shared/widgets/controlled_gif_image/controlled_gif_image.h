@@ -19,7 +19,9 @@
 // The one view of raster images from a CDN URL, a local file or bytes in memory. It decodes
 // through ImageLoader at its laid-out size in device pixels (decoding again when it grows), and
 // plays animated images for a short intro and afterwards only while hovered. The drawn frame is
-// a scene-graph texture of its own, drawn once at the item's size in device pixels.
+// a scene-graph texture of its own, drawn once at the item's size in device pixels. A still
+// picture decoded at full size and stretched over the box is kept only in its texture once
+// that is made, with the encoded bytes to decode it again should the texture be lost.
 class ControlledGifImage : public QQuickItem
 {
     Q_OBJECT
@@ -33,7 +35,8 @@ class ControlledGifImage : public QQuickItem
     // Undefined: the view tracks the mouse itself; a boolean: the host's hover state.
     Q_PROPERTY(QVariant hovered READ hovered WRITE setHovered NOTIFY hoveredChanged)
     Q_PROPERTY(bool ignoreIntroBudget READ ignoreIntroBudget WRITE setIgnoreIntroBudget NOTIFY ignoreIntroBudgetChanged)
-    // Receives the frame drawn, and none when the image is released.
+    // Receives the frame drawn, and none when the image is released. For a still picture kept
+    // only in its texture, a copy decoded to cover previewSide × previewSide pixels.
     Q_PROPERTY(GifFrameNotifier *frameNotifier READ frameNotifier WRITE setFrameNotifier NOTIFY frameNotifierChanged)
     Q_PROPERTY(bool decodeFullSize READ decodeFullSize WRITE setDecodeFullSize NOTIFY decodeFullSizeChanged)
     // The application zoom; the decode factor is device pixel ratio times zoom, at least 1.
@@ -56,6 +59,8 @@ public:
     Q_ENUM(Fit)
     enum class Status { Empty, Ready, Error };
     Q_ENUM(Status)
+
+    static constexpr int previewSide = 512;
 
     explicit ControlledGifImage(QQuickItem *parent = nullptr);
     ~ControlledGifImage() override;
@@ -91,6 +96,8 @@ public:
     int frameCount() const { return m_image ? m_image->frameCount : 0; }
     bool playing() const { return m_playing; }
     QSize loadedDecodeSize() const { return m_loadedBox.value_or(QSize()); }
+    // Whether the shown frame's pixels are held only by its texture (for tests).
+    bool frameOnlyInTexture() const { return m_frameInTexture; }
 
     // Draws the shown frame fitted into the item's box with its corners rounded.
     void paint(QPainter *painter) const;
@@ -143,6 +150,12 @@ private:
     void onLoadFailed(quint64 generation, const std::shared_ptr<DecodeHandle> &handle, const QString &error);
     void requestReload();
     void releaseImage();
+    bool drawsWholeFrameAsTexture() const;
+    bool keepsFrameOnlyInTexture() const;
+    void leaveFrameToTexture(qint64 frameKey);
+    void scheduleRedecode();
+    void redecode();
+    void loadPreview();
     void showError(const QString &error);
     void clearError();
 
@@ -179,6 +192,13 @@ private:
     bool m_loadScheduled = false;
     std::optional<QSize> m_decodeBox;
     std::optional<QSize> m_loadedBox;
+    // The frame's pixels went with the decode once its texture was made; `m_image` keeps the rest.
+    bool m_frameInTexture = false;
+    bool m_redecoding = false;
+    QImage m_preview;
+    bool m_previewLoading = false;
+    // Counts the images shown, so a re-decode or preview of one released goes unused.
+    quint64 m_shownGeneration = 0;
 
     int m_frameIndex = 0;
     QImage m_playingFrame;

@@ -28,7 +28,7 @@ public:
     EyedropperSession(QQuickItem *view, EyedropperOverlayState *state, EyedropperOverlay::ColourCallback onColour)
         : QObject(view), m_view(view), m_onColour(std::move(onColour))
     {
-        m_escapeHandler = EarlyKeyDispatcher::instance().add([this](QKeyEvent &event) {
+        m_escapeHandler = EarlyKeyRegistration(EarlyKeyDispatcher::instance(), [this](QKeyEvent &event) {
             if (event.key() != Qt::Key_Escape)
                 return false;
             if (event.type() == QEvent::KeyPress && !event.isAutoRepeat())
@@ -51,7 +51,7 @@ public:
         if (m_cleanedUp)
             return;
         m_cleanedUp = true;
-        EarlyKeyDispatcher::instance().remove(m_escapeHandler);
+        m_escapeHandler.reset();
         if (m_view)
             m_view->deleteLater();
         // Handlers of the event that ended the eyedropper still see it active.
@@ -61,7 +61,7 @@ public:
 private:
     QPointer<QQuickItem> m_view;
     EyedropperOverlay::ColourCallback m_onColour;
-    EarlyKeyDispatcher::Id m_escapeHandler = 0;
+    EarlyKeyRegistration m_escapeHandler;
     bool m_cleanedUp = false;
 };
 

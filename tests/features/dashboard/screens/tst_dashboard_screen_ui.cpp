@@ -387,14 +387,14 @@ void TestDashboardScreenUi::contentFrameFollowsTheSelection()
     QCOMPARE(bar->position(), QPointF(20, 20));
     QCOMPARE(bar->size(), QSizeF(frame->width() - 240 - 40, 38.25));
     QCOMPARE(find(QStringLiteral("mediaArea"))->y(), 20 + 38.25 + 20);
-    QTRY_COMPARE(find(QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("Birch Room"));
+    QTRY_COMPARE(find(QStringLiteral("serverName"))->property("text").toString(), QStringLiteral("Birch Room"));
 
     // Another server: the sidebar stays where it is and shows the new one.
     QPointer<QQuickItem> sidebar = find(QStringLiteral("rightSidebar"));
     selectByClick(m_servers.at(2));
     QCOMPARE(find(QStringLiteral("rightSidebar")), sidebar);
     QCOMPARE(sidebar->mapToItem(frame, QPointF()).x(), inPlace);
-    QTRY_COMPARE(find(QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("Cedar Loft"));
+    QTRY_COMPARE(find(QStringLiteral("serverName"))->property("text").toString(), QStringLiteral("Cedar Loft"));
 
     // Deselected: the sidebar slides out still showing that server, the media area fades out,
     // and then neither is in the tree.
@@ -402,7 +402,7 @@ void TestDashboardScreenUi::contentFrameFollowsTheSelection()
     QCOMPARE(state()->selectedServerIdText(), QString());
     QTRY_VERIFY(sidebar && sidebar->mapToItem(frame, QPointF()).x() > inPlace);
     QVERIFY(find(QStringLiteral("rightSidebar")));
-    QCOMPARE(find(QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("Cedar Loft"));
+    QCOMPARE(find(QStringLiteral("serverName"))->property("text").toString(), QStringLiteral("Cedar Loft"));
     QVERIFY(find(QStringLiteral("emptyMainContent")));
     QTRY_VERIFY(!find(QStringLiteral("rightSidebar")));
     QTRY_VERIFY(!find(QStringLiteral("mainContent")));
@@ -581,6 +581,11 @@ void TestDashboardScreenUi::serverSettingsOpensThroughTheTitleKey()
     QSignalSpy opened(state()->serverTitleKey()->currentState(), &ServerTitleState::serverSettingsRequested);
     QVERIFY(opened.isEmpty());
     QTRY_COMPARE(opened.size(), 1);
+    // The dialog is on the page stack; closed, so the banner menu can open again.
+    QTRY_VERIFY(find(QStringLiteral("serverSettingsDialog")));
+    QPointer<QObject> route = AppFrame::instance().overlayHost()->property("routes").toList().value(0).value<QObject *>();
+    QVERIFY(AppFrame::requestRouteClose(route));
+    QTRY_VERIFY(!route);
 
     // Selected: at once, through the same key.
     QTRY_VERIFY(!find(QStringLiteral("serverBannerMenu")));

@@ -7,8 +7,10 @@
 #include "support/posted_events.h"
 #include "support/service_ca.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,6 +62,7 @@ private slots:
     void notifiesTheDrawnFramesInOrderAndNoneOnRelease();
     void mirrorShowsItsPlaceholderThenKeepsTheLastFrame();
     void mirrorSwitchedToAnotherNotifierTakesItsFrame();
+    void fullSizeStillFrameStaysOnlyInItsTextureAndComesBackWhenThatIsLost();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -361,6 +364,53 @@ void TestControlledGifImage::mirrorSwitchedToAnotherNotifierTakesItsFrame()
     QCOMPARE(drawnColour(mirror), QColor(Qt::green).rgb());
     second.setFrame(solid(Qt::yellow));
     QCOMPARE(drawnColour(mirror), QColor(Qt::yellow).rgb());
+}
+
+// A full-size still picture stretched over the box is drawn from its texture alone; the pixels
+// come back from the kept bytes when the texture goes (another window) or the picture is
+// drawn another way, and mirrors get a small copy.
+void TestControlledGifImage::fullSizeStillFrameStaysOnlyInItsTextureAndComesBackWhenThatIsLost()
+{
+    QImage picture(1200, 800, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    GifFrameNotifier notifier;
+    auto item = view(writeFile("full.png", png), {300, 200});
+    item->setDecodeFullSize(true);
+    item->setFit(ControlledGifImage::Fit::Fill);
+    item->setFrameNotifier(&notifier);
+
+    QQuickWindow first;
+    first.resize(320, 240);
+    item->setParentItem(first.contentItem());
+    first.show();
+    QTRY_VERIFY(item->frameOnlyInTexture());
+    QCOMPARE(item->status(), ControlledGifImage::Status::Ready);
+    QCOMPARE(drawnColour(*item), qRgba(0, 0, 0, 0));
+    QTRY_COMPARE(notifier.frame().height(), ControlledGifImage::previewSide);
+    QCOMPARE(notifier.frame().width(), 768);
+    QCOMPARE(notifier.frame().pixel(10, 10), QColor(Qt::magenta).rgb());
+    QCOMPARE(first.grabWindow().pixel(150, 100), QColor(Qt::magenta).rgb());
+
+    const int decodes = ImageLoader::decodesRun();
+    QQuickWindow second;
+    second.resize(320, 240);
+    second.show();
+    item->setParentItem(second.contentItem());
+    QTRY_COMPARE(ImageLoader::decodesRun(), decodes + 1);
+    QTRY_VERIFY(item->frameOnlyInTexture());
+    QCOMPARE(second.grabWindow().pixel(150, 100), QColor(Qt::magenta).rgb());
+
+    // Drawn by the painter, the picture keeps its pixels.
+    item->setFit(ControlledGifImage::Fit::Contain);
+    QTRY_COMPARE(ImageLoader::decodesRun(), decodes + 2);
+    QTRY_VERIFY(!item->frameOnlyInTexture());
+    QTRY_COMPARE(drawnColour(*item), QColor(Qt::magenta).rgb());
+    QCOMPARE(second.grabWindow().pixel(150, 100), QColor(Qt::magenta).rgb());
+    QCOMPARE(item->status(), ControlledGifImage::Status::Ready);
 }
 
 QTEST_MAIN(TestControlledGifImage)

@@ -59,7 +59,8 @@ ServerMediaIds SeenMediaDocument::parseSeen(const std::optional<JsonObject> &doc
         return {};
     ServerMediaIds seen;
     const bool valid = forEachServer(*all, [&](const QString &id, const JsonObject &server) {
-        TabMediaIds &tabs = seen.entry(id);
+        // A server with no seen set gets no entry, as in the document written back.
+        TabMediaIds tabs;
         bool tabsValid = true;
         server.forEach([&](std::string_view key, const JsonValue &value) {
             const auto tab = ServerMediaTab::fromMediaContext(text(key));
@@ -71,6 +72,10 @@ ServerMediaIds SeenMediaDocument::parseSeen(const std::optional<JsonObject> &doc
             else
                 tabs.insert(*tab, *ids);
         });
+        if (!tabs.isEmpty()) {
+            TabMediaIds &entry = seen.entry(id);
+            tabs.forEach([&](const ServerMediaTab &tab, const MediaIdSet &ids) { entry.insert(tab, ids); });
+        }
         return tabsValid;
     });
     return valid ? seen : ServerMediaIds();

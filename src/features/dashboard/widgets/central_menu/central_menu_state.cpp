@@ -1,5 +1,7 @@
 #include "central_menu_state.h"
 
+#include "core/frame/app_frame.h"
+
 #include <QKeyEvent>
 #include <QQmlEngine>
 
@@ -308,14 +310,7 @@ void CentralMenuState::leaveTabButton(int row)
 
 void CentralMenuState::closeDialog()
 {
-    for (QQuickItem *item = parentItem(); item; item = item->parentItem()) {
-        const QMetaObject *meta = item->metaObject();
-        if (meta->indexOfMethod("close(QVariant)") < 0 || meta->indexOfProperty("closing") < 0)
-            continue;
-        if (!item->property("closing").toBool())
-            QMetaObject::invokeMethod(item, "close", Q_ARG(QVariant, QVariant()));
-        return;
-    }
+    AppFrame::requestRouteClose(AppFrame::enclosingRoute(this));
 }
 
 void CentralMenuState::onRowsChanged()

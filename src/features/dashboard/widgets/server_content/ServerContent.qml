@@ -11,6 +11,8 @@ Item {
 
     required property SelectedServerState server
     property ServerTitleKey serverTitleKey: null
+    // Whose actions the right sidebar's Server Settings dialog calls.
+    property DashboardScreenState dashboard: null
     property real rightSidebarWidth: 240
     property real headerHeight: 55
     property real spacing: 10
@@ -107,6 +109,7 @@ Item {
         sourceComponent: ServerRightSidebar {
             server: frame.server
             serverTitleKey: frame.serverTitleKey
+            dashboard: frame.dashboard
             headerHeight: frame.headerHeight
             spacing: frame.spacing
             assetsCookieHeader: frame.assetsCookieHeader

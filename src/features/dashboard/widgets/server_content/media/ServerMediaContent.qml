@@ -109,11 +109,8 @@ Item {
                 }
                 Component {
                     id: audioPreview
-                    Rectangle {
-                        color: AppTheme.window
-                        radius: 8
-                        border.width: AppTheme.borderOutlineWidth
-                        border.color: AppTheme.borderOutlineColour
+                    ServerMediaAudioCard {
+                        cardState: mediaModel.audioCard(card.mediaId)
                     }
                 }
             }

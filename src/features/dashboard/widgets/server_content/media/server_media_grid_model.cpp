@@ -1,11 +1,14 @@
 #include "server_media_grid_model.h"
 
+#include <QQmlEngine>
+
 #include <algorithm>
 
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/utils/new_media/new_media_labels.h"
 #include "features/dashboard/widgets/server_content/media/maximized/show_maximized_media_view.h"
 #include "features/dashboard/widgets/server_content/media/utils/media_grid_layout.h"
+#include "shared/services/app_hosts.h"
 #include "shared/utils/app_formatters.h"
 #include "shared/utils/changed_rows.h"
 #include "shared/utils/profile_picture_urls.h"
@@ -195,6 +198,59 @@ void ServerMediaGridModel::dropOverrides()
     m_overrides.clear();
     m_likesInFlight.clear();
     ++m_generation;
+    for (const QPointer<ServerMediaAudioCardState> &card : std::as_const(m_retiredAudioCards)) {
+        if (card)
+            card->deleteLater();
+    }
+    m_retiredAudioCards.clear();
+    for (ServerMediaAudioCardState *card : std::as_const(m_audioCards)) {
+        card->retire();
+        m_retiredAudioCards.append(card);
+    }
+    m_audioCards.clear();
+}
+
+ServerMediaAudioCardState *ServerMediaGridModel::audioCard(const QString &mediaId)
+{
+    if (ServerMediaAudioCardState *card = m_audioCards.value(mediaId))
+        return card;
+    const ServerMediaItem *item = itemOf(mediaId);
+    if (!item || !m_server)
+        return nullptr;
+    QPointer<ServerMediaGridModel> self(this);
+    const quint64 generation = m_generation;
+    ServerMediaAudioCardState::Inputs inputs;
+    inputs.mediaUrl = QStringLiteral("https://") + AppHosts::cdn() + u'/' + item->s3Key;
+    inputs.cookieHeader = nonEmpty(m_server->cookieHeader());
+    inputs.duration = qint64(item->duration.count()) * 1000;
+    inputs.serverId = m_server->serverId();
+    inputs.mediaId = mediaId;
+    inputs.recordViewService = m_server->requests() ? m_server->requests()->recordServerMediaViewService
+                                                    : RecordServerMediaViewService(ApiRequestService());
+    // A count that arrives for an older record changes nothing.
+    inputs.onViewRecorded = [self, generation, mediaId] {
+        if (self && self->m_generation == generation)
+            self->incrementViews(mediaId);
+    };
+    inputs.onDismissNew = [self, mediaId] {
+        if (self && self->m_server && self->isNew(mediaId))
+            self->m_server->dismissNew(mediaId);
+    };
+    auto *card = new ServerMediaAudioCardState(std::move(inputs), this);
+    QQmlEngine::setObjectOwnership(card, QQmlEngine::CppOwnership);
+    m_audioCards.insert(mediaId, card);
+    return card;
+}
+
+void ServerMediaGridModel::incrementViews(const QString &mediaId)
+{
+    const ServerMediaItem *item = itemOf(mediaId);
+    if (!item)
+        return;
+    Override counts = countsOf(*item);
+    counts.views += 1;
+    m_overrides.insert(mediaId, counts);
+    rowChanged(mediaId);
 }
 
 void ServerMediaGridModel::rowChanged(const QString &mediaId)

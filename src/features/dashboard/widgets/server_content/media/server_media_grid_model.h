@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "features/dashboard/screens/selected_server_state.h"
+#include "features/dashboard/widgets/server_content/media/audio_card/server_media_audio_card_state.h"
 #include "features/dashboard/services/members/server_member.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMediaGrid)
@@ -82,6 +83,12 @@ public:
     bool hasMedia() const { return m_server && m_server->hasTabMedia(); }
     int count() const { return int(m_items.size()); }
 
+    // The inline player of an audio item, made on first ask; it outlives its delegate and ends
+    // with the media record.
+    Q_INVOKABLE ServerMediaAudioCardState *audioCard(const QString &mediaId);
+    // A view the service counted from a card: the card's count goes up by one.
+    void incrementViews(const QString &mediaId);
+
     // The like button: true when a like or unlike started; false while one runs or without a user.
     Q_INVOKABLE bool toggleLike(const QString &mediaId);
     // A tap on the card: drops the New mark, then hands the item to the maximized view.
@@ -130,6 +137,9 @@ private:
     QHash<QString, bool> m_newMarks;
     QHash<QString, Override> m_overrides;
     QSet<QString> m_likesInFlight;
+    QHash<QString, ServerMediaAudioCardState *> m_audioCards;
+    // Cards of the record before: stopped, kept for one more record while views may still read them.
+    QList<QPointer<ServerMediaAudioCardState>> m_retiredAudioCards;
     // Bumped whenever the overrides are dropped, so a late like answer leaves the new record alone.
     quint64 m_generation = 0;
 };

@@ -58,6 +58,16 @@ FocusScope {
                     viewer: view.dialog.imageViewer
                 }
             }
+
+            BoundLoader {
+                objectName: "videoPlayerLoader"
+                anchors.fill: parent
+                active: view.dialog.mediaAreaReady && view.dialog.videoPlayer !== null
+                sourceComponent: ServerMediaVideoPlayer {
+                    player: view.dialog.videoPlayer
+                    onFocusReturned: focusNode.forceActiveFocus()
+                }
+            }
         }
 
         Rectangle {
@@ -107,6 +117,13 @@ FocusScope {
                             objectName: "commentsPage"
                             width: inner.width + 10
                             height: pages.height
+
+                            MaximizedCommentsPage {
+                                width: inner.width
+                                height: parent.height
+                                innerWidth: inner.width
+                                dialog: view.dialog
+                            }
                         }
 
                         Item {

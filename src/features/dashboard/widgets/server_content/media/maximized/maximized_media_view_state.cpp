@@ -4,6 +4,7 @@
 #include "core/window/services/window_manager.h"
 #include "shared/services/api_client.h"
 #include "shared/services/http/http_error.h"
+#include "shared/utils/curves.h"
 #include "shared/utils/profile_picture_urls.h"
 #include "shared/utils/unhandled_task.h"
 
@@ -39,22 +40,36 @@ MaximizedMediaViewState::MaximizedMediaViewState(MaximizedMediaViewInputs inputs
     , m_requests(m_inputs.requests ? m_inputs.requests : std::make_shared<const DashboardRequests>())
     , m_item(m_inputs.item)
     , m_popController(new AnimationController(this))
+    , m_commentController(new TextController(this))
+    , m_sendController(new AnimationController(this))
+    , m_commentList(new CommentListModel(this))
+    , m_reloadSpinController(new AnimationController(this))
     , m_mediaCookieHeader(m_inputs.mediaCookieHeader)
 {
     initLikesState();
     m_popController->setDuration(300);
     updateScaleAnimation(1.2);
+    m_sendController->setDuration(300);
+    m_sendScaleAnimation = AnimatedFireIconScale::createScaleAnimation(m_sendController, 1.2);
+    m_reloadSpinController->setDuration(450);
+    m_reloadSpinController->setCurve(Curves::easeInOut());
+    m_reloadSpinController->setReverseCurve(Curves::easeInOut());
+    connect(m_reloadSpinController, &AnimationController::completed, this, &MaximizedMediaViewState::onReloadSpinStatus);
+    connect(m_commentController, &TextController::textChanged, this, &MaximizedMediaViewState::onCommentChanged);
+    setUpCommentList();
 }
 
 MaximizedMediaViewState::~MaximizedMediaViewState()
 {
     runCloseOpenMenu();
+    disconnect(m_commentController, nullptr, this, nullptr);
 }
 
 void MaximizedMediaViewState::start()
 {
     UnhandledTask::start(prepareMediaArea());
     UnhandledTask::start(fetchLatestMedia());
+    UnhandledTask::start(fetchComments());
 }
 
 bool MaximizedMediaViewState::isImage() const
@@ -190,6 +205,8 @@ QCoro::Task<void> MaximizedMediaViewState::fetchLatestMedia()
                 self->initLikesState();
             if (self->m_imageViewer)
                 self->m_imageViewer->setItem(self->m_item);
+            if (self->m_videoPlayer)
+                self->m_videoPlayer->setInputs(self->m_item, self->m_mediaCookieHeader);
             emit self->changed();
         }
     } catch (...) {
@@ -294,25 +311,51 @@ void MaximizedMediaViewState::menuOpened(std::function<void()> close)
 {
     runCloseOpenMenu();
     m_closeOpenMenu = std::move(close);
+    m_closeOpenMenuOwner = 0;
     emit focusRequested();
 }
 
 void MaximizedMediaViewState::menuClosed()
 {
     m_closeOpenMenu = nullptr;
+    m_closeOpenMenuOwner = 0;
+    emit focusRequested();
+}
+
+int MaximizedMediaViewState::ownMenuOpened(const QJSValue &close)
+{
+    runCloseOpenMenu();
+    const int menu = ++m_ownMenuSerial;
+    m_closeOpenMenu = [close]() mutable {
+        if (close.isCallable())
+            close.call();
+    };
+    m_closeOpenMenuOwner = menu;
+    emit focusRequested();
+    return menu;
+}
+
+void MaximizedMediaViewState::ownMenuClosed(int menu)
+{
+    if (menu != 0 && m_closeOpenMenuOwner == menu) {
+        m_closeOpenMenu = nullptr;
+        m_closeOpenMenuOwner = 0;
+    }
     emit focusRequested();
 }
 
 void MaximizedMediaViewState::setActiveComment(const std::optional<QString> &commentId, CommentActionMode action)
 {
     m_activeCommentId = commentId;
-    m_activeCommentAction = action;
+    m_activeCommentAction = commentId ? action : CommentActionMode::None;
+    syncCommentList();
     emit changed();
 }
 
 void MaximizedMediaViewState::runCloseOpenMenu()
 {
     // Taken first: the close action may report back through menuClosed.
+    m_closeOpenMenuOwner = 0;
     if (const std::function<void()> close = std::exchange(m_closeOpenMenu, nullptr))
         close();
 }
@@ -331,11 +374,20 @@ QCoro::Task<void> MaximizedMediaViewState::prepareMediaArea()
     self->buildMediaArea();
 }
 
+void MaximizedMediaViewState::setHandedOverPlayer(std::unique_ptr<MediaPlayer> player)
+{
+    m_handedOverPlayer = std::move(player);
+}
+
 void MaximizedMediaViewState::buildMediaArea()
 {
     if (isImage()) {
         m_imageViewer = new ServerMediaImageViewerState(m_item, m_mediaCookieHeader.value_or(QString()), m_inputs.serverId,
                                                         RecordServerMediaViewService(ApiRequestService()), m_inputs.onRefresh, this);
+    } else {
+        m_videoPlayer = new ServerMediaVideoPlayerState(m_item, m_mediaCookieHeader, m_inputs.serverId,
+                                                        RecordServerMediaViewService(ApiRequestService()), m_inputs.onRefresh,
+                                                        m_inputs.mediaTab == ServerMediaTab::audio, std::move(m_handedOverPlayer), this);
     }
     m_mediaAreaReady = true;
     emit mediaAreaChanged();

@@ -5,21 +5,27 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QJSValue>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 
+#include "features/dashboard/widgets/server_content/media/maximized/comment_action_mode.h"
+#include "features/dashboard/widgets/server_content/media/maximized/comment_list_model.h"
 #include "features/dashboard/widgets/server_content/media/maximized/image_viewer/server_media_image_viewer_state.h"
+#include "features/dashboard/widgets/server_content/media/maximized/player/server_media_video_player_state.h"
 #include "features/dashboard/widgets/server_content/media/maximized/show_maximized_media_view.h"
 #include "shared/widgets/animated_fire_icon_scale.h"
 #include "shared/widgets/animation_controller.h"
+#include "shared/widgets/text_controller.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMaximizedMedia)
 
 // Everything the maximized view of one item shows and does: likes, the refetch of the item,
-// deletion, the metadata page switch, the one open menu and the Escape chain. It belongs to
-// the view's route and goes with it; answers that arrive later change nothing.
+// deletion, the comment list and its writes, the metadata page switch, the one open menu and
+// the Escape chain. It belongs to the view's route and goes with it; answers that arrive
+// later change nothing.
 class MaximizedMediaViewState : public QObject
 {
     Q_OBJECT
@@ -40,19 +46,43 @@ class MaximizedMediaViewState : public QObject
     // The media area is built once the media cookie has been looked up.
     Q_PROPERTY(bool mediaAreaReady READ mediaAreaReady NOTIFY mediaAreaChanged)
     Q_PROPERTY(ServerMediaImageViewerState *imageViewer READ imageViewer NOTIFY mediaAreaChanged)
+    Q_PROPERTY(ServerMediaVideoPlayerState *videoPlayer READ videoPlayer NOTIFY mediaAreaChanged)
     Q_PROPERTY(AnimationController *popController READ popController CONSTANT)
     Q_PROPERTY(AnimatedFireIconScale *scaleAnimation READ scaleAnimation CONSTANT)
+    // The comments page.
+    Q_PROPERTY(QString uploaderName READ uploaderName CONSTANT)
+    Q_PROPERTY(QString uploaderIdentifier READ uploaderIdentifier CONSTANT)
+    Q_PROPERTY(QString uploaderPicture READ uploaderPicture CONSTANT)
+    Q_PROPERTY(QString assetsCookieHeader READ assetsCookieHeader CONSTANT)
+    Q_PROPERTY(QString likesText READ likesText NOTIFY changed)
+    Q_PROPERTY(bool hasDescription READ hasDescription NOTIFY changed)
+    Q_PROPERTY(QString description READ description NOTIFY changed)
+    Q_PROPERTY(QString viewsText READ viewsText NOTIFY changed)
+    Q_PROPERTY(QString uploadTimeAgo READ uploadTimeAgo NOTIFY changed)
+    Q_PROPERTY(QString uploadExactDate READ uploadExactDate NOTIFY changed)
+    Q_PROPERTY(QString commentsHeader READ commentsHeader NOTIFY changed)
+    Q_PROPERTY(bool isDescriptionHovered READ isDescriptionHovered WRITE setDescriptionHovered NOTIFY changed)
+    Q_PROPERTY(CommentListModel *commentList READ commentList CONSTANT)
+    Q_PROPERTY(TextController *commentController READ commentController CONSTANT)
+    Q_PROPERTY(bool hasCommentText READ hasCommentText NOTIFY changed)
+    Q_PROPERTY(bool isSendingComment READ isSendingComment NOTIFY changed)
+    Q_PROPERTY(bool isReloadingComments READ isReloadingComments NOTIFY changed)
+    Q_PROPERTY(bool showDeletedComments READ showDeletedComments NOTIFY changed)
+    Q_PROPERTY(AnimationController *sendController READ sendController CONSTANT)
+    Q_PROPERTY(AnimatedFireIconScale *sendScaleAnimation READ sendScaleAnimation CONSTANT)
+    Q_PROPERTY(AnimationController *reloadSpinController READ reloadSpinController CONSTANT)
 
 public:
-    // The inline action open on a comment.
-    enum class CommentActionMode { None, Edit, Reply, Delete };
-    Q_ENUM(CommentActionMode)
+    using CommentActionMode = ::CommentActionMode;
 
     explicit MaximizedMediaViewState(MaximizedMediaViewInputs inputs, QObject *parent = nullptr);
     ~MaximizedMediaViewState() override;
 
     // Runs the first fetches; the view calls it once it is set up.
     void start();
+    // The live player of the item's inline audio card, which the media area's player takes
+    // over; the view owns it until then.
+    void setHandedOverPlayer(std::unique_ptr<MediaPlayer> player);
 
     const ServerMediaItem &item() const { return m_item; }
     QString title() const { return m_item.title; }
@@ -72,11 +102,38 @@ public:
     bool mediaAreaReady() const { return m_mediaAreaReady; }
     std::optional<QString> mediaCookieHeader() const { return m_mediaCookieHeader; }
     ServerMediaImageViewerState *imageViewer() const { return m_imageViewer; }
+    ServerMediaVideoPlayerState *videoPlayer() const { return m_videoPlayer; }
     AnimationController *popController() const { return m_popController; }
     AnimatedFireIconScale *scaleAnimation() const { return m_scaleAnimation; }
     std::optional<QString> activeCommentId() const { return m_activeCommentId; }
     CommentActionMode activeCommentAction() const { return m_activeCommentAction; }
     bool hasOpenMenu() const { return bool(m_closeOpenMenu); }
+
+    QString uploaderName() const { return m_inputs.uploader.username; }
+    QString uploaderIdentifier() const { return u'#' + m_inputs.uploader.identifier; }
+    QString uploaderPicture() const { return profilePictureUrlFor(m_inputs.uploader).value_or(QString()); }
+    QString assetsCookieHeader() const { return m_inputs.assetsCookieHeader.value_or(QString()); }
+    QString likesText() const;
+    bool hasDescription() const;
+    QString description() const { return m_item.description.value_or(QString()); }
+    QString viewsText() const;
+    QString uploadTimeAgo() const;
+    QString uploadExactDate() const;
+    QString commentsHeader() const;
+    bool isDescriptionHovered() const { return m_isDescriptionHovered; }
+    void setDescriptionHovered(bool hovered);
+    CommentListModel *commentList() const { return m_commentList; }
+    TextController *commentController() const { return m_commentController; }
+    bool hasCommentText() const { return m_hasCommentText; }
+    bool isSendingComment() const { return m_isSendingComment; }
+    bool isReloadingComments() const { return m_isReloadingComments; }
+    bool showDeletedComments() const { return m_showDeletedComments; }
+    AnimationController *sendController() const { return m_sendController; }
+    AnimatedFireIconScale *sendScaleAnimation() const { return m_sendScaleAnimation; }
+    AnimationController *reloadSpinController() const { return m_reloadSpinController; }
+    const QList<ServerMediaCommentItem> &comments() const { return m_comments; }
+    const QSet<QString> &collapsedCommentIds() const { return m_collapsedCommentIds; }
+    const QSet<QString> &expandedCommentIds() const { return m_expandedCommentIds; }
 
     ServerMember getMember(const QString &memberId) const;
     std::optional<QString> profilePictureUrlFor(const ServerMember &member) const;
@@ -92,10 +149,29 @@ public:
     // The one options menu open in the view: one that opens closes the one before.
     void menuOpened(std::function<void()> close);
     void menuClosed();
+    // The view's own menus (description, all comments): a close reported with the number that
+    // opening gave forgets the kept close action only while it is still that menu's.
+    Q_INVOKABLE int ownMenuOpened(const QJSValue &close);
+    Q_INVOKABLE void ownMenuClosed(int menu);
     void setActiveComment(const std::optional<QString> &commentId, CommentActionMode action);
 
     // The fetch of the item; also after each accepted comment change.
     QCoro::Task<void> fetchLatestMedia();
+
+    // Comments. Writes report success only after the list has been fetched again.
+    QCoro::Task<void> fetchComments(bool isUserReload = false);
+    Q_INVOKABLE void reloadComments();
+    Q_INVOKABLE void sendComment();
+    QCoro::Task<bool> createReply(QString parentId, QString content);
+    QCoro::Task<bool> updateComment(QString commentId, QString content);
+    QCoro::Task<bool> deleteComment(QString commentId);
+    Q_INVOKABLE void toggleShowDeletedComments();
+    Q_INVOKABLE void expandAllComments();
+    Q_INVOKABLE void collapseAllComments();
+    void toggleCollapse(const QString &commentId, bool wasCollapsed);
+    void changeActionMode(const QString &commentId, CommentActionMode mode);
+    // The description's text as stored, for its "Copy".
+    Q_INVOKABLE void copyDescription() const;
 
 signals:
     void changed();
@@ -104,6 +180,8 @@ signals:
     void closeRequested();
     // The view's focus node is to take the keyboard focus.
     void focusRequested();
+    // The reload icon's bubble is to show the text.
+    void reloadNoticeRequested(const QString &text);
 
 private:
     struct LikeSnapshot
@@ -120,6 +198,14 @@ private:
     QCoro::Task<void> prepareMediaArea();
     void buildMediaArea();
     void runCloseOpenMenu();
+    void onCommentChanged();
+    void onReloadSpinStatus();
+    QCoro::Task<void> runReload();
+    QCoro::Task<void> postComment(QString content);
+    // Clears the open action when it no longer holds against the list.
+    void dropInvalidAction();
+    void syncCommentList();
+    void setUpCommentList();
 
     const MaximizedMediaViewInputs m_inputs;
     const std::shared_ptr<const DashboardRequests> m_requests;
@@ -132,9 +218,17 @@ private:
     AnimationController *m_popController;
     AnimatedFireIconScale *m_scaleAnimation = nullptr;
 
+    TextController *m_commentController;
     bool m_hasCommentText = false;
     bool m_isSendingComment = false;
+    AnimationController *m_sendController;
+    AnimatedFireIconScale *m_sendScaleAnimation = nullptr;
+    QList<ServerMediaCommentItem> m_comments;
+    CommentListModel *m_commentList;
     bool m_isReloadingComments = false;
+    AnimationController *m_reloadSpinController;
+    // The newest comment fetch started; an older one that answers later is not applied.
+    quint64 m_commentFetchSerial = 0;
     bool m_showDeletedComments = false;
     QSet<QString> m_collapsedCommentIds;
     QSet<QString> m_expandedCommentIds;
@@ -142,6 +236,8 @@ private:
     CommentActionMode m_activeCommentAction = CommentActionMode::None;
 
     std::function<void()> m_closeOpenMenu;
+    int m_closeOpenMenuOwner = 0;
+    int m_ownMenuSerial = 0;
     bool m_isDescriptionHovered = false;
     bool m_isMetadataOpen = false;
 
@@ -154,4 +250,6 @@ private:
     std::optional<QString> m_mediaCookieHeader;
     bool m_mediaAreaReady = false;
     QPointer<ServerMediaImageViewerState> m_imageViewer;
+    QPointer<ServerMediaVideoPlayerState> m_videoPlayer;
+    std::unique_ptr<MediaPlayer> m_handedOverPlayer;
 };

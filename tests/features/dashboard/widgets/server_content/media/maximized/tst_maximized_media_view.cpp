@@ -47,6 +47,8 @@ private slots:
     void minimapShowsOnZoomHidesLaterAndStaysWhileHovered();
     void brokenPicturesShowTheErrorLineAndClose_data();
     void brokenPicturesShowTheErrorLineAndClose();
+    void commentsPageShowsTheItemAndSendsAComment();
+    void pageMenusStayOneAtATimeAndEscapeClosesThem();
 
 private:
     void show(const QString &serverId);
@@ -380,6 +382,113 @@ void TestMaximizedMediaView::brokenPicturesShowTheErrorLineAndClose()
     // The first load and the one fallback at most, which may take its bytes from the cache.
     const QString objectPath = u'/' + state()->item().s3Key;
     QVERIFY(m_fixture.service().requestLog().matching("GET", objectPath).size() <= 2);
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+}
+
+void TestMaximizedMediaView::commentsPageShowsTheItemAndSendsAComment()
+{
+    MediaRecord *record = m_fixture.service().state().media.byId(m_mine.portrait);
+    const QString me = m_fixture.service().state().servers.byId(m_mine.server)->creatorId;
+    record->title = QStringLiteral("<b>bold?</b> <img src=\"https://example.invalid/x.png\">");
+    record->description.reset();
+    Comment comment;
+    comment.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    comment.createdBy = me;
+    comment.creationDate = wire_time::now();
+    comment.content = QStringLiteral("<i>first</i>");
+    record->comments = {comment};
+    show(m_mine.server);
+    QVERIFY(open(m_mine.portrait));
+    QTRY_COMPARE(state()->comments().size(), 1);
+
+    // Markup in the service's texts shows as it stands and fetches nothing.
+    QCOMPARE(child("mediaTitle")->property("text").toString(), record->title);
+    QCOMPARE(child("mediaTitle")->property("textFormat").toInt(), int(Qt::PlainText));
+    QCOMPARE(child("descriptionText")->property("text").toString(), QStringLiteral("No description..."));
+    QVERIFY(!child("descriptionOptions")->isVisible());
+    QTRY_COMPARE(child("commentsHeader")->property("text").toString(), QStringLiteral("Comments \u2014 1"));
+    QVERIFY(child("viewsText")->property("text").toString().endsWith(QStringLiteral(" \u2014 ")));
+    QVERIFY(child("commentList")->property("count").toInt() == 1);
+    QCOMPARE(m_fixture.service().requestLog().matching("GET", QStringLiteral("/x.png")).size(), 0);
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-comments.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+
+    // The new-comment box does not take focus by itself; typed text goes out trimmed on Enter.
+    QQuickItem *field = child("commentField");
+    QVERIFY(!field->hasActiveFocus());
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    m_fixture.service().requestLog().clear();
+    for (const QChar c : QStringLiteral("  hello "))
+        QTest::keyClick(m_view.get(), c.toLatin1());
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    QTRY_COMPARE(state()->comments().size(), 2);
+    QTRY_COMPARE(dashboardGets(m_mine.server), 1);
+    const QString comments = mediaPath(m_mine.server, m_mine.portrait) + QStringLiteral("/comments");
+    QStringList order;
+    for (const LoggedRequest &entry : m_fixture.service().requestLog().entries()) {
+        if (entry.path.startsWith(QStringLiteral("/secure/servers/")))
+            order.append(QString::fromLatin1(entry.method) + u' ' + entry.path);
+    }
+    QCOMPARE(order.mid(0, 4), (QStringList{QStringLiteral("POST ") + comments, QStringLiteral("GET ") + comments,
+                                           QStringLiteral("GET ") + mediaPath(m_mine.server, m_mine.portrait),
+                                           QStringLiteral("GET /secure/servers/") + m_mine.server + QStringLiteral("/dashboard")}));
+    QCOMPARE(m_fixture.service().requestLog().matching("POST", comments).first().body, QByteArray(R"({"content":"hello"})"));
+    QTRY_COMPARE(child("commentsHeader")->property("text").toString(), QStringLiteral("Comments \u2014 2"));
+    QCOMPARE(state()->commentController()->text(), QString());
+    // Escape in the box is not the box's: it walks the view's chain and closes the view.
+    QVERIFY(field->hasActiveFocus());
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+}
+
+void TestMaximizedMediaView::pageMenusStayOneAtATimeAndEscapeClosesThem()
+{
+    MediaRecord *record = m_fixture.service().state().media.byId(m_mine.large);
+    record->description = QStringLiteral("  A description with <b>markup</b>  ");
+    show(m_mine.server);
+    QVERIFY(open(m_mine.large));
+    QQuickItem *box = child("descriptionBox");
+    QTRY_COMPARE(child("descriptionText")->property("text").toString(), *record->description);
+    QQuickItem *options = child("descriptionOptions");
+    QVERIFY(options->isVisible());
+    QCOMPARE(options->opacity(), 0.0);
+
+    // A right click in the left three quarters opens the menu to the right of the pointer.
+    const QPoint left = box->mapToScene(QPointF(20, 60)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, left);
+    QTRY_VERIFY(child("descriptionMenu"));
+    QVERIFY(child("descriptionMenu")->mapToScene(QPointF()).x() >= left.x() - 1);
+    QVERIFY(state()->hasOpenMenu());
+
+    // A click outside closes it without reaching what lies below; the next one opens the
+    // all-comments menu, anchored by its right edge.
+    QQuickItem *allOptions = child("allCommentsOptions");
+    const QPoint at = allOptions->mapToScene(QPointF(8, 8)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!child("descriptionMenu"));
+    QVERIFY(!child("allCommentsMenu"));
+    QVERIFY(!state()->hasOpenMenu());
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(child("allCommentsMenu"));
+    QQuickItem *menu = child("allCommentsMenu");
+    QVERIFY(qAbs(menu->mapToScene(QPointF(menu->width(), 0)).x() - at.x()) <= 1);
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-comments-menu.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+
+    // A right click passes the barrier on: the description menu replaces the open one, and
+    // further right than three quarters it opens to the left.
+    const QPoint right = box->mapToScene(QPointF(box->width() - 10, 60)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, right);
+    QTRY_VERIFY(child("descriptionMenu"));
+    QVERIFY(!child("allCommentsMenu"));
+    QVERIFY(child("descriptionMenu")->mapToScene(QPointF(child("descriptionMenu")->width(), 0)).x() <= right.x() + 1);
+
+    // Escape closes the menu first, then the view.
+    escape();
+    QTRY_VERIFY(!child("descriptionMenu"));
+    QVERIFY(child("maximizedMediaView"));
+    QVERIFY(!state()->hasOpenMenu());
     escape();
     QTRY_VERIFY(!child("maximizedMediaView"));
 }

@@ -381,8 +381,13 @@ void TestMaximizedMediaViewState::answerAfterClosingChangesNothing()
     auto state = view(item, m_me);
     state->start();
     state->toggleLike();
-    // The refetch, the view record and the like are in flight when the view goes.
-    QTRY_COMPARE(m_fixture.service().requestLog().entries().size(), 4);
+    // The refetch, the comment list, the view record and the like are in flight when the view
+    // goes; each is waited for by name, since a stray late request of another test may count.
+    const RequestLog &log = m_fixture.service().requestLog();
+    QTRY_COMPARE(log.count("GET", mediaPath(media)), 2);
+    QTRY_COMPARE(log.count("GET", mediaPath(media) + QStringLiteral("/comments")), 1);
+    QTRY_COMPARE(log.count("POST", mediaPath(media) + QStringLiteral("/views")), 1);
+    QTRY_COMPARE(log.count("POST", mediaPath(media) + QStringLiteral("/likes")), 1);
     state.reset();
     m_fixture.service().releaseHeldAnswers();
     // The counted view still refreshes the dashboard, which outlives the view.

@@ -172,6 +172,7 @@ QStringList TestServerMediaUploadDialog::wire()
             target = mediaPrefix + QStringLiteral("ID/") + target.section(u'/', 3);
         lines.append(QString::fromLatin1(entry.method) + u' ' + target);
     }
+    listRefreshBeforeTransfer(lines);
     return lines;
 }
 
@@ -338,7 +339,9 @@ void TestServerMediaUploadDialog::goodUploadWireOrder()
     QCOMPARE(log.at(0).body, QByteArray(R"({"title":"Evening walk","description":"","media_context":"server-image",)"
                                         R"("content_type":"image/png","original_filename":"walk.png","file_size":200000})"));
     QList<FormPart> parts;
-    verifyStorageForm(log.at(2), "image/png", parts);
+    const LoggedRequest *storage = findStoragePost(log);
+    QVERIFY(storage);
+    verifyStorageForm(*storage, "image/png", parts);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(parts.last().fileName, std::optional<QString>(QStringLiteral("walk.png")));

@@ -118,6 +118,7 @@ QStringList TestServerMediaUpload::wire()
     QStringList lines;
     for (const LoggedRequest &entry : m_fixture.service().requestLog().entries())
         lines.append(QString::fromLatin1(entry.method) + u' ' + entry.path.section(m_serverId, -1));
+    listRefreshBeforeTransfer(lines);
     return lines;
 }
 
@@ -154,7 +155,9 @@ void TestServerMediaUpload::goodUploadWireOrder()
     QCOMPARE(log.at(0).body, QByteArray(R"({"title":"Evening walk","description":"","media_context":"server-video",)"
                                         R"("content_type":"video/mp4","original_filename":"walk.mp4","file_size":300000})"));
     QList<FormPart> parts;
-    verifyStorageForm(log.at(2), "video/mp4", parts);
+    const LoggedRequest *storage = findStoragePost(log);
+    QVERIFY(storage);
+    verifyStorageForm(*storage, "video/mp4", parts);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(parts.last().fileName, std::optional<QString>(QStringLiteral("walk.mp4")));

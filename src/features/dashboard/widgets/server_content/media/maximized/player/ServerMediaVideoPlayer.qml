@@ -1,0 +1,140 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Corvalen
+
+// The maximized view's player: the largest box of the media's aspect that fits, at the top
+// centre, holding the layered content; audio in a framed box, video clipped to rounded corners.
+// In full screen the content moves into an entry over the whole window (which takes Escape and
+// hides the pointer with the controls) and the box here stays an empty dark box.
+Item {
+    id: root
+
+    required property ServerMediaVideoPlayerState player
+    // Full screen has ended and its entry gave up the keyboard focus.
+    signal focusReturned()
+
+    objectName: "mediaPlayer"
+
+    readonly property real ratio: root.player.aspectRatio > 0 ? root.player.aspectRatio : 16 / 9
+    property Item fullScreenEntry: null
+
+    Item {
+        id: box
+        objectName: "playerBox"
+        readonly property real availableWidth: Math.max(root.width, 0)
+        readonly property real availableHeight: Math.max(root.height, 0)
+        readonly property bool limitedByHeight: availableWidth / root.ratio > availableHeight
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: limitedByHeight ? root.ratio * availableHeight : availableWidth
+        height: limitedByHeight ? availableHeight : availableWidth / root.ratio
+
+        HoverHandler {
+            onPointChanged: root.player.resetControlsTimer()
+            onHoveredChanged: hovered ? root.player.resetControlsTimer() : root.player.onMouseExit()
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            visible: root.player.isFullScreen
+            color: AppTheme.window
+        }
+
+        Rectangle {
+            objectName: "audioFrame"
+            anchors.fill: parent
+            visible: root.player.isAudio
+            radius: 12
+            color: MaximizedMediaColours.audioPlayerBgAlpha
+            border.width: AppTheme.borderOutlineWidth
+            border.color: AppTheme.borderOutlineColour
+        }
+
+        Item {
+            id: inlineSlot
+            objectName: "inlineSlot"
+            anchors.fill: parent
+            visible: !root.player.isFullScreen
+            layer.enabled: visible
+            layer.effect: RoundedLayerMask {
+                cornerRadius: 12
+            }
+        }
+    }
+
+    PlayerStackContent {
+        id: stack
+        player: root.player
+        parent: root.fullScreenEntry ? root.fullScreenEntry : inlineSlot
+        anchors.fill: parent
+    }
+
+    Connections {
+        target: root.player
+        function onChanged() { root.syncFullScreen() }
+    }
+    Component.onCompleted: root.syncFullScreen()
+    Component.onDestruction: root.removeFullScreenEntry()
+
+    function syncFullScreen() {
+        if (root.player.isFullScreen && !root.fullScreenEntry)
+            root.showFullScreenEntry()
+        else if (!root.player.isFullScreen && root.fullScreenEntry)
+            root.removeFullScreenEntry()
+    }
+
+    function showFullScreenEntry() {
+        const host = AppFrame.overlayHost as OverlayHost
+        if (!host)
+            return
+        root.fullScreenEntry = host.insert(fullScreenComponent, {})
+    }
+
+    function removeFullScreenEntry() {
+        const entry = root.fullScreenEntry
+        if (!entry)
+            return
+        // The content comes home before its entry goes.
+        root.fullScreenEntry = null
+        const host = AppFrame.overlayHost as OverlayHost
+        if (host)
+            host.remove(entry)
+        else
+            entry.destroy()
+        root.focusReturned()
+    }
+
+    Component {
+        id: fullScreenComponent
+        FocusScope {
+            id: entry
+            objectName: "fullScreenEntry"
+            anchors.fill: parent
+            focus: true
+            Component.onCompleted: entry.forceActiveFocus()
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Escape && !event.isAutoRepeat) {
+                    event.accepted = true
+                    root.player.toggleFullScreen()
+                }
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                color: AppTheme.window
+            }
+
+            HoverHandler {
+                cursorShape: root.player.showControls ? Qt.ArrowCursor : Qt.BlankCursor
+                onPointChanged: root.player.resetControlsTimer()
+                onHoveredChanged: hovered ? root.player.resetControlsTimer() : root.player.onMouseExit()
+            }
+            // Clicks outside the video stay in the entry.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                cursorShape: root.player.showControls ? Qt.ArrowCursor : Qt.BlankCursor
+            }
+        }
+    }
+}

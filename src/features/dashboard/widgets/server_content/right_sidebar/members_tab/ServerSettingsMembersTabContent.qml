@@ -1,0 +1,12 @@
+import QtQuick
+import Corvalen
+
+// The content of a Server Settings tab; it reads and reports through the dialog.
+Item {
+    id: tab
+
+    required property ServerSettingsDialogState dialog
+
+    objectName: "ServerSettingsMembersTabContent"
+    implicitHeight: 0
+}

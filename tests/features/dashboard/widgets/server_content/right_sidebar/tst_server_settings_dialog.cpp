@@ -1,0 +1,366 @@
+#include <QPointer>
+#include <QRegularExpression>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "core/frame/app_frame.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/services/seen_media/file_seen_media_storage.h"
+#include "features/dashboard/utils/new_media/new_media_tracker.h"
+#include "features/dashboard/widgets/central_menu/central_menu_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
+#include "shared/services/early_key_dispatcher.h"
+#include "shared/services/images/image_loader.h"
+#include "shared/services/secure_storage.h"
+#include "support/service_fixture.h"
+#include "support/shown_qml_view.h"
+#include "support/test_clock.h"
+#include "support/visual_tree.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+namespace {
+
+const QString kServersPath = QStringLiteral("/secure/servers");
+
+const char *const kScreen = R"(WindowContentScaleScope {
+    width: 1280; height: 720
+    factor: 1
+    DashboardScreen { id: screen; anchors.fill: parent }
+    OverlayHost {
+        id: overlays
+        objectName: "overlayHost"
+        anchors.fill: parent
+        backdrop: screen
+        Component.onCompleted: AppFrame.overlayHost = overlays
+    }
+})";
+
+} // namespace
+
+// The Server Settings dialog of the selected server against the local service: its tabs and
+// red row by the user's role, the one close that every way out goes through, leaving and
+// deleting with their answers, and the dialog's own banner.
+class TestServerSettingsDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // First, before any window has run its own animation driver.
+    void bannerClearsFiveSecondsAfterTheLastMessage();
+    void opensWithItsTabsAndTheRowForTheUser_data();
+    void opensWithItsTabsAndTheRowForTheUser();
+    void everyCloseGoesThroughTheDialog_data();
+    void everyCloseGoesThroughTheDialog();
+    void leaveAsksThenClosesAfterTheService();
+    void failureKeepsTheDialogWithItsText_data();
+    void failureKeepsTheDialogWithItsText();
+    void reopenedDialogStartsEmpty();
+
+private:
+    void show();
+    QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
+    DashboardScreenState *state() const { return qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen"))); }
+    ServerSettingsDialogState *open(const QString &serverId);
+    QQuickItem *page(ServerSettingsDialogState *dialog) const;
+    void click(QQuickItem *item);
+    void confirmFooterRow(ServerSettingsDialogState *dialog);
+    QString dialogBannerShown(ServerSettingsDialogState *dialog) const;
+
+    ServiceFixture m_fixture;
+    std::unique_ptr<QQuickView> m_view;
+    QString m_userId;
+    QString m_created;
+    QString m_joined;
+};
+
+void TestServerSettingsDialog::initTestCase()
+{
+    m_fixture.start();
+    LocalService &service = m_fixture.service();
+    const QString other = service.addUser(QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("correct horse"));
+    m_userId = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+    m_fixture.signIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse"));
+    ServiceContext &context = service.state();
+    m_created = context.servers.create(QStringLiteral("Film Club"), m_userId).id;
+    ServerRecord &joined = context.servers.create(QStringLiteral("Pixel Garden"), other);
+    joined.members.append({m_userId, wire_time::now()});
+    joined.admins.append(m_userId);
+    m_joined = joined.id;
+}
+
+void TestServerSettingsDialog::init()
+{
+    ImageLoader::clear();
+    QFile::remove(FileSeenMediaStorage::filePath(m_userId));
+    m_fixture.service().faults().clear();
+    m_fixture.service().requestLog().clear();
+}
+
+void TestServerSettingsDialog::cleanup()
+{
+    EarlyKeyDispatcher::instance().install(nullptr);
+    m_fixture.service().releaseHeldAnswers();
+    if (m_view && state())
+        awaitTask(state()->newMediaTracker().flush());
+    m_view.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(ImageLoader::downloadsInFlight(), 0, 30000);
+}
+
+void TestServerSettingsDialog::show()
+{
+    m_view = showQmlView(kScreen);
+    QVERIFY(m_view);
+    EarlyKeyDispatcher::instance().install(m_view.get());
+    QVERIFY(state());
+    QTRY_VERIFY(state()->hasUser());
+    QTRY_VERIFY(!state()->serversLoading());
+    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
+}
+
+ServerSettingsDialogState *TestServerSettingsDialog::open(const QString &serverId)
+{
+    if (state()->selectedServerIdText() != serverId)
+        state()->selectServer(serverId);
+    if (!QTest::qWaitFor([this] { return state()->serverTitleKey()->currentState() && !state()->selectedServer()->mediaLoading(); }))
+        return nullptr;
+    ServerSettingsDialogState *dialog = state()->serverTitleKey()->currentState()->openServerSettings(state());
+    // Used once it has faded in.
+    QObject *route = dialog ? dialog->route() : nullptr;
+    if (!route || !QTest::qWaitFor([route] { return route->property("t").toReal() == 1.0; }))
+        return nullptr;
+    return dialog;
+}
+
+QQuickItem *TestServerSettingsDialog::page(ServerSettingsDialogState *dialog) const
+{
+    return dialog ? dialog->route()->property("dialogItem").value<QQuickItem *>() : nullptr;
+}
+
+void TestServerSettingsDialog::click(QQuickItem *item)
+{
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+void TestServerSettingsDialog::confirmFooterRow(ServerSettingsDialogState *dialog)
+{
+    click(findItemBelow(page(dialog), QStringLiteral("actionRow0")));
+    QQuickItem *yes = findItemBelow(page(dialog), QStringLiteral("confirmButton"));
+    QVERIFY(yes);
+    QTRY_VERIFY(yes->isVisible() && yes->opacity() == 1.0);
+    click(yes);
+}
+
+QString TestServerSettingsDialog::dialogBannerShown(ServerSettingsDialogState *dialog) const
+{
+    QQuickItem *slot = findItemBelow(page(dialog), QStringLiteral("serverSettingsNotificationSlot"));
+    const QList<QQuickItem *> cards = slot ? slot->childItems() : QList<QQuickItem *>();
+    return cards.isEmpty() ? QString() : cards.last()->property("message").toString();
+}
+
+void TestServerSettingsDialog::opensWithItsTabsAndTheRowForTheUser_data()
+{
+    QTest::addColumn<bool>("creator");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("creator") << true << QStringLiteral("Delete Server");
+    QTest::newRow("admin who did not create it") << false << QStringLiteral("Leave Server");
+}
+
+void TestServerSettingsDialog::opensWithItsTabsAndTheRowForTheUser()
+{
+    QFETCH(bool, creator);
+    QFETCH(QString, row);
+    show();
+    state()->serverNameController()->setText(QStringLiteral("typed, never saved"));
+    ServerSettingsDialogState *dialog = open(creator ? m_created : m_joined);
+    QVERIFY(dialog);
+    QCOMPARE(state()->serverNameController()->text(), QString());
+    QCOMPARE(dialog->route()->property("barrierLabel").toString(), QStringLiteral("Dismiss"));
+    QVERIFY(dialog->route()->property("barrierDismissible").toBool());
+
+    auto *menu = qobject_cast<CentralMenuState *>(findItemBelow(page(dialog), QStringLiteral("serverSettingsMenu")));
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("Server Settings"));
+    QVERIFY(menu->fixedHeight());
+    QStringList tabs;
+    for (int i = 0; QQuickItem *tab = findItemBelow(page(dialog), QStringLiteral("tabRow") + QString::number(i)); ++i)
+        tabs.append(tab->property("label").toString());
+    QCOMPARE(tabs, (QStringList{QStringLiteral("General"), QStringLiteral("Members"), QStringLiteral("Bans")}));
+    QCOMPARE(findItemBelow(page(dialog), QStringLiteral("actionRow0"))->property("label").toString(), row);
+    QVERIFY(!findItemBelow(page(dialog), QStringLiteral("actionRow1")));
+    // The General tab shows first.
+    QVERIFY(findItemBelow(page(dialog), QStringLiteral("ServerSettingsGeneralTabContent")));
+}
+
+void TestServerSettingsDialog::everyCloseGoesThroughTheDialog_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("barrier") << QStringLiteral("barrier");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+    QTest::newRow("close button") << QStringLiteral("close button");
+    QTest::newRow("leave") << QStringLiteral("leave");
+    QTest::newRow("delete") << QStringLiteral("delete");
+}
+
+void TestServerSettingsDialog::everyCloseGoesThroughTheDialog()
+{
+    QFETCH(QString, way);
+    show();
+    const bool deleting = way == QLatin1String("delete");
+    const QString serverId = deleting ? m_created : m_joined;
+    if (way == QLatin1String("leave") || deleting) {
+        // Answered as a success without changing the service, so every row runs on the same data.
+        m_fixture.service().faults().failWith(kServersPath + u'/' + serverId + (deleting ? QString() : QStringLiteral("/members/me")),
+                                              200, R"({"message":"ok"})", 1);
+    }
+    ServerSettingsDialogState *dialog = open(serverId);
+    QVERIFY(dialog);
+    QPointer<QObject> route = dialog->route();
+    int asked = 0;
+    bool granted = false;
+    dialog->setCloseGuard(this, [&] {
+        ++asked;
+        return granted;
+    });
+    const auto attempt = [&] {
+        if (way == QLatin1String("barrier"))
+            QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(1270, 700));
+        else if (way == QLatin1String("Escape"))
+            QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        else if (way == QLatin1String("close button"))
+            click(findItemBelow(page(dialog), QStringLiteral("closeButton")));
+        else
+            confirmFooterRow(dialog);
+    };
+
+    attempt();
+    QTRY_COMPARE(asked, 1);
+    QVERIFY(!route->property("closing").toBool());
+
+    if (way == QLatin1String("leave") || deleting)
+        m_fixture.service().faults().failWith(kServersPath + u'/' + serverId + (deleting ? QString() : QStringLiteral("/members/me")),
+                                              200, R"({"message":"ok"})", 1);
+    granted = true;
+    attempt();
+    QTRY_COMPARE(asked, 2);
+    QVERIFY(route);
+    QVERIFY(route->property("closing").toBool());
+    QSignalSpy closed(route, SIGNAL(closed(QVariant)));
+    QVERIFY(closed.wait());
+}
+
+void TestServerSettingsDialog::leaveAsksThenClosesAfterTheService()
+{
+    show();
+    ServerSettingsDialogState *dialog = open(m_joined);
+    QVERIFY(dialog);
+    QPointer<QObject> route = dialog->route();
+    m_fixture.service().faults().hold(kServersPath + u'/' + m_joined + QStringLiteral("/members/me"), 1);
+    click(findItemBelow(page(dialog), QStringLiteral("actionRow0")));
+    QQuickItem *question = findItemBelow(page(dialog), QStringLiteral("question"));
+    QVERIFY(question);
+    QCOMPARE(question->property("text").toString().remove(QRegularExpression(QStringLiteral("<[^>]*>"))),
+             QStringLiteral("Are you sure you want to leave Pixel Garden?"));
+    QQuickItem *yes = findItemBelow(page(dialog), QStringLiteral("confirmButton"));
+    QTRY_VERIFY(yes->isVisible() && yes->opacity() == 1.0);
+    click(yes);
+
+    // Open while the service has not answered.
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    QVERIFY(!route->property("closing").toBool());
+    const qsizetype listsBefore = m_fixture.service().requestLog().count("GET", kServersPath);
+    m_fixture.service().releaseHeldAnswers();
+    QTRY_VERIFY(!route);
+    QCOMPARE(m_fixture.service().requestLog().count("DELETE", kServersPath + u'/' + m_joined + QStringLiteral("/members/me")), 1);
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", kServersPath), listsBefore + 1);
+    QVERIFY(!state()->hasSelectedServer());
+    QCOMPARE(state()->notificationMessage(), QStringLiteral("Left server successfully."));
+
+    // Back in for the other tests.
+    m_fixture.service().state().servers.byId(m_joined)->members.append({m_userId, wire_time::now()});
+}
+
+void TestServerSettingsDialog::failureKeepsTheDialogWithItsText_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("leave") << false;
+    QTest::newRow("delete") << true;
+}
+
+void TestServerSettingsDialog::failureKeepsTheDialogWithItsText()
+{
+    QFETCH(bool, deleting);
+    show();
+    const QString serverId = deleting ? m_created : m_joined;
+    const QString path = kServersPath + u'/' + serverId + (deleting ? QString() : QStringLiteral("/members/me"));
+    ServerSettingsDialogState *dialog = open(serverId);
+    QVERIFY(dialog);
+    QPointer<QObject> route = dialog->route();
+    m_fixture.service().faults().failWith(path, 403, R"({"message":"x"})", 1);
+    confirmFooterRow(dialog);
+    QTRY_COMPARE(m_fixture.service().requestLog().count("DELETE", path), 1);
+    QTRY_COMPARE(dialogBannerShown(dialog), QStringLiteral("x"));
+    QCOMPARE(dialog->notifications()->type(), NotificationType::Error);
+    QTRY_VERIFY(!findItemBelow(page(dialog), QStringLiteral("confirmation"))->property("showing").toBool());
+    QVERIFY(route && !route->property("closing").toBool());
+    // Not under the blur on the dashboard as well.
+    QCOMPARE(state()->notificationMessage(), QString());
+    QCOMPARE(state()->selectedServerIdText(), serverId);
+}
+
+void TestServerSettingsDialog::bannerClearsFiveSecondsAfterTheLastMessage()
+{
+    // The dialog's own timing, without a window whose animations would share the test clock.
+    TestClock clock;
+    ServerSettingsDialogState dialogState(nullptr, nullptr);
+    ServerSettingsDialogState *dialog = &dialogState;
+    BannerNotificationState *banner = dialog->notifications();
+    dialog->showDialogNotification(QStringLiteral("A"), NotificationType::Success);
+    clock.advance(std::chrono::seconds(2));
+    dialog->showDialogNotification(QStringLiteral("B"), NotificationType::Error);
+    clock.advance(std::chrono::milliseconds(4999));
+    QCOMPARE(banner->message(), QStringLiteral("B"));
+    clock.advance(std::chrono::milliseconds(1));
+    QCOMPARE(banner->message(), QString());
+
+    // The same message and type again keeps the card and starts the 5 s over.
+    dialog->showDialogNotification(QStringLiteral("C"), NotificationType::Success);
+    const QString identity = banner->identity();
+    QSignalSpy changed(banner, &BannerNotificationState::messageChanged);
+    clock.advance(std::chrono::seconds(3));
+    dialog->showDialogNotification(QStringLiteral("C"), NotificationType::Success);
+    QCOMPARE(banner->identity(), identity);
+    clock.advance(std::chrono::milliseconds(4999));
+    QCOMPARE(banner->message(), QStringLiteral("C"));
+    clock.advance(std::chrono::milliseconds(1));
+    QCOMPARE(banner->message(), QString());
+}
+
+void TestServerSettingsDialog::reopenedDialogStartsEmpty()
+{
+    show();
+    ServerSettingsDialogState *dialog = open(m_created);
+    QVERIFY(dialog);
+    dialog->showDialogNotification(QStringLiteral("Pending"), NotificationType::Success);
+    QTRY_COMPARE(dialogBannerShown(dialog), QStringLiteral("Pending"));
+    QPointer<QObject> route = dialog->route();
+    QVERIFY(dialog->requestClose());
+    QTRY_VERIFY(!route);
+
+    ServerSettingsDialogState *again = open(m_created);
+    QVERIFY(again);
+    QCOMPARE(again->notifications()->message(), QString());
+    QCOMPARE(dialogBannerShown(again), QString());
+}
+
+QTEST_MAIN(TestServerSettingsDialog)
+#include "tst_server_settings_dialog.moc"
