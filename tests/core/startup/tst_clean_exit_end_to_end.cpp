@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -31,6 +32,11 @@ const QPoint kUploadButton(478, 71);
 // The right sidebar's settings gear of the selected server, 10 px inside its title bar's right end.
 constexpr int kServerSettingsFromRight = 18;
 constexpr int kServerSettingsY = kTitleBarHeight + 28;
+// The Server Settings dialog's Members and Bans tabs in its list of tabs on the left: across
+// from the window's centre, down from the dialog's top. The dialog is centred over the whole
+// window (whose size a row may change), as high as the window less 160, at most 900.
+const QPoint kMembersTabFromDialog(-223, 90);
+const QPoint kBansTabFromDialog(-238, 120);
 // The first card's picture, which opens its item in the maximized view.
 const QPoint kFirstCard(456, 210);
 // A band across the window through the first row of cards' pictures, at any window width.
@@ -78,7 +84,17 @@ QString storedToken()
     return awaitTask(store.read(QStringLiteral("access_token"))).value_or(QString());
 }
 
-enum class Screen { SignIn, DashboardGrid, UserSettings, UploadDialog, MaximizedView, FullScreenPlayer, ServerSettings };
+enum class Screen {
+    SignIn,
+    DashboardGrid,
+    UserSettings,
+    UploadDialog,
+    MaximizedView,
+    FullScreenPlayer,
+    ServerSettings,
+    ServerSettingsMembers,
+    ServerSettingsBans
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -347,8 +363,32 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         }
     } else if (screen == Screen::UploadDialog) {
         clickAt(kUploadButton);
-    } else if (screen == Screen::ServerSettings) {
+    } else if (screen == Screen::ServerSettings || screen == Screen::ServerSettingsMembers || screen == Screen::ServerSettingsBans) {
         clickAt(QPoint(windowSize().width() - kServerSettingsFromRight, kServerSettingsY));
+        if (screen != Screen::ServerSettings) {
+            if (!waitForDialogOver(shown))
+                return false;
+            // The tab fetches its list as it opens.
+            const bool members = screen == Screen::ServerSettingsMembers;
+            const QString listPath = QStringLiteral("/secure/servers/") + m_serverId + (members ? QStringLiteral("/members") : QStringLiteral("/bans"));
+            const QSize size = windowSize();
+            const int dialogTop = (size.height() - std::min(900, size.height() - 160)) / 2;
+            // The click again every few seconds: the dialog may still be on its way in.
+            const QDeadlineTimer opened(60000);
+            while (service.requestLog().count("GET", listPath) == 0 && !opened.hasExpired()) {
+                clickAt(QPoint(size.width() / 2, dialogTop) + (members ? kMembersTabFromDialog : kBansTabFromDialog));
+                const QDeadlineTimer answered(5000);
+                while (service.requestLog().count("GET", listPath) == 0 && !answered.hasExpired())
+                    QTest::qWait(100);
+            }
+            if (service.requestLog().count("GET", listPath) == 0) {
+                qWarning("The %s tab did not fetch its list", members ? "Members" : "Bans");
+                return false;
+            }
+            // Its cards drawn before the close.
+            QTest::qWait(1000);
+            return true;
+        }
     } else if (screen == Screen::MaximizedView || screen == Screen::FullScreenPlayer) {
         // The view fetches its item as it opens.
         const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
@@ -412,6 +452,8 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("maximized view open") << Screen::MaximizedView;
     QTest::newRow("player in full screen") << Screen::FullScreenPlayer;
     QTest::newRow("Server Settings open") << Screen::ServerSettings;
+    QTest::newRow("Server Settings Members tab open") << Screen::ServerSettingsMembers;
+    QTest::newRow("Server Settings Bans tab open") << Screen::ServerSettingsBans;
 }
 
 void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()

@@ -69,6 +69,9 @@ void WindowLifecycleService::saveBounds()
 
 QCoro::Task<void> WindowLifecycleService::saveBoundsNow()
 {
+    // Full screen is left before the next start; what it is left to is what was stored before.
+    if (m_windowManager->isFullScreen())
+        co_return;
     const bool maximized = m_windowManager->isMaximized();
     const bool minimized = m_windowManager->isMinimized();
     // Read the bounds before the first await: the window may change while the store writes.

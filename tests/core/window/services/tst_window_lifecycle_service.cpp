@@ -91,6 +91,32 @@ private slots:
         QTRY_COMPARE((m_clock->advance(500ms), read("window_x")), std::optional<QString>(QString::number(m_window->x()) + ".0"));
     }
 
+    // A full-screen window is not the one to restore: its screen-sized bounds and its cleared
+    // maximized state are left out of the store, which keeps what the window had before.
+    void fullScreenKeepsRestoredBounds()
+    {
+        moveTo(120, 80);
+        m_clock->advance(500ms);
+        QTRY_COMPARE(read("window_x"), std::optional<QString>("120.0"));
+
+        QSignalSpy resized(&WindowManager::instance(), &WindowManager::resized);
+        WindowManager::instance().setFullScreen(true);
+        QTRY_VERIFY(WindowManager::instance().isFullScreen());
+        QTRY_VERIFY(m_window->width() > 1280 || m_window->height() > 720);
+        QTRY_VERIFY(!resized.isEmpty());
+        m_clock->advance(500ms);
+        QVERIFY(!WindowLifecycleService::instance().isSavePending());
+        QCOMPARE(read("window_x"), std::optional<QString>("120.0"));
+        QCOMPARE(read("window_w"), std::optional<QString>("1280.0"));
+        QCOMPARE(read("window_h"), std::optional<QString>("720.0"));
+        QCOMPARE(read("window_maximized"), std::optional<QString>("false"));
+
+        WindowManager::instance().setFullScreen(false);
+        QTRY_VERIFY(!WindowManager::instance().isFullScreen());
+        QTRY_COMPARE(m_window->width(), 1280);
+        QTRY_COMPARE((m_clock->advance(500ms), read("window_w")), std::optional<QString>("1280.0"));
+    }
+
     void closeSoonAfterMoveSavesWhileHiddenThenFlushesThenDestroys()
     {
         moveTo(300, 90);

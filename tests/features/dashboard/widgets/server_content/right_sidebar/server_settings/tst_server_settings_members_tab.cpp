@@ -6,9 +6,9 @@
 #include <chrono>
 #include <memory>
 
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/bans/server_settings_bans_tab_content_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/member_card_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/server_settings_members_tab_content_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/bans_tab/server_settings_bans_tab_content_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
 #include "members_tab_host.h"
 #include "support/test_clock.h"
 

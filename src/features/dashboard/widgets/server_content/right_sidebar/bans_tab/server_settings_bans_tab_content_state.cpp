@@ -1,4 +1,4 @@
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/bans/server_settings_bans_tab_content_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/bans_tab/server_settings_bans_tab_content_state.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -6,7 +6,9 @@
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/member_card_state.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "shared/utils/unhandled_task.h"
 
 Q_LOGGING_CATEGORY(lcBansTab, "corvalen.dashboard.bans")
@@ -63,6 +65,7 @@ QCoro::Task<void> BannedUserCardState::handleUnban()
     QPointer<BannedUserCardState> self(this);
     QPointer<ServerSettingsBansTabContentState> tab = m_tab;
     QPointer<SelectedServerState> server = m_tab->server();
+    QPointer<ServerSettingsDialogState> dialog = m_tab->dialog();
     setUnbanning(true);
 
     std::optional<QString> message;
@@ -73,12 +76,14 @@ QCoro::Task<void> BannedUserCardState::handleUnban()
         failure = MemberCardState::failureText(std::current_exception());
     }
     if (message && tab) {
-        emit tab->notify(*message, NotificationType::Success);
+        tab->report(*message, NotificationType::Success);
         co_await tab->reloadAfterUnban();
+    } else if (message && dialog) {
+        dialog->refresh();
     } else if (message && server) {
         UnhandledTask::start(server->fetchSelectedServerData(false));
     } else if (failure && tab) {
-        emit tab->notify(*failure, NotificationType::Error);
+        tab->report(*failure, NotificationType::Error);
     }
     if (self)
         setUnbanning(false);
@@ -97,6 +102,25 @@ void ServerSettingsBansTabContentState::setServer(SelectedServerState *server)
     emit serverChanged();
 }
 
+ServerSettingsDialogState *ServerSettingsBansTabContentState::dialog() const { return m_dialog; }
+
+void ServerSettingsBansTabContentState::setDialog(ServerSettingsDialogState *dialog)
+{
+    if (m_dialog == dialog)
+        return;
+    m_dialog = dialog;
+    if (dialog && dialog->server())
+        m_server = dialog->server();
+    emit serverChanged();
+}
+
+void ServerSettingsBansTabContentState::report(const QString &message, NotificationType::Value type)
+{
+    if (m_dialog)
+        m_dialog->showDialogNotification(message, type);
+    emit notify(message, type);
+}
+
 void ServerSettingsBansTabContentState::componentComplete()
 {
     if (m_started)
@@ -105,6 +129,11 @@ void ServerSettingsBansTabContentState::componentComplete()
     if (m_server) {
         m_serverId = m_server->serverId();
         m_requests = m_server->requests();
+    }
+    if (m_dialog) {
+        m_serverId = m_dialog->serverId();
+        if (auto requests = m_dialog->requests())
+            m_requests = std::move(requests);
     }
     UnhandledTask::start(fetchBans());
 }
@@ -145,9 +174,13 @@ QCoro::Task<void> ServerSettingsBansTabContentState::fetchBans()
 
 QCoro::Task<void> ServerSettingsBansTabContentState::reloadAfterUnban()
 {
+    QPointer<ServerSettingsDialogState> dialog = m_dialog;
     QPointer<SelectedServerState> server = m_server;
     co_await fetchBans();
-    if (server)
+    // Runs even when the tab has gone meanwhile.
+    if (dialog)
+        dialog->refresh();
+    else if (server)
         UnhandledTask::start(server->fetchSelectedServerData(false));
 }
 

@@ -1,4 +1,4 @@
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/server_settings_members_tab_content_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,7 +10,9 @@
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/member_card_state.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings/utils/server_settings_texts.h"
 #include "shared/services/http/http_error.h"
 #include "shared/utils/profile_picture_urls.h"
@@ -53,6 +55,25 @@ void ServerSettingsMembersTabContentState::setServer(SelectedServerState *server
     emit serverChanged();
 }
 
+ServerSettingsDialogState *ServerSettingsMembersTabContentState::dialog() const { return m_dialog; }
+
+void ServerSettingsMembersTabContentState::setDialog(ServerSettingsDialogState *dialog)
+{
+    if (m_dialog == dialog)
+        return;
+    m_dialog = dialog;
+    if (dialog && dialog->server())
+        m_server = dialog->server();
+    emit serverChanged();
+}
+
+void ServerSettingsMembersTabContentState::report(const QString &message, NotificationType::Value type)
+{
+    if (m_dialog)
+        m_dialog->showDialogNotification(message, type);
+    emit notify(message, type);
+}
+
 void ServerSettingsMembersTabContentState::setOwnAvatarUrl(const QString &url)
 {
     if (m_ownAvatarUrl == url)
@@ -72,8 +93,15 @@ void ServerSettingsMembersTabContentState::componentComplete()
         m_creatorId = m_server->creatorId();
         m_currentUserId = m_server->currentUserId().isEmpty() ? std::nullopt : std::optional<QString>(m_server->currentUserId());
         m_requests = m_server->requests();
-        emit serverChanged();
     }
+    if (m_dialog) {
+        m_serverId = m_dialog->serverId();
+        m_creatorId = m_dialog->creatorId();
+        m_currentUserId = m_dialog->currentUserId().isEmpty() ? std::nullopt : std::optional<QString>(m_dialog->currentUserId());
+        if (auto requests = m_dialog->requests())
+            m_requests = std::move(requests);
+    }
+    emit serverChanged();
     UnhandledTask::start(fetchInviteCode());
     UnhandledTask::start(fetchMembersCount());
 }
@@ -214,7 +242,7 @@ QCoro::Task<void> ServerSettingsMembersTabContentState::regenerateInviteCode()
         m_regenerating = false;
         setInvite(reply.data.data, reply.clockSkew);
         startCountdownTimer();
-        emit notify(reply.data.message, NotificationType::Success);
+        report(reply.data.message, NotificationType::Success);
         co_return;
     } catch (const HttpError &error) {
         failure = error.replyMessage().value_or(QStringLiteral("Failed to regenerate invite code."));
@@ -226,7 +254,7 @@ QCoro::Task<void> ServerSettingsMembersTabContentState::regenerateInviteCode()
     m_regenerating = false;
     emit inviteChanged();
     emit cooldownChanged();
-    emit notify(*failure, NotificationType::Error);
+    report(*failure, NotificationType::Error);
 }
 
 // --- members ---
@@ -275,9 +303,13 @@ QCoro::Task<void> ServerSettingsMembersTabContentState::fetchMembersCount()
 QCoro::Task<void> ServerSettingsMembersTabContentState::reloadAfterAction()
 {
     QPointer<ServerSettingsMembersTabContentState> self(this);
+    QPointer<ServerSettingsDialogState> dialog = m_dialog;
     QPointer<SelectedServerState> server = m_server;
     co_await fetchMembersCount();
-    if (server)
+    // Runs even when the tab has gone meanwhile.
+    if (dialog)
+        dialog->refresh();
+    else if (server)
         UnhandledTask::start(server->fetchSelectedServerData(false));
 }
 
@@ -294,19 +326,11 @@ MemberCardState *ServerSettingsMembersTabContentState::cardState(const QString &
     return card;
 }
 
-QString ServerSettingsMembersTabContentState::avatarUrl(const QString &memberId) const
+QString ServerSettingsMembersTabContentState::avatarUrl(const QString &memberId, const QString &thumbnailKey) const
 {
-    const ServerMember *member = m_members->find(memberId);
-    if (!member)
-        return {};
     const std::optional<QString> own = m_ownAvatarUrl.isEmpty() ? std::nullopt : std::optional<QString>(m_ownAvatarUrl);
-    return memberProfilePictureUrl(m_currentUserId, own, memberId, member->profilePictureThumbnailS3Key).value_or(QString());
-}
-
-QString ServerSettingsMembersTabContentState::joinDateText(const QString &memberId) const
-{
-    const ServerMember *member = m_members->find(memberId);
-    return member ? formatJoinDate(member->joinDate.toQDateTime()) : QString();
+    const std::optional<QString> key = thumbnailKey.isEmpty() ? std::nullopt : std::optional<QString>(thumbnailKey);
+    return memberProfilePictureUrl(m_currentUserId, own, memberId, key).value_or(QString());
 }
 
 QString ServerSettingsMembersTabContentState::formatJoinDate(const QDateTime &date)

@@ -13,11 +13,12 @@
 
 #include <qcorotask.h>
 
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/bans/banned_user_list_model.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/bans_tab/banned_user_list_model.h"
 #include "shared/widgets/notification_type.h"
 
 class SelectedServerState;
 class ServerSettingsBansTabContentState;
+class ServerSettingsDialogState;
 struct DashboardRequests;
 
 // One banned user's card: the unbanning flag (its lock), the confirmation and the request.
@@ -52,12 +53,17 @@ private:
 };
 
 // The Bans tab of Server Settings: the ban list, loaded each time the tab is built and after
-// each unban, in the reply's order. Results go to the dialog's banner through `notify`.
+// each unban, in the reply's order. The dialog (or, without one, the selected server's state)
+// gives the server and the request objects; results go to the dialog's banner and out through
+// `notify`.
 class ServerSettingsBansTabContentState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    Q_MOC_INCLUDE("features/dashboard/screens/dashboard_screen_state.h")
+    Q_MOC_INCLUDE("features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h")
+    Q_PROPERTY(ServerSettingsDialogState *dialog READ dialog WRITE setDialog NOTIFY serverChanged)
     Q_PROPERTY(SelectedServerState *server READ server WRITE setServer NOTIFY serverChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(BannedUserListModel *bannedUsers READ bannedUsers CONSTANT)
@@ -67,8 +73,11 @@ class ServerSettingsBansTabContentState : public QObject, public QQmlParserStatu
 public:
     explicit ServerSettingsBansTabContentState(QObject *parent = nullptr);
 
+    ServerSettingsDialogState *dialog() const;
+    void setDialog(ServerSettingsDialogState *dialog);
     SelectedServerState *server() const { return m_server; }
     void setServer(SelectedServerState *server);
+    void report(const QString &message, NotificationType::Value type);
     QString serverId() const { return m_serverId; }
     std::shared_ptr<const DashboardRequests> requests() const { return m_requests; }
     bool loading() const { return m_loading; }
@@ -95,6 +104,7 @@ signals:
 private:
     void setLoading(bool loading);
 
+    QPointer<ServerSettingsDialogState> m_dialog;
     QPointer<SelectedServerState> m_server;
     std::shared_ptr<const DashboardRequests> m_requests;
     QString m_serverId;

@@ -22,18 +22,22 @@
 
 class MemberCardState;
 class SelectedServerState;
+class ServerSettingsDialogState;
 struct DashboardRequests;
 
 // The Members tab of Server Settings: the invite code (fetched once, blurred until revealed,
 // copied, regenerated at most once per 900 s on the service's clock) and the member list
-// (admins first, then by join date) whose cards promote, demote, kick and ban. The selected
-// server's state gives the server, the user and the request objects when the tab is built;
-// results go to the dialog's banner through `notify`.
+// (admins first, then by join date) whose cards promote, demote, kick and ban. The dialog (or,
+// without one, the selected server's state) gives the server, the user and the request objects
+// when the tab is built; results go to the dialog's banner and out through `notify`.
 class ServerSettingsMembersTabContentState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    Q_MOC_INCLUDE("features/dashboard/screens/dashboard_screen_state.h")
+    Q_MOC_INCLUDE("features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h")
+    Q_PROPERTY(ServerSettingsDialogState *dialog READ dialog WRITE setDialog NOTIFY serverChanged)
     Q_PROPERTY(SelectedServerState *server READ server WRITE setServer NOTIFY serverChanged)
     // The signed-in user's own picture (a URL or a local file), shown on their own card.
     Q_PROPERTY(QString ownAvatarUrl READ ownAvatarUrl WRITE setOwnAvatarUrl NOTIFY ownAvatarUrlChanged)
@@ -67,8 +71,12 @@ public:
     explicit ServerSettingsMembersTabContentState(QObject *parent = nullptr);
     ~ServerSettingsMembersTabContentState() override;
 
+    ServerSettingsDialogState *dialog() const;
+    void setDialog(ServerSettingsDialogState *dialog);
     SelectedServerState *server() const { return m_server; }
     void setServer(SelectedServerState *server);
+    // The report of an action: the dialog's banner and `notify`.
+    void report(const QString &message, NotificationType::Value type);
     QString ownAvatarUrl() const { return m_ownAvatarUrl; }
     void setOwnAvatarUrl(const QString &url);
     QString creatorId() const { return m_creatorId; }
@@ -99,11 +107,11 @@ public:
     // The card state of a member, made on first use and kept while the tab lives, so a card's
     // running action survives its delegate scrolling away. Null for an id not listed.
     Q_INVOKABLE MemberCardState *cardState(const QString &memberId);
-    // The picture a member's card shows: the user's own for their card, else the thumbnail's URL.
-    Q_INVOKABLE QString avatarUrl(const QString &memberId) const;
-    // "Member since March 5, 2024 at 3:07 PM"; "" for an id not listed.
-    Q_INVOKABLE QString joinDateText(const QString &memberId) const;
-    static QString formatJoinDate(const QDateTime &date);
+    // The picture a member's card shows: the user's own for their card, else the thumbnail's
+    // URL ("" for none).
+    Q_INVOKABLE QString avatarUrl(const QString &memberId, const QString &thumbnailKey) const;
+    // "Member since March 5, 2024 at 3:07 PM", in local time.
+    Q_INVOKABLE static QString formatJoinDate(const QDateTime &date);
 
     Q_INVOKABLE void toggleRevealed();
     // Only with a code: the clipboard takes it, the "Copied" bubble shows, copied is set for 2 s.
@@ -143,6 +151,7 @@ private:
     void setInviteLoading(bool loading);
     void setMembersLoading(bool loading);
 
+    QPointer<ServerSettingsDialogState> m_dialog;
     QPointer<SelectedServerState> m_server;
     std::shared_ptr<const DashboardRequests> m_requests;
     QString m_serverId;

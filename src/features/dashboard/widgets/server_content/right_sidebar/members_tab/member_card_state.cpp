@@ -1,9 +1,11 @@
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/member_card_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 
 #include "features/dashboard/screens/dashboard_requests.h"
 #include "features/dashboard/screens/selected_server_state.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/members/server_settings_members_tab_content_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
 #include "shared/services/http/http_error.h"
 #include "shared/utils/unhandled_task.h"
 
@@ -85,6 +87,7 @@ QCoro::Task<void> MemberCardState::handleAction(Action action)
     QPointer<MemberCardState> self(this);
     QPointer<ServerSettingsMembersTabContentState> tab = m_tab;
     QPointer<SelectedServerState> server = m_tab->server();
+    QPointer<ServerSettingsDialogState> dialog = m_tab->dialog();
     setRunning(action);
 
     std::optional<QString> message;
@@ -102,13 +105,15 @@ QCoro::Task<void> MemberCardState::handleAction(Action action)
         failure = failureText(std::current_exception());
     }
     if (message && tab) {
-        emit tab->notify(*message, NotificationType::Success);
+        tab->report(*message, NotificationType::Success);
         co_await tab->reloadAfterAction();
-    } else if (message && server) {
+    } else if (message && dialog) {
         // The tab is gone, the dashboard still follows.
+        dialog->refresh();
+    } else if (message && server) {
         UnhandledTask::start(server->fetchSelectedServerData(false));
     } else if (failure && tab) {
-        emit tab->notify(*failure, NotificationType::Error);
+        tab->report(*failure, NotificationType::Error);
     }
     if (self)
         setRunning(None);

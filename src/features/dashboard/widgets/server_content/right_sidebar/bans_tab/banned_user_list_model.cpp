@@ -1,4 +1,4 @@
-#include "features/dashboard/widgets/server_content/right_sidebar/server_settings/bans/banned_user_list_model.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/bans_tab/banned_user_list_model.h"
 
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings/utils/server_settings_texts.h"
 #include "shared/utils/changed_rows.h"
