@@ -108,12 +108,14 @@ void BoundLoader::itemRemoved(int, QQuickItem *item)
         disconnect(connection);
     m_itemConnections.clear();
     // The delegate model stops the item's own bindings, not those of the contexts below it,
-    // which a Loader's unloading stops too: the loaders inside unload now, so that nothing they
-    // made reads what goes away with this item before the deferred delete.
+    // which a Loader's unloading stops too: the loaders and views inside let go of what they
+    // made now, so that none of it reads what goes away with this item before the deferred delete.
     const QList<QObject *> inside = item->findChildren<QObject *>();
     for (QObject *object : inside) {
         if (object->inherits("QQuickLoader") || qobject_cast<BoundLoader *>(object))
             object->setProperty("active", false);
+        else if (object->inherits("QQuickItemView") || object->inherits("QQuickRepeater"))
+            object->setProperty("model", QVariant());
     }
     // The delegate model deletes it later; it is no longer ours to find or to delete.
     item->setParent(nullptr);

@@ -15,10 +15,11 @@ Item {
     required property var profilePictureThumbnailS3Key
     required property date joinDate
     property string assetsCookieHeader
-    readonly property MemberCardState cardState: card.tabState.cardState(card.memberId)
+    // The tab's state may go before the list's cards when the dialog closes.
+    readonly property MemberCardState cardState: card.tabState ? card.tabState.cardState(card.memberId) : null
     readonly property bool isCurrentUser: card.cardState ? card.cardState.isCurrentUser : false
     readonly property bool busy: card.cardState ? card.cardState.busy : false
-    readonly property bool isCreator: card.memberId === card.tabState.creatorId
+    readonly property bool isCreator: card.tabState ? card.memberId === card.tabState.creatorId : false
     property CardOptionsMenu optionsMenu: null
 
     objectName: "memberCard"
@@ -83,7 +84,7 @@ Item {
         y: 10
         size: 36
         radius: 5
-        source: card.tabState.avatarUrl(card.memberId, card.profilePictureThumbnailS3Key ?? "")
+        source: card.tabState ? card.tabState.avatarUrl(card.memberId, card.profilePictureThumbnailS3Key ?? "") : ""
         cookieHeader: card.assetsCookieHeader
     }
 
@@ -213,7 +214,7 @@ Item {
             x: 6.67
             anchors.bottom: parent.bottom
             width: parent.width - 6.67
-            text: card.tabState.formatJoinDate(card.joinDate)
+            text: card.tabState ? card.tabState.formatJoinDate(card.joinDate) : ""
             color: AppTheme.secondary
             font.pixelSize: 10
         }
