@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QQuickItem>
@@ -13,6 +14,9 @@
 #include "features/dashboard/services/seen_media/file_seen_media_storage.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/general_tab/server_accent_colour_menu_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/general_tab/server_settings_general_tab_content_state.h"
+#include "shared/widgets/eyedropper/eyedropper_overlay.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
 #include "shared/services/early_key_dispatcher.h"
@@ -32,13 +36,16 @@ const QString kServersPath = QStringLiteral("/secure/servers");
 const char *const kScreen = R"(WindowContentScaleScope {
     width: 1280; height: 720
     factor: 1
-    DashboardScreen { id: screen; anchors.fill: parent }
-    OverlayHost {
-        id: overlays
-        objectName: "overlayHost"
+    AppRepaintBoundary {
         anchors.fill: parent
-        backdrop: screen
-        Component.onCompleted: AppFrame.overlayHost = overlays
+        DashboardScreen { id: screen; anchors.fill: parent }
+        OverlayHost {
+            id: overlays
+            objectName: "overlayHost"
+            anchors.fill: parent
+            backdrop: screen
+            Component.onCompleted: AppFrame.overlayHost = overlays
+        }
     }
 })";
 
@@ -65,6 +72,12 @@ private slots:
     void failureKeepsTheDialogWithItsText_data();
     void failureKeepsTheDialogWithItsText();
     void reopenedDialogStartsEmpty();
+    void generalTabTakesTheLoadedNameAndColour();
+    void nameSavesOnlyAValidNewName();
+    void accentSaveByAnswer_data();
+    void accentSaveByAnswer();
+    void escapeClosesTheMenuThenTheDialog();
+    void eyedropperHoldsTheDialogOpen();
 
 private:
     void show();
@@ -75,6 +88,10 @@ private:
     void click(QQuickItem *item);
     void confirmFooterRow(ServerSettingsDialogState *dialog);
     QString dialogBannerShown(ServerSettingsDialogState *dialog) const;
+    ServerSettingsGeneralTabContentState *generalTab(ServerSettingsDialogState *dialog) const;
+    // Opens the accent menu and waits until it has faded in; its picker, or null.
+    ServerAccentColourMenuState *openAccentMenu(ServerSettingsDialogState *dialog);
+    void typeIntoField(QQuickItem *field, const QString &text);
 
     ServiceFixture m_fixture;
     std::unique_ptr<QQuickView> m_view;
@@ -183,7 +200,8 @@ void TestServerSettingsDialog::opensWithItsTabsAndTheRowForTheUser()
     state()->serverNameController()->setText(QStringLiteral("typed, never saved"));
     ServerSettingsDialogState *dialog = open(creator ? m_created : m_joined);
     QVERIFY(dialog);
-    QCOMPARE(state()->serverNameController()->text(), QString());
+    // Cleared, then filled by the General tab with the name it loaded.
+    QTRY_COMPARE(state()->serverNameController()->text(), creator ? QStringLiteral("Film Club") : QStringLiteral("Pixel Garden"));
     QCOMPARE(dialog->route()->property("barrierLabel").toString(), QStringLiteral("Dismiss"));
     QVERIFY(dialog->route()->property("barrierDismissible").toBool());
 
@@ -217,13 +235,15 @@ void TestServerSettingsDialog::everyCloseGoesThroughTheDialog()
     show();
     const bool deleting = way == QLatin1String("delete");
     const QString serverId = deleting ? m_created : m_joined;
+    ServerSettingsDialogState *dialog = open(serverId);
+    QVERIFY(dialog);
+    // The General tab's load has used the server's path before the fault below is set.
+    QTRY_VERIFY(!generalTab(dialog)->isLoadingServerInfo());
     if (way == QLatin1String("leave") || deleting) {
         // Answered as a success without changing the service, so every row runs on the same data.
         m_fixture.service().faults().failWith(kServersPath + u'/' + serverId + (deleting ? QString() : QStringLiteral("/members/me")),
                                               200, R"({"message":"ok"})", 1);
     }
-    ServerSettingsDialogState *dialog = open(serverId);
-    QVERIFY(dialog);
     QPointer<QObject> route = dialog->route();
     int asked = 0;
     bool granted = false;
@@ -250,12 +270,12 @@ void TestServerSettingsDialog::everyCloseGoesThroughTheDialog()
         m_fixture.service().faults().failWith(kServersPath + u'/' + serverId + (deleting ? QString() : QStringLiteral("/members/me")),
                                               200, R"({"message":"ok"})", 1);
     granted = true;
+    QSignalSpy closed(route, SIGNAL(closed(QVariant)));
     attempt();
     QTRY_COMPARE(asked, 2);
-    QVERIFY(route);
-    QVERIFY(route->property("closing").toBool());
-    QSignalSpy closed(route, SIGNAL(closed(QVariant)));
-    QVERIFY(closed.wait());
+    // Closed through the route's fade, which may already have ended.
+    QTRY_COMPARE(closed.size(), 1);
+    QTRY_VERIFY(!route);
 }
 
 void TestServerSettingsDialog::leaveAsksThenClosesAfterTheService()
@@ -304,6 +324,7 @@ void TestServerSettingsDialog::failureKeepsTheDialogWithItsText()
     const QString path = kServersPath + u'/' + serverId + (deleting ? QString() : QStringLiteral("/members/me"));
     ServerSettingsDialogState *dialog = open(serverId);
     QVERIFY(dialog);
+    QTRY_VERIFY(!generalTab(dialog)->isLoadingServerInfo());
     QPointer<QObject> route = dialog->route();
     m_fixture.service().faults().failWith(path, 403, R"({"message":"x"})", 1);
     confirmFooterRow(dialog);
@@ -360,6 +381,210 @@ void TestServerSettingsDialog::reopenedDialogStartsEmpty()
     QVERIFY(again);
     QCOMPARE(again->notifications()->message(), QString());
     QCOMPARE(dialogBannerShown(again), QString());
+}
+
+ServerSettingsGeneralTabContentState *TestServerSettingsDialog::generalTab(ServerSettingsDialogState *dialog) const
+{
+    QQuickItem *tab = findItemBelow(page(dialog), QStringLiteral("ServerSettingsGeneralTabContent"));
+    return tab ? tab->property("tabState").value<ServerSettingsGeneralTabContentState *>() : nullptr;
+}
+
+ServerAccentColourMenuState *TestServerSettingsDialog::openAccentMenu(ServerSettingsDialogState *dialog)
+{
+    ServerSettingsGeneralTabContentState *tab = generalTab(dialog);
+    if (!tab || !QTest::qWaitFor([tab] { return !tab->isLoadingServerInfo(); }))
+        return nullptr;
+    click(findItemBelow(page(dialog), QStringLiteral("accentSwatch")));
+    QQuickItem *entry = find(QStringLiteral("accentColourMenuEntry"));
+    if (!entry || !QTest::qWaitFor([this] { return findItemBelow(find(QStringLiteral("accentColourMenuEntry")), QStringLiteral("accentMenuFrame"))->opacity() == 1.0; }))
+        return nullptr;
+    return findItemBelow(entry, QStringLiteral("serverAccentColourMenu"))->property("pickerState").value<ServerAccentColourMenuState *>();
+}
+
+void TestServerSettingsDialog::typeIntoField(QQuickItem *field, const QString &text)
+{
+    field->forceActiveFocus();
+    QMetaObject::invokeMethod(field, "selectAll");
+    QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+    for (const QChar c : text)
+        QTest::keyClick(m_view.get(), c.toLatin1());
+}
+
+void TestServerSettingsDialog::generalTabTakesTheLoadedNameAndColour()
+{
+    show();
+    const QString path = kServersPath + u'/' + m_created;
+    m_fixture.service().faults().hold(path, 1);
+    ServerSettingsDialogState *dialog = open(m_created);
+    QVERIFY(dialog);
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    ServerSettingsGeneralTabContentState *tab = generalTab(dialog);
+    QVERIFY(tab->isLoadingServerInfo());
+    m_fixture.service().releaseHeldAnswers();
+    m_fixture.service().faults().failWith(path, 200, R"({"data":{"server_name":"Renamed","accent_colour":"#112233"}})", 1);
+    // A second tab load answers with the fault: reopen to take it.
+    QPointer<QObject> route = dialog->route();
+    QVERIFY(dialog->requestClose());
+    QTRY_VERIFY(!route);
+    m_fixture.service().requestLog().clear();
+    dialog = open(m_created);
+    QVERIFY(dialog);
+    tab = generalTab(dialog);
+    QTRY_VERIFY(!tab->isLoadingServerInfo());
+    QCOMPARE(state()->serverNameController()->text(), QStringLiteral("Renamed"));
+    QCOMPARE(tab->displayedAccentColour(), QStringLiteral("#112233"));
+    QCOMPARE(state()->selectedServer()->accentColour(), QStringLiteral("#112233"));
+    QCOMPARE(state()->selectedServer()->serverName(), QStringLiteral("Renamed"));
+    QCOMPARE(m_fixture.service().requestLog().count("PUT", path), 0);
+
+    // A failed load keeps the dashboard's.
+    route = dialog->route();
+    QVERIFY(dialog->requestClose());
+    QTRY_VERIFY(!route);
+    m_fixture.service().faults().failWith(path, 500, R"({"message":"down"})", 1);
+    dialog = open(m_created);
+    tab = generalTab(dialog);
+    QTRY_VERIFY(!tab->isLoadingServerInfo());
+    QCOMPARE(tab->displayedAccentColour(), QStringLiteral("#112233"));
+    QCOMPARE(state()->serverNameController()->text(), QStringLiteral("Renamed"));
+}
+
+void TestServerSettingsDialog::nameSavesOnlyAValidNewName()
+{
+    show();
+    ServerSettingsDialogState *dialog = open(m_created);
+    QVERIFY(dialog);
+    ServerSettingsGeneralTabContentState *tab = generalTab(dialog);
+    QTRY_VERIFY(!tab->isLoadingServerInfo());
+    QQuickItem *field = findItemBelow(findItemBelow(page(dialog), QStringLiteral("serverNameField")), QStringLiteral("field"));
+    const QString saved = state()->serverNameController()->text();
+    typeIntoField(field, QStringLiteral("abc"));
+    QVERIFY(!tab->canSaveName());
+    typeIntoField(field, saved);
+    QVERIFY(!tab->canSaveName());
+    typeIntoField(field, QString(49, u'n'));
+    QCOMPARE(state()->serverNameController()->text().size(), 48);
+    typeIntoField(field, QStringLiteral("New Name"));
+    QVERIFY(tab->canSaveName());
+    const QString path = kServersPath + u'/' + m_created;
+    const qsizetype lists = m_fixture.service().requestLog().count("GET", kServersPath);
+    QQuickItem *save = findItemBelow(page(dialog), QStringLiteral("saveNameButton"));
+    QVERIFY(save->property("active").toBool());
+    click(save);
+    QVERIFY(tab->isSavingName());
+    QTRY_COMPARE(m_fixture.service().requestLog().count("PUT", path), 1);
+    for (const LoggedRequest &request : m_fixture.service().requestLog().entries()) {
+        if (request.method == "PUT" && request.path == path)
+            QCOMPARE(request.body, QByteArray(R"({"server_name":"New Name"})"));
+    }
+    QTRY_COMPARE(dialog->notifications()->message(), QStringLiteral("Server name updated successfully."));
+    QTRY_COMPARE(dialogBannerShown(dialog), QStringLiteral("Server name updated successfully."));
+    QCOMPARE(dialog->notifications()->type(), NotificationType::Success);
+    QVERIFY(!tab->canSaveName());
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", kServersPath), lists + 1);
+    // Back to the name the other tests expect.
+    m_fixture.service().state().servers.byId(m_created)->name = QStringLiteral("Film Club");
+}
+
+void TestServerSettingsDialog::accentSaveByAnswer_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("200") << 200 << QByteArray(R"({"message":"Accent updated"})") << QStringLiteral("Accent updated") << true;
+    QTest::newRow("201 is not a save") << 201 << QByteArray(R"({"message":"Accent updated"})") << QStringLiteral("Accent updated") << false;
+    QTest::newRow("500 with a text body") << 500 << QByteArray("oops") << QStringLiteral("Something went wrong. Please try again.") << false;
+    QTest::newRow("403 with a message") << 403 << QByteArray(R"({"message":"Only admins can do this."})")
+                                        << QStringLiteral("Only admins can do this.") << false;
+}
+
+void TestServerSettingsDialog::accentSaveByAnswer()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shown);
+    QFETCH(bool, saved);
+    show();
+    ServerSettingsDialogState *dialog = open(m_created);
+    QVERIFY(dialog);
+    ServerAccentColourMenuState *picker = openAccentMenu(dialog);
+    QVERIFY(picker);
+    ServerSettingsGeneralTabContentState *tab = generalTab(dialog);
+    const QString before = state()->selectedServer()->accentColour();
+    picker->onHexChanged(QStringLiteral("00ff00"));
+    QCOMPARE(tab->displayedAccentColour(), QStringLiteral("#00FF00"));
+    const QString path = kServersPath + u'/' + m_created + QStringLiteral("/accent");
+    m_fixture.service().faults().failWith(path, status, body, 1);
+    picker->pressSave();
+    QTRY_COMPARE(m_fixture.service().requestLog().count("PUT", path), 1);
+    for (const LoggedRequest &request : m_fixture.service().requestLog().entries()) {
+        if (request.method == "PUT" && request.path == path)
+            QCOMPARE(request.body, QByteArray(R"({"accent_colour":"#00FF00"})"));
+    }
+    QTRY_COMPARE(dialogBannerShown(dialog), shown);
+    QCOMPARE(dialog->notifications()->type(), saved ? NotificationType::Success : NotificationType::Error);
+    QTRY_VERIFY(!tab->isSavingAccentColour());
+    QCOMPARE(tab->isClosingAccentMenu(), saved);
+    QTRY_COMPARE(tab->accentMenuOpen(), !saved);
+    QCOMPARE(tab->displayedAccentColour(), QStringLiteral("#00FF00"));
+    QCOMPARE(state()->selectedServer()->accentColour(), saved ? QStringLiteral("#00FF00") : before);
+    QTRY_VERIFY(saved ? !find(QStringLiteral("accentColourMenuEntry")) : find(QStringLiteral("accentColourMenuEntry")) != nullptr);
+}
+
+void TestServerSettingsDialog::escapeClosesTheMenuThenTheDialog()
+{
+    show();
+    ServerSettingsDialogState *dialog = open(m_created);
+    QVERIFY(dialog);
+    QPointer<QObject> route = dialog->route();
+    ServerAccentColourMenuState *picker = openAccentMenu(dialog);
+    QVERIFY(picker);
+    ServerSettingsGeneralTabContentState *tab = generalTab(dialog);
+    const QString saved = tab->currentAccentColour();
+    picker->onHexChanged(QStringLiteral("123456"));
+    QCOMPARE(tab->displayedAccentColour(), QStringLiteral("#123456"));
+    // For a look at it.
+    m_view->grabWindow().save(QDir::temp().filePath(QStringLiteral("h40-accent-menu.png")));
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QVERIFY(tab->isClosingAccentMenu());
+    QCOMPARE(tab->displayedAccentColour(), saved);
+    QVERIFY(tab->animateAccentSwatch());
+    QTRY_VERIFY(!tab->accentMenuOpen());
+    QVERIFY(!route->property("closing").toBool());
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!route);
+}
+
+void TestServerSettingsDialog::eyedropperHoldsTheDialogOpen()
+{
+    show();
+    ServerSettingsDialogState *dialog = open(m_created);
+    QVERIFY(dialog);
+    QPointer<QObject> route = dialog->route();
+    QVERIFY(openAccentMenu(dialog));
+    ServerSettingsGeneralTabContentState *tab = generalTab(dialog);
+    QQuickItem *button = findItemBelow(find(QStringLiteral("accentColourMenuEntry")), QStringLiteral("eyedropperButton"));
+    const QPoint on = button->mapToScene(QPointF(15, 15)).toPoint();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, on);
+    QTRY_VERIFY(EyedropperOverlay::isActive());
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, on);
+    // The close button and the route's own close path are refused and leave the menu open.
+    QVERIFY(!dialog->requestClose());
+    QVERIFY(tab->accentMenuOpen());
+    QVERIFY(!tab->isClosingAccentMenu());
+    // Escape ends the eyedropper only.
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!EyedropperOverlay::isActive());
+    QVERIFY(tab->accentMenuOpen());
+    QVERIFY(!tab->isClosingAccentMenu());
+    QVERIFY(route && !route->property("closing").toBool());
+    // Without it, a close request closes the menu first and the dialog on the next.
+    QVERIFY(!dialog->requestClose());
+    QVERIFY(tab->isClosingAccentMenu());
+    QTRY_VERIFY(!tab->accentMenuOpen());
+    QVERIFY(dialog->requestClose());
+    QTRY_VERIFY(!route);
 }
 
 QTEST_MAIN(TestServerSettingsDialog)
