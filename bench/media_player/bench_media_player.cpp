@@ -251,8 +251,14 @@ int main(int argc, char **argv)
     const QSize videoSize = videoItem ? videoItem->size().toSize() : QSize(900, 506);
 
     // CPU: the same span as the engine's run, from the open to kCpuSeconds of playback.
+    int framesSwapped = 0;
+    const auto frameCount = QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] { ++framesSwapped; });
+    QElapsedTimer cpuSpan;
+    cpuSpan.start();
     waitFor([&] { return player->player()->position() >= kCpuSeconds * 1'000'000LL; }, 60000);
     const double cpuPerSecond = (cpuSeconds(RUSAGE_SELF) - cpuAtOpen) / kCpuSeconds;
+    QObject::disconnect(frameCount);
+    const double framesPerSecond = framesSwapped / (cpuSpan.nsecsElapsed() / 1e9);
 
     // Memory: the clip plays on, started again at each end; resident size at minute 1 and at the last.
     QObject::connect(player->player(), &MediaPlayer::completedChanged, player, [player](bool completed) {
@@ -281,6 +287,7 @@ int main(int argc, char **argv)
                 firstFrameMs / engine.firstFrameMs);
     std::printf("cpu: %.3f s per second of playback, mpv %.3f s, ratio %.2f (goal <= 1.5)\n", cpuPerSecond, engine.cpuPerSecond,
                 cpuPerSecond / engine.cpuPerSecond);
+    std::printf("frames: %.1f window frames per second while the clip played (the clip has 30)\n", framesPerSecond);
     std::printf("memory growth: resident %.1f MiB at minute 1, %.1f MiB at minute %d, %.2f %% ratio %.3f (goal < 0.05)\n",
                 atMinuteOne / 1048576.0, atEnd / 1048576.0, minutes, growth, growth / 100);
     return 0;

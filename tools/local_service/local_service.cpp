@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QSslServer>
@@ -219,7 +221,8 @@ void LocalService::respond(const std::shared_ptr<ServiceRequest> &request, Reply
     std::optional<ServiceReply> early;
     if (fault.answerOnArrival && !fault.answer)
         early = answerer();
-    auto finish = [this, sink, answerer, answer = fault.answer, early]() {
+    const qint64 cut = fault.cutAfterBytes;
+    auto finish = [this, sink, answerer, answer = fault.answer, early, cut]() {
         if (!sink.alive())
             return;
         if (answer && answer->action == FaultRule::Action::Raw) {
@@ -242,7 +245,9 @@ void LocalService::respond(const std::shared_ptr<ServiceRequest> &request, Reply
             sink.send(reply);
             return;
         }
-        sink.send(answerer());
+        ServiceReply reply = answerer();
+        reply.cutAfter = cut;
+        sink.send(reply);
     };
     if (!fault.held && fault.delay.count() == 0) {
         finish();
@@ -328,13 +333,75 @@ ServiceReply LocalService::answer(ServiceRequest &request)
 
 void LocalService::send(QHttpServerResponder &responder, const ServiceReply &reply, bool withDate)
 {
+    const bool streamed = !reply.file.isEmpty();
+    const qint64 length = streamed ? reply.fileLength : reply.body.size();
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
     if (withDate)
         responder.writeHeader("date", wire_time::imfFixdate(wire_time::now()));
     if (!reply.contentType.isEmpty())
         responder.writeHeader("content-type", reply.contentType);
-    responder.writeHeader("content-length", QByteArray::number(reply.body.size()));
+    responder.writeHeader("content-length", QByteArray::number(length));
     for (const auto &[key, value] : reply.headers)
         responder.writeHeader(key, value);
-    responder.writeBody(reply.body);
+    if (!streamed && reply.cutAfter < 0) {
+        responder.writeBody(reply.body);
+        return;
+    }
+    const qint64 sent = reply.cutAfter >= 0 ? std::min(reply.cutAfter, length) : length;
+    if (!streamed) {
+        responder.writeBody(reply.body.left(sent));
+        if (QTcpSocket *socket = responder.socket())
+            socket->disconnectFromHost();
+        return;
+    }
+    responder.writeBody(QByteArray());
+    streamFile(responder.socket(), reply.file, reply.fileOffset, sent, sent < length);
+}
+
+// Feeds a file to the connection a piece at a time, as fast as the client reads it, so that
+// an object of any size goes out in bounded memory.
+void LocalService::streamFile(QTcpSocket *socket, const QString &path, qint64 offset, qint64 length, bool closeAfter)
+{
+    if (!socket)
+        return;
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly) || !file->seek(offset)) {
+        socket->abort();
+        return;
+    }
+    static constexpr qint64 piece = 256 * 1024;
+    static constexpr qint64 queued = 1024 * 1024;
+    auto left = std::make_shared<qint64>(length);
+    QPointer<QTcpSocket> guard(socket);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    // A TLS socket takes plain bytes at once and queues them encrypted: both queues count.
+    const auto pending = [guard] {
+        const auto *tls = qobject_cast<QSslSocket *>(guard.data());
+        return guard->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+    };
+    auto encrypted = std::make_shared<QMetaObject::Connection>();
+    auto pump = [guard, file, left, closeAfter, connection, encrypted, pending]() {
+        if (!guard)
+            return;
+        while (*left > 0 && pending() < queued) {
+            const QByteArray bytes = file->read(std::min(piece, *left));
+            if (bytes.isEmpty()) {
+                *left = 0;
+                guard->abort();
+                return;
+            }
+            *left -= bytes.size();
+            guard->write(bytes);
+        }
+        if (*left == 0) {
+            QObject::disconnect(*connection);
+            QObject::disconnect(*encrypted);
+            if (closeAfter)
+                guard->disconnectFromHost();
+        }
+    };
+    *connection = QObject::connect(socket, &QIODevice::bytesWritten, socket, pump);
+    if (auto *tls = qobject_cast<QSslSocket *>(socket))
+        *encrypted = QObject::connect(tls, &QSslSocket::encryptedBytesWritten, tls, pump);
+    pump();
 }

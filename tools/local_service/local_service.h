@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+class QTcpSocket;
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -86,6 +88,7 @@ private:
     void respond(const std::shared_ptr<ServiceRequest> &request, ReplySink sink, std::function<ServiceReply()> answerer);
     ServiceReply answer(ServiceRequest &request);
     static void send(QHttpServerResponder &responder, const ServiceReply &reply, bool withDate);
+    static void streamFile(QTcpSocket *socket, const QString &path, qint64 offset, qint64 length, bool closeAfter);
     // A raw fault answer, at once or as a drip; a drip stops when the client goes.
     void writeRaw(const ReplySink &sink, const FaultRule &rule);
 

@@ -6,19 +6,29 @@
 
 namespace {
 
+// An object kept on disk goes out from its file as the connection takes it; nothing holds
+// it whole in memory.
 ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blob)
 {
-    const auto whole = [&] {
-        ServiceReply reply = ServiceReply::bytes(200, blob.data(), blob.contentType);
+    const qint64 size = blob.size();
+    // `length` bytes from `offset`: from the file as the connection takes them, for one on disk.
+    const auto part = [&](int status, qint64 offset, qint64 length) {
+        ServiceReply reply = blob.file ? ServiceReply::empty(status) : ServiceReply::bytes(status, blob.bytes.mid(offset, length), blob.contentType);
+        if (blob.file) {
+            reply.contentType = blob.contentType;
+            reply.file = *blob.file;
+            reply.fileOffset = offset;
+            reply.fileLength = length;
+        }
         reply.addHeader("accept-ranges", "bytes");
         return reply;
     };
+    const auto whole = [&] { return part(200, 0, size); };
     const QByteArray range = request.header("range");
     if (range.isEmpty())
         return whole();
     static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
     const auto match = pattern.match(QString::fromLatin1(range).trimmed());
-    const qint64 size = blob.size();
     if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
         return whole();
     qint64 first = 0;
@@ -35,8 +45,7 @@ ServiceReply withRange(const ServiceRequest &request, const BlobStore::Blob &blo
         unsatisfiable.addHeader("content-range", "bytes */" + QByteArray::number(size));
         return unsatisfiable;
     }
-    ServiceReply reply = ServiceReply::bytes(206, blob.range(first, last - first + 1), blob.contentType);
-    reply.addHeader("accept-ranges", "bytes");
+    ServiceReply reply = part(206, first, last - first + 1);
     reply.addHeader("content-range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
                                                + QByteArray::number(size));
     return reply;

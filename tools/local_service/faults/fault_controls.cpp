@@ -29,6 +29,16 @@ void FaultControls::failWith(const QString &path, int status, const QByteArray &
     add(rule);
 }
 
+void FaultControls::cutAfter(const QString &path, qint64 bytes, int times)
+{
+    FaultRule rule;
+    rule.path = path;
+    rule.action = FaultRule::Action::Cut;
+    rule.cutAfterBytes = bytes;
+    rule.times = times;
+    m_rules.append(rule);
+}
+
 void FaultControls::drop(const QString &path, int times, FaultRule::Match match)
 {
     add(ruleFor(path, FaultRule::Action::Drop, times, match));
@@ -64,7 +74,8 @@ FaultOutcome FaultControls::take(QByteArrayView method, const QString &path)
     FaultOutcome outcome;
     for (auto it = m_rules.begin(); it != m_rules.end();) {
         const bool pathMatches = it->match == FaultRule::Match::Exact ? path == it->path : path.startsWith(it->path);
-        const bool waits = it->action == FaultRule::Action::Delay || it->action == FaultRule::Action::Hold;
+        const bool waits = it->action == FaultRule::Action::Delay || it->action == FaultRule::Action::Hold
+                           || it->action == FaultRule::Action::Cut;
         const bool applies = pathMatches && (it->method.isEmpty() || it->method == method) && (waits || !outcome.answer);
         if (!applies) {
             ++it;
@@ -75,6 +86,8 @@ FaultOutcome FaultControls::take(QByteArrayView method, const QString &path)
             outcome.answerOnArrival = outcome.answerOnArrival || it->answerOnArrival;
         } else if (it->action == FaultRule::Action::Hold) {
             outcome.held = true;
+        } else if (it->action == FaultRule::Action::Cut) {
+            outcome.cutAfterBytes = it->cutAfterBytes;
         } else {
             outcome.answer = *it;
         }

@@ -14,7 +14,7 @@
 struct FaultRule
 {
     enum class Match { Exact, Prefix };
-    enum class Action { Delay, Hold, Status, Drop, Raw };
+    enum class Action { Delay, Hold, Status, Drop, Raw, Cut };
 
     QByteArray method;          // empty: any method
     QString path;               // decoded path without query
@@ -35,6 +35,8 @@ struct FaultRule
     qsizetype dripBytes = 0;
     std::chrono::milliseconds dripInterval{0};
     bool closeAfter = true;
+    // Cut only: the usual answer, its connection closed after this many body bytes.
+    qint64 cutAfterBytes = 0;
 };
 
 // What to do with one request: wait first (a time, or until released), then answer as usual,
@@ -45,6 +47,7 @@ struct FaultOutcome
     bool held = false;
     std::optional<FaultRule> answer;  // Status, Drop or Raw
     bool answerOnArrival = false;
+    qint64 cutAfterBytes = -1;
 };
 
 class FaultControls
@@ -63,6 +66,8 @@ public:
     // Writes these bytes as the whole answer; a drip of `dripBytes` every `interval` when both are set.
     void answerRaw(const QString &path, const QByteArray &bytes, qsizetype dripBytes = 0,
                    std::chrono::milliseconds interval = {}, bool closeAfter = true, int times = -1);
+    // Answers as usual but closes the connection after `bytes` bytes of the body.
+    void cutAfter(const QString &path, qint64 bytes, int times = -1);
     void clear() { m_rules.clear(); }
 
     // Consumes one use of each rule that applies.

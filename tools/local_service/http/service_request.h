@@ -40,6 +40,13 @@ struct ServiceReply
     HeaderList headers;          // besides date, content-type and content-length
     QByteArray contentType;
     QByteArray body;
+    // Set for an object kept on disk: `fileLength` bytes from `fileOffset` go out as the
+    // connection takes them, in place of `body`.
+    QString file;
+    qint64 fileOffset = 0;
+    qint64 fileLength = 0;
+    // When not negative, the connection closes after this many body bytes (a fault).
+    qint64 cutAfter = -1;
 
     void addHeader(const QByteArray &name, const QByteArray &value) { headers.append(qMakePair(name, value)); }
 

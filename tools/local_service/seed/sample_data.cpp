@@ -170,6 +170,23 @@ QStringList lavfi(const QString &source)
 
 } // namespace
 
+// About a mebibyte of metadata of every kind a page must show literally: deep nesting, long
+// arrays, each number form, escapes and markup.
+Json largeMetadata()
+{
+    std::string text = R"({"format":{"duration":"12.345","bit_rate":30,"ratio":30.0,"big":1e21,"tiny":1e-7,)"
+                       R"("id":9007199254740993,"note":"<img src=\"https://example.invalid/x.png\"> <b>bold</b> \t tab"},"frames":[)";
+    for (int index = 0; text.size() < 1024 * 1024; ++index) {
+        if (index > 0)
+            text += ',';
+        text += R"({"index":)" + std::to_string(index) + R"(,"pts":)" + std::to_string(index) + R"(.5,"flags":[1,2.5,true],)"
+                R"("side":{"a":{"b":{"c":{"d":[0.1,0.2,null,false,"\u0007 bell"]}}}},"label":"frame \"<i>)" + std::to_string(index)
+                + R"(</i>\""})";
+    }
+    text += "]}";
+    return Json::parse(text);
+}
+
 void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
 {
     // Uploads in the demo get their thumbnails a moment late, as the real service makes them.
@@ -255,6 +272,9 @@ void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
         lavfi(QStringLiteral("aevalsrc=sin(2*PI*(200+150*t)*t):s=44100:d=4"))));
     addItem(context, field, {ines, QStringLiteral("server-image"), QStringLiteral("Field at dawn"), QString(), QStringLiteral("dawn.jpg"),
         "image/jpeg", sample_images::landscape(1024, 768, QColor(120, 160, 220), QColor(50, 90, 40), "JPEG"), 24h * 4});
+    addItem(context, field, {ines, QStringLiteral("server-image"), QStringLiteral("Sensor log <b>raw</b>"),
+        QStringLiteral("A picture with a mebibyte of metadata."), QStringLiteral("sensor-log.png"), "image/png",
+        sample_images::landscape(640, 360, QColor(200, 200, 120), QColor(40, 40, 40), "PNG"), 24h * 3, largeMetadata()});
 
     addItem(context, pixel, {tomas, QStringLiteral("server-image"), QStringLiteral("Magenta rings"), QString(), QStringLiteral("rings.png"),
         "image/png", sample_images::orbits(800, QColor(236, 38, 143), "PNG"), 24h * 14});

@@ -21,6 +21,8 @@ QByteArray encode(const QImage &image, const char *format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, 88);
+    // The buffer grew by doubling; an archive of thousands of pictures keeps each for the run.
+    bytes.squeeze();
     return bytes;
 }
 

@@ -113,15 +113,21 @@ QFuture<QByteArray> ImageLoader::download(const QString &urlText, const std::opt
     const QString cacheKey = urlText;
     const quint64 generation = m_generation;
     QNetworkReply *reply = m_http->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, promise, inFlightKey, cacheKey, generation, url] {
+    // Taken as it comes, a bounded piece at a time: left to pile up, a large picture was held
+    // by the connection's thread in pieces and again whole, and grew the TLS layer's buffer to
+    // its size, which the kept-alive connection then held for as long as it lived.
+    reply->setReadBufferSize(downloadReadBuffer);
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body] { body->append(reply->readAll()); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, promise, inFlightKey, cacheKey, generation, url] {
         reply->deleteLater();
         m_downloads.remove(inFlightKey);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status == 200) {
-            const QByteArray body = reply->readAll();
+            body->append(reply->readAll());
             if (generation == m_generation)
-                cacheBytes(cacheKey, body);
-            promise->addResult(body);
+                cacheBytes(cacheKey, *body);
+            promise->addResult(*body);
         } else {
             if (reply->isOpen())
                 reply->readAll();

@@ -106,6 +106,7 @@ private slots:
     void joinsDownloadsOfOneUrlAndCookie();
     void servesACachedBodyWhateverTheCookie();
     void cachesByEntrySizeAndTotalInRecencyOrder();
+    void aBodyManyReadBuffersLongArrivesWholeAndInOrder();
     void failedDownloadsAreNotCachedAndNotJoined_data();
     void failedDownloadsAreNotCachedAndNotJoined();
     void timedOutDownloadLeavesTheInFlightMap();
@@ -191,6 +192,22 @@ void TestImageLoader::servesACachedBodyWhateverTheCookie()
     ImageLoader::clear();
     QVERIFY(waitFor(ImageLoader::networkBytes(url, m_cookie)));
     QCOMPARE(gets(key), 2);
+}
+
+// Read a bounded piece at a time: every piece, in order, and the last one with the reply's end.
+void TestImageLoader::aBodyManyReadBuffersLongArrivesWholeAndInOrder()
+{
+    QByteArray body(qsizetype(ImageLoader::downloadReadBuffer * 12 + 4321), Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : body) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    const QString url = put(QStringLiteral("media/server/s1/long"), body);
+    const auto bytes = ImageLoader::networkBytes(url, m_cookie);
+    QVERIFY(waitFor(bytes));
+    QCOMPARE(bytes.result().size(), body.size());
+    QVERIFY(bytes.result() == body);
 }
 
 void TestImageLoader::cachesByEntrySizeAndTotalInRecencyOrder()

@@ -19,6 +19,12 @@ CentralMenuState {
         color: AppTheme.panel
         border.width: AppTheme.borderOutlineWidth
         border.color: AppTheme.borderOutlineColour
+
+        // A click on the panel's own space stays in the dialog instead of reaching the barrier.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
     }
 
     Item {

@@ -68,6 +68,7 @@ private slots:
     void opensWithItsTabsAndTheRowForTheUser();
     void everyCloseGoesThroughTheDialog_data();
     void everyCloseGoesThroughTheDialog();
+    void clickOnThePanelKeepsTheDialog();
     void leaveAsksThenClosesAfterTheService();
     void failureKeepsTheDialogWithItsText_data();
     void failureKeepsTheDialogWithItsText();
@@ -227,6 +228,37 @@ void TestServerSettingsDialog::everyCloseGoesThroughTheDialog_data()
     QTest::newRow("close button") << QStringLiteral("close button");
     QTest::newRow("leave") << QStringLiteral("leave");
     QTest::newRow("delete") << QStringLiteral("delete");
+}
+
+// The panel's own space, where no control lies (below the left column's rows), is part of the
+// dialog: a click there, with any button, never reaches the barrier behind it.
+void TestServerSettingsDialog::clickOnThePanelKeepsTheDialog()
+{
+    show();
+    ServerSettingsDialogState *dialog = open(m_joined);
+    QVERIFY(dialog);
+    QQuickItem *closeButton = findItemBelow(page(dialog), QStringLiteral("closeButton"));
+    QVERIFY(closeButton);
+    // The menu's frame, which the close button sits in.
+    QQuickItem *panel = closeButton->parentItem();
+    QTRY_COMPARE(dialog->route()->property("t").toReal(), 1.0);
+    int asked = 0;
+    dialog->setCloseGuard(this, [&] {
+        ++asked;
+        return false;
+    });
+    const QPoint empty = panel->mapToScene(QPointF(100, panel->height() - 30)).toPoint();
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+        QTest::mouseClick(m_view.get(), button, {}, empty);
+    QCOMPARE(asked, 0);
+    QVERIFY(!dialog->route()->property("closing").toBool());
+    // Outside the panel the barrier still closes it.
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(1270, 700));
+    QTRY_COMPARE(asked, 1);
+    dialog->setCloseGuard(this, [] { return true; });
+    QPointer<QObject> route = dialog->route();
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!route);
 }
 
 void TestServerSettingsDialog::everyCloseGoesThroughTheDialog()

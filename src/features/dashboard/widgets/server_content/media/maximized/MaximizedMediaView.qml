@@ -29,7 +29,89 @@ FocusScope {
     Connections {
         target: view.dialog
         function onFocusRequested() { focusNode.forceActiveFocus() }
+        function onDownloadResultShown() { downloadBubble.showCustom(downloadResult, false) }
+        function onDownloadResultHidden() { downloadBubble.hide() }
     }
+
+    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+    // qmllint disable unqualified
+    Component {
+        id: downloadRing
+        ProgressCircle {
+            objectName: "downloadRing"
+            progress: view.dialog.downloadFraction
+            trackColour: "#7A7A83"
+        }
+    }
+
+    Component {
+        id: downloadIdleTooltip
+        Item {
+            implicitWidth: idleColumn.implicitWidth + 15
+            implicitHeight: idleColumn.implicitHeight + 15
+            BoxShadow {
+                anchors.fill: parent
+                radius: 5
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 5
+                color: "#202025"
+            }
+            Column {
+                id: idleColumn
+                anchors.centerIn: parent
+                spacing: 2
+                AppText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Download"
+                    font.pixelSize: 11
+                    font.weight: 200
+                }
+                AppText {
+                    objectName: "downloadSize"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: view.dialog.itemSizeText
+                    color: "#7A7A83"
+                    font.pixelSize: 10
+                }
+            }
+        }
+    }
+
+    Component {
+        id: downloadProgressTooltip
+        Item {
+            implicitWidth: progressContent.implicitWidth + 15
+            implicitHeight: progressContent.implicitHeight + 15
+            BoxShadow {
+                anchors.fill: parent
+                radius: 5
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 5
+                color: "#202025"
+            }
+            TransferProgressTooltipContent {
+                id: progressContent
+                objectName: "downloadProgressTooltip"
+                anchors.centerIn: parent
+                fraction: view.dialog.downloadFraction
+                bytesDone: view.dialog.downloadReceived
+                bytesTotal: view.dialog.downloadTotal
+                bytesPerSecond: view.dialog.downloadRate
+            }
+        }
+    }
+
+    Component {
+        id: downloadResult
+        DownloadProgressNotificationContent {
+            status: view.dialog.downloadStatus
+        }
+    }
+    // qmllint enable unqualified
 
     Item {
         id: content
@@ -130,6 +212,12 @@ FocusScope {
                             objectName: "metadataPage"
                             width: inner.width + 10
                             height: pages.height
+
+                            MaximizedMetadataView {
+                                width: inner.width
+                                height: parent.height
+                                metadata: view.dialog.metadataView
+                            }
                         }
                     }
                 }
@@ -140,6 +228,30 @@ FocusScope {
                     anchors.left: parent.left
                     anchors.bottom: parent.bottom
                     spacing: 10
+
+                    AlignedNotification {
+                        id: downloadBubble
+                        objectName: "downloadBubble"
+                        width: 30
+                        height: 30
+                        animationDuration: 300
+                        displayDuration: 2000
+
+                        MaximizedActionButton {
+                            id: downloadButton
+                            objectName: "downloadButton"
+                            backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
+                            iconAsset: "assets/icons/download.svg"
+                            iconSize: 16
+                            // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+                            // qmllint disable unqualified
+                            icon: view.dialog.isDownloading ? downloadRing : null
+                            tooltipContent: view.dialog.showDownloadResult ? null
+                                            : (view.dialog.isDownloading ? downloadProgressTooltip : downloadIdleTooltip)
+                            // qmllint enable unqualified
+                            tapAction: view.dialog.isDownloading ? null : () => view.dialog.downloadMedia(downloadButton)
+                        }
+                    }
 
                     MaximizedActionButton {
                         objectName: "metadataButton"

@@ -44,6 +44,7 @@ MaximizedMediaViewState::MaximizedMediaViewState(MaximizedMediaViewInputs inputs
     , m_sendController(new AnimationController(this))
     , m_commentList(new CommentListModel(this))
     , m_reloadSpinController(new AnimationController(this))
+    , m_downloadResultTimer(new ClockTimer(this))
     , m_mediaCookieHeader(m_inputs.mediaCookieHeader)
 {
     initLikesState();
@@ -57,10 +58,21 @@ MaximizedMediaViewState::MaximizedMediaViewState(MaximizedMediaViewInputs inputs
     connect(m_reloadSpinController, &AnimationController::completed, this, &MaximizedMediaViewState::onReloadSpinStatus);
     connect(m_commentController, &TextController::textChanged, this, &MaximizedMediaViewState::onCommentChanged);
     setUpCommentList();
+    MaximizedMetadataViewState::Callbacks metadataCalls;
+    metadataCalls.onClose = [this] { closeMetadata(); };
+    metadataCalls.onOptionsMenuOpened = [this](std::function<void()> close) { menuOpened(std::move(close)); };
+    metadataCalls.onOptionsMenuClosed = [this] { menuClosed(); };
+    m_metadataView = new MaximizedMetadataViewState(m_item, m_inputs.mediaTab, std::move(metadataCalls), this);
+    m_downloadResultTimer->setSingleShot(true);
+    m_downloadResultTimer->setInterval(2000);
+    connect(m_downloadResultTimer, &ClockTimer::timeout, this, &MaximizedMediaViewState::onDownloadResultTimer);
 }
 
 MaximizedMediaViewState::~MaximizedMediaViewState()
 {
+    m_downloadResultTimer->stop();
+    if (const auto token = std::exchange(m_downloadCancelToken, nullptr))
+        token->cancel();
     runCloseOpenMenu();
     disconnect(m_commentController, nullptr, this, nullptr);
 }
@@ -205,6 +217,7 @@ QCoro::Task<void> MaximizedMediaViewState::fetchLatestMedia()
                 self->initLikesState();
             if (self->m_imageViewer)
                 self->m_imageViewer->setItem(self->m_item);
+            self->m_metadataView->setItem(self->m_item);
             if (self->m_videoPlayer)
                 self->m_videoPlayer->setInputs(self->m_item, self->m_mediaCookieHeader);
             emit self->changed();

@@ -14,6 +14,10 @@
 #include "features/dashboard/widgets/server_content/media/maximized/comment_action_mode.h"
 #include "features/dashboard/widgets/server_content/media/maximized/comment_list_model.h"
 #include "features/dashboard/widgets/server_content/media/maximized/image_viewer/server_media_image_viewer_state.h"
+#include "features/dashboard/widgets/server_content/media/maximized/metadata/maximized_metadata_view_state.h"
+#include "features/dashboard/widgets/server_content/media/maximized/services/download/download_progress_state.h"
+#include "features/dashboard/widgets/server_content/media/maximized/services/download/media_download.h"
+#include "shared/utils/clock_timer.h"
 #include "features/dashboard/widgets/server_content/media/maximized/player/server_media_video_player_state.h"
 #include "features/dashboard/widgets/server_content/media/maximized/show_maximized_media_view.h"
 #include "shared/widgets/animated_fire_icon_scale.h"
@@ -43,6 +47,13 @@ class MaximizedMediaViewState : public QObject
     Q_PROPERTY(bool showDeleteConfirmation READ showDeleteConfirmation WRITE setShowDeleteConfirmation NOTIFY changed)
     Q_PROPERTY(bool isDeletingMedia READ isDeletingMedia NOTIFY changed)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY changed)
+    Q_PROPERTY(bool showDownloadResult READ showDownloadResult NOTIFY changed)
+    Q_PROPERTY(int downloadStatus READ downloadStatus NOTIFY downloadProgressChanged)
+    Q_PROPERTY(qreal downloadFraction READ downloadFraction NOTIFY downloadProgressChanged)
+    Q_PROPERTY(qint64 downloadReceived READ downloadReceived NOTIFY downloadProgressChanged)
+    Q_PROPERTY(qint64 downloadTotal READ downloadTotal NOTIFY downloadProgressChanged)
+    Q_PROPERTY(qreal downloadRate READ downloadRate NOTIFY downloadProgressChanged)
+    Q_PROPERTY(QString itemSizeText READ itemSizeText NOTIFY changed)
     // The media area is built once the media cookie has been looked up.
     Q_PROPERTY(bool mediaAreaReady READ mediaAreaReady NOTIFY mediaAreaChanged)
     Q_PROPERTY(ServerMediaImageViewerState *imageViewer READ imageViewer NOTIFY mediaAreaChanged)
@@ -71,6 +82,7 @@ class MaximizedMediaViewState : public QObject
     Q_PROPERTY(AnimationController *sendController READ sendController CONSTANT)
     Q_PROPERTY(AnimatedFireIconScale *sendScaleAnimation READ sendScaleAnimation CONSTANT)
     Q_PROPERTY(AnimationController *reloadSpinController READ reloadSpinController CONSTANT)
+    Q_PROPERTY(MaximizedMetadataViewState *metadataView READ metadataView CONSTANT)
 
 public:
     using CommentActionMode = ::CommentActionMode;
@@ -99,6 +111,14 @@ public:
     void setShowDeleteConfirmation(bool show);
     bool isDeletingMedia() const { return m_isDeletingMedia; }
     bool isDownloading() const { return m_isDownloading; }
+    bool showDownloadResult() const { return m_showDownloadResult; }
+    const DownloadProgressState &downloadProgress() const { return m_downloadProgress; }
+    int downloadStatus() const { return int(m_downloadProgress.status); }
+    qreal downloadFraction() const { return m_downloadProgress.progress; }
+    qint64 downloadReceived() const { return m_downloadProgress.receivedBytes; }
+    qint64 downloadTotal() const { return m_downloadProgress.totalBytes; }
+    qreal downloadRate() const { return m_downloadProgress.bytesPerSecond; }
+    QString itemSizeText() const;
     bool mediaAreaReady() const { return m_mediaAreaReady; }
     std::optional<QString> mediaCookieHeader() const { return m_mediaCookieHeader; }
     ServerMediaImageViewerState *imageViewer() const { return m_imageViewer; }
@@ -131,6 +151,7 @@ public:
     AnimationController *sendController() const { return m_sendController; }
     AnimatedFireIconScale *sendScaleAnimation() const { return m_sendScaleAnimation; }
     AnimationController *reloadSpinController() const { return m_reloadSpinController; }
+    MaximizedMetadataViewState *metadataView() const { return m_metadataView; }
     const QList<ServerMediaCommentItem> &comments() const { return m_comments; }
     const QSet<QString> &collapsedCommentIds() const { return m_collapsedCommentIds; }
     const QSet<QString> &expandedCommentIds() const { return m_expandedCommentIds; }
@@ -173,6 +194,11 @@ public:
     // The description's text as stored, for its "Copy".
     Q_INVOKABLE void copyDescription() const;
 
+    // The Download button: asks where, then fetches the file from the CDN; `context` is the
+    // button, whose window the dialog belongs to.
+    Q_INVOKABLE void downloadMedia(QObject *context);
+    QCoro::Task<void> runDownload(QPointer<QObject> context);
+
 signals:
     void changed();
     void mediaAreaChanged();
@@ -182,6 +208,10 @@ signals:
     void focusRequested();
     // The reload icon's bubble is to show the text.
     void reloadNoticeRequested(const QString &text);
+    void downloadProgressChanged();
+    // The Download button's bubble is to show the download's outcome, and later to hide it.
+    void downloadResultShown();
+    void downloadResultHidden();
 
 private:
     struct LikeSnapshot
@@ -206,6 +236,8 @@ private:
     void dropInvalidAction();
     void syncCommentList();
     void setUpCommentList();
+    void setDownloadProgress(const DownloadProgressState &progress);
+    void onDownloadResultTimer();
 
     const MaximizedMediaViewInputs m_inputs;
     const std::shared_ptr<const DashboardRequests> m_requests;
@@ -235,6 +267,7 @@ private:
     std::optional<QString> m_activeCommentId;
     CommentActionMode m_activeCommentAction = CommentActionMode::None;
 
+    MaximizedMetadataViewState *m_metadataView = nullptr;
     std::function<void()> m_closeOpenMenu;
     int m_closeOpenMenuOwner = 0;
     int m_ownMenuSerial = 0;
@@ -243,6 +276,10 @@ private:
 
     bool m_isDownloading = false;
     bool m_showDownloadResult = false;
+    bool m_isChoosingDownloadTarget = false;
+    DownloadProgressState m_downloadProgress;
+    std::shared_ptr<MediaDownloadCancelToken> m_downloadCancelToken;
+    ClockTimer *m_downloadResultTimer;
 
     bool m_showDeleteConfirmation = false;
     bool m_isDeletingMedia = false;

@@ -1,4 +1,10 @@
+#include <QClipboard>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -16,6 +22,7 @@ using namespace std::chrono_literals;
 #include "features/dashboard/widgets/server_content/media/maximized/maximized_media_view_state.h"
 #include "features/dashboard/widgets/server_content/media/server_media_grid_model.h"
 #include "seed/sample_media_cache.h"
+#include "shared/widgets/save_dialog/save_dialog.h"
 #include "seed/test_pictures.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/server_frame_scene.h"
@@ -49,6 +56,8 @@ private slots:
     void brokenPicturesShowTheErrorLineAndClose();
     void commentsPageShowsTheItemAndSendsAComment();
     void pageMenusStayOneAtATimeAndEscapeClosesThem();
+    void metadataPageShowsThePropertiesAndTheMapLiterally();
+    void downloadShowsItsRingTooltipAndResult();
 
 private:
     void show(const QString &serverId);
@@ -489,6 +498,131 @@ void TestMaximizedMediaView::pageMenusStayOneAtATimeAndEscapeClosesThem()
     QTRY_VERIFY(!child("descriptionMenu"));
     QVERIFY(child("maximizedMediaView"));
     QVERIFY(!state()->hasOpenMenu());
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+}
+
+void TestMaximizedMediaView::metadataPageShowsThePropertiesAndTheMapLiterally()
+{
+    MediaRecord *record = m_fixture.service().state().media.byId(m_mine.portrait);
+    record->metadata = Json::parse(R"({"format":{"duration":"12.5","ratio":30.0,"tiny":1e-7},"short":[1,2.5,true],)"
+                                   R"("note":"<img src=\"https://example.invalid/m.png\"> <b>bold</b>","none":null})");
+    record->fileSizeBytes = 123456;
+    record->contentType = QStringLiteral("image/jpeg");
+    show(m_mine.server);
+    QVERIFY(open(m_mine.portrait));
+    click(findItemBelow(child("metadataButton"), QStringLiteral("buttonArea")));
+    QTRY_COMPARE(child("pages")->x(), -(child("pager")->width() + 10));
+    QQuickItem *page = child("metadataPage");
+    // The page lies exactly over the pager once it has slid in.
+    QTRY_COMPARE(page->mapToItem(child("pager"), QPointF()).x(), 0.0);
+    QCOMPARE(child("fileTypePill")->property("label").toString(), QStringLiteral("JPG"));
+    QCOMPARE(child("fileSize")->property("text").toString(), QStringLiteral("120.6 KB"));
+    QCOMPARE(child("exactSize") ? child("exactSize")->property("text").toString() : state()->metadataView()->exactSizeText(),
+             QStringLiteral("123456 bytes"));
+    QCOMPARE(child("originalFilename")->property("text").toString(), state()->item().originalFilenameDisplay());
+    QQuickItem *lines = child("metadataLines");
+    QTRY_VERIFY(lines->property("count").toInt() > 8);
+    QCOMPARE(state()->metadataView()->lines()->linePlain(6), QStringLiteral("  \"short\": [ 1, 2.5, true ],"));
+    QVERIFY(state()->metadataView()->allText().contains(QStringLiteral("<img src=\"https://example.invalid/m.png\">")));
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-metadata.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+    // The markup is text: nothing was fetched for it.
+    QCOMPARE(m_fixture.service().requestLog().matching("GET", QStringLiteral("/m.png")).size(), 0);
+
+    // A right click at 80 % of the page's width opens the menu to the left, at 50 % to the right.
+    QQuickItem *box = child("jsonBox");
+    const QPoint far = page->mapToScene(QPointF(page->width() * 0.8 - 10, box->y() + 30)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, far);
+    QTRY_VERIFY(child("metadataMenu"));
+    QQuickItem *menu = child("metadataMenu");
+    QVERIFY(qAbs(menu->mapToScene(QPointF(menu->width(), 0)).x() - far.x()) <= 1);
+    QVERIFY(state()->hasOpenMenu());
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-metadata-menu.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+    const QPoint mid = page->mapToScene(QPointF(page->width() * 0.5, box->y() + 30)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, mid);
+    QTRY_VERIFY(child("metadataMenu") && child("metadataMenu") != menu);
+    QTRY_VERIFY(qAbs(child("metadataMenu")->mapToScene(QPointF()).x() - mid.x()) <= 1);
+
+    // "Copy" puts the export on the clipboard and shows "Copied".
+    QQuickItem *copyRow = findItemBelow(child("metadataMenu"), QStringLiteral("menuRow0"));
+    QVERIFY(copyRow);
+    click(copyRow);
+    QTRY_VERIFY(!child("metadataMenu"));
+    QVERIFY(!state()->hasOpenMenu());
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8(state()->metadataView()->exportText()));
+    QTRY_VERIFY(child("metadataNotice"));
+    QCOMPARE(child("metadataNotice")->property("text").toString(), QStringLiteral("Copied"));
+
+    // Escape: the page first, then the view.
+    escape();
+    QVERIFY(!state()->isMetadataOpen());
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+}
+
+void TestMaximizedMediaView::downloadShowsItsRingTooltipAndResult()
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("saved.png"));
+    SaveDialog::setHandler([target](SaveDialogRequest request) -> QCoro::Task<std::optional<QString>> {
+        co_return request.title == u"Download Media" ? std::optional<QString>(target) : std::nullopt;
+    });
+    // An item of its own object, which no cache holds: its picture's fetch is the first GET.
+    MediaRecord copy = *m_fixture.service().state().media.byId(m_mine.portrait);
+    copy.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    copy.s3Key = copy.s3Key + QStringLiteral("-download.png");
+    copy.thumbnailS3Key.reset();
+    // Noise, so the file is large enough to arrive in many pieces.
+    QImage picture(400, 600, QImage::Format_RGB32);
+    QRandomGenerator noise(39);
+    for (int y = 0; y < picture.height(); ++y)
+        noise.fillRange(reinterpret_cast<quint32 *>(picture.scanLine(y)), picture.width());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    copy.fileSizeBytes = png.size();
+    m_fixture.service().state().blobs.put(copy.s3Key, png, "image/png");
+    const QString media = m_fixture.service().state().media.add(std::move(copy)).id;
+    show(m_mine.server);
+    QVERIFY(open(media));
+    // The picture's own fetch is over before the CDN is told to stall.
+    QTRY_VERIFY_WITH_TIMEOUT(mainImage() && mainImage()->status() == ControlledGifImage::Status::Ready, 120000);
+    QQuickItem *button = child("downloadButton");
+    QVERIFY(button && button->isVisible());
+    // Hovered while idle: "Download" and the size.
+    QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(15, 15)).toPoint());
+    QTRY_VERIFY(child("downloadSize"));
+    QCOMPARE(child("downloadSize")->property("text").toString(), state()->itemSizeText());
+
+    // The CDN holds its answer, so the transfer stays under way.
+    const QString objectPath = u'/' + state()->item().s3Key;
+    const qint64 objectSize = m_fixture.service().state().blobs.get(state()->item().s3Key)->size();
+    const qsizetype fetched = m_fixture.service().requestLog().count("GET", objectPath);
+    m_fixture.service().faults().hold(objectPath, 1);
+    click(findItemBelow(button, QStringLiteral("buttonArea")));
+    QTRY_COMPARE(m_fixture.service().requestLog().count("GET", objectPath), fetched + 1);
+    QTRY_VERIFY(state()->isDownloading());
+    QTRY_VERIFY(child("downloadRing"));
+    QCOMPARE(state()->downloadTotal(), objectSize);
+    QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(14, 14)).toPoint());
+    QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(15, 15)).toPoint());
+    QTRY_VERIFY(child("downloadProgressTooltip"));
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-download-running.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+    // A click while it runs does nothing; closing the view cancels it and leaves no file.
+    click(findItemBelow(button, QStringLiteral("buttonArea")));
+    escape();
+    QTRY_VERIFY(!child("maximizedMediaView"));
+    QTRY_COMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // A whole transfer shows "Downloaded" above the button.
+    QVERIFY(open(media));
+    click(findItemBelow(child("downloadButton"), QStringLiteral("buttonArea")));
+    QTRY_VERIFY(child("downloadResultText"));
+    QCOMPARE(child("downloadResultText")->property("text").toString(), QStringLiteral("Downloaded"));
+    QCOMPARE(QFile(target).size(), objectSize);
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-download-done.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+    SaveDialog::setHandler({});
     escape();
     QTRY_VERIFY(!child("maximizedMediaView"));
 }

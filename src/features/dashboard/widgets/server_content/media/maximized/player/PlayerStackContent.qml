@@ -239,6 +239,8 @@ Item {
         anchors.bottomMargin: 10
         player: stack.player
         opacity: stack.player.showControls ? 1 : 0
+        // Hidden once faded: the seek bar moving under opacity 0 would still redraw the window.
+        visible: opacity > 0
         enabled: stack.player.showControls
         Behavior on opacity { NumberAnimation { duration: 300 } }
     }

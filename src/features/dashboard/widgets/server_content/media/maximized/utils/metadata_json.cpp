@@ -97,79 +97,95 @@ void exportValue(QByteArray &out, const JsonValue &value, int depth)
     }
 }
 
-void spansOfObject(QList<Run> &runs, const JsonObject &object, int depth);
-void spansOfArray(QList<Run> &runs, const JsonArray &array, int depth);
+// Writes the runs into a sink with append(kind, text); QStringView texts stay valid for the call.
+template <typename Sink> void spansOfObject(Sink &out, const JsonObject &object, int depth);
+template <typename Sink> void spansOfArray(Sink &out, const JsonArray &array, int depth);
 
-void spansOf(QList<Run> &runs, const JsonValue &value, int depth)
+template <typename Sink> void spansOf(Sink &out, const JsonValue &value, int depth)
 {
     switch (value.type()) {
-    case JsonValue::Type::Null: runs.append({Kind::Null, QStringLiteral("null")}); break;
-    case JsonValue::Type::Bool: runs.append({Kind::Boolean, *value.toBool() ? QStringLiteral("true") : QStringLiteral("false")}); break;
+    case JsonValue::Type::Null: out.append(Kind::Null, u"null"); break;
+    case JsonValue::Type::Bool: out.append(Kind::Boolean, *value.toBool() ? QStringView(u"true") : QStringView(u"false")); break;
     case JsonValue::Type::Integer:
-    case JsonValue::Type::Real: runs.append({Kind::Number, numberText(value)}); break;
-    case JsonValue::Type::String: runs.append({Kind::String, u'"' + *value.toString() + u'"'}); break;
-    case JsonValue::Type::Array: spansOfArray(runs, *value.toArray(), depth); break;
-    case JsonValue::Type::Object: spansOfObject(runs, *value.toObject(), depth); break;
+    case JsonValue::Type::Real: out.append(Kind::Number, numberText(value)); break;
+    case JsonValue::Type::String: {
+        const std::string_view text = *value.toStringView();
+        out.appendQuoted(Kind::String, text);
+        break;
+    }
+    case JsonValue::Type::Array: spansOfArray(out, *value.toArray(), depth); break;
+    case JsonValue::Type::Object: spansOfObject(out, *value.toObject(), depth); break;
     }
 }
 
-void spansOfObject(QList<Run> &runs, const JsonObject &object, int depth)
+template <typename Sink> void spansOfObject(Sink &out, const JsonObject &object, int depth)
 {
     if (object.size() == 0) {
-        runs.append({Kind::Punctuation, QStringLiteral("{}")});
+        out.append(Kind::Punctuation, u"{}");
         return;
     }
     const QString indent = indentOf(depth);
-    runs.append({Kind::Punctuation, QStringLiteral("{")});
-    runs.append({Kind::Plain, QStringLiteral("\n")});
+    const QString inner = indentOf(depth + 1);
+    out.append(Kind::Punctuation, u"{");
+    out.append(Kind::Plain, u"\n");
     qsizetype left = object.size();
     object.forEach([&](std::string_view key, const JsonValue &member) {
-        runs.append({Kind::Plain, indent + QStringLiteral("  ")});
-        runs.append({Kind::Key, u'"' + QString::fromUtf8(key.data(), qsizetype(key.size())) + u'"'});
-        runs.append({Kind::Punctuation, QStringLiteral(": ")});
-        spansOf(runs, member, depth + 1);
+        out.append(Kind::Plain, inner);
+        out.appendQuoted(Kind::Key, key);
+        out.append(Kind::Punctuation, u": ");
+        spansOf(out, member, depth + 1);
         if (--left > 0)
-            runs.append({Kind::Punctuation, QStringLiteral(",")});
-        runs.append({Kind::Plain, QStringLiteral("\n")});
+            out.append(Kind::Punctuation, u",");
+        out.append(Kind::Plain, u"\n");
     });
-    runs.append({Kind::Punctuation, indent + u'}'});
+    out.append(Kind::Punctuation, indent + u'}');
 }
 
-void spansOfArray(QList<Run> &runs, const JsonArray &array, int depth)
+template <typename Sink> void spansOfArray(Sink &out, const JsonArray &array, int depth)
 {
     if (array.size() == 0) {
-        runs.append({Kind::Punctuation, QStringLiteral("[]")});
+        out.append(Kind::Punctuation, u"[]");
         return;
     }
-    bool short_ = array.size() <= 4;
-    if (short_) {
-        array.forEach([&](const JsonValue &element) { short_ = short_ && (element.isNumber() || element.isBool()); });
-    }
-    if (short_) {
-        runs.append({Kind::Punctuation, QStringLiteral("[ ")});
+    bool oneLine = array.size() <= 4;
+    if (oneLine)
+        array.forEach([&](const JsonValue &element) { oneLine = oneLine && (element.isNumber() || element.isBool()); });
+    if (oneLine) {
+        out.append(Kind::Punctuation, u"[ ");
         bool first = true;
         array.forEach([&](const JsonValue &element) {
             if (!first)
-                runs.append({Kind::Punctuation, QStringLiteral(", ")});
+                out.append(Kind::Punctuation, u", ");
             first = false;
-            spansOf(runs, element, depth);
+            spansOf(out, element, depth);
         });
-        runs.append({Kind::Punctuation, QStringLiteral(" ]")});
+        out.append(Kind::Punctuation, u" ]");
         return;
     }
     const QString indent = indentOf(depth);
-    runs.append({Kind::Punctuation, QStringLiteral("[")});
-    runs.append({Kind::Plain, QStringLiteral("\n")});
+    const QString inner = indentOf(depth + 1);
+    out.append(Kind::Punctuation, u"[");
+    out.append(Kind::Plain, u"\n");
     qsizetype left = array.size();
     array.forEach([&](const JsonValue &element) {
-        runs.append({Kind::Plain, indent + QStringLiteral("  ")});
-        spansOf(runs, element, depth + 1);
+        out.append(Kind::Plain, inner);
+        spansOf(out, element, depth + 1);
         if (--left > 0)
-            runs.append({Kind::Punctuation, QStringLiteral(",")});
-        runs.append({Kind::Plain, QStringLiteral("\n")});
+            out.append(Kind::Punctuation, u",");
+        out.append(Kind::Plain, u"\n");
     });
-    runs.append({Kind::Punctuation, indent + u']'});
+    out.append(Kind::Punctuation, indent + u']');
 }
+
+struct RunListSink
+{
+    QList<Run> runs;
+    void append(Kind kind, QStringView text) { runs.append({kind, text.toString()}); }
+    void appendQuoted(Kind kind, std::string_view text)
+    {
+        runs.append({kind, u'"' + QString::fromUtf8(text.data(), qsizetype(text.size())) + u'"'});
+    }
+};
 
 } // namespace
 
@@ -235,19 +251,55 @@ QByteArray exportText(const std::optional<JsonObject> &metadata)
 
 QList<Run> buildJsonSpans(const JsonValue &value, int depth)
 {
-    QList<Run> runs;
-    spansOf(runs, value, depth);
-    return runs;
+    RunListSink sink;
+    spansOf(sink, value, depth);
+    return sink.runs;
 }
 
 QList<Run> buildJsonSpans(const std::optional<JsonObject> &metadata)
 {
-    QList<Run> runs;
+    RunListSink sink;
     if (!metadata)
-        runs.append({Kind::Punctuation, QStringLiteral("{}")});
+        sink.append(Kind::Punctuation, u"{}");
     else
-        spansOfObject(runs, *metadata, 0);
-    return runs;
+        spansOfObject(sink, *metadata, 0);
+    return sink.runs;
+}
+
+// The flat form: one text, runs as ranges of it, lines as ranges of runs.
+struct FlatSink
+{
+    FlatText &flat;
+    void append(Kind kind, QStringView text)
+    {
+        if (kind == Kind::Plain && text == u"\n") {
+            flat.lineStarts.append(qsizetype(flat.runs.size()));
+            flat.text.append(u'\n');
+            return;
+        }
+        flat.runs.append({kind, qsizetype(flat.text.size()), text.size()});
+        flat.text.append(text);
+    }
+    void appendQuoted(Kind kind, std::string_view text)
+    {
+        const qsizetype start = flat.text.size();
+        flat.text.append(u'"');
+        flat.text.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        flat.text.append(u'"');
+        flat.runs.append({kind, start, flat.text.size() - start});
+    }
+};
+
+FlatText flatten(const std::optional<JsonObject> &metadata)
+{
+    FlatText flat;
+    flat.lineStarts.append(0);
+    FlatSink sink{flat};
+    if (!metadata)
+        sink.append(Kind::Punctuation, u"{}");
+    else
+        spansOfObject(sink, *metadata, 0);
+    return flat;
 }
 
 QList<QList<Run>> splitLines(const QList<Run> &runs)

@@ -39,7 +39,24 @@ QList<Run> buildJsonSpans(const JsonValue &value, int depth);
 // The runs of a whole map ("{}" for none).
 QList<Run> buildJsonSpans(const std::optional<JsonObject> &metadata);
 
-// The runs cut into lines at their line breaks, for a view that draws only the lines it shows.
+// The runs cut into lines at their line breaks.
 QList<QList<Run>> splitLines(const QList<Run> &runs);
+
+// The same runs in one text, for a view that draws only the lines it shows: `text` is the
+// whole on-screen text (line breaks included), each run a range of it, and line i holds the
+// runs from lineStarts[i] up to the next line's start.
+struct FlatText
+{
+    struct Span
+    {
+        Run::Kind kind;
+        qsizetype start;
+        qsizetype length;
+    };
+    QString text;
+    QList<Span> runs;
+    QList<qsizetype> lineStarts;
+};
+FlatText flatten(const std::optional<JsonObject> &metadata);
 
 } // namespace metadata_json

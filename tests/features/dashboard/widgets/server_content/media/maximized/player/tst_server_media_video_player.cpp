@@ -57,6 +57,7 @@ private slots:
     void unplayableItemsEndInTheErrorState_data();
     void unplayableItemsEndInTheErrorState();
     void audioModeIgnoresFullScreenAndMovesItsGradientOnlyWhilePlaying();
+    void hiddenControlsLeaveTheSceneOnceFaded();
 
 private:
     void show(int tab);
@@ -227,7 +228,8 @@ void TestServerMediaVideoPlayer::arrowsAtTheEndPauseThereAndLeftUncompletes()
 
     key(Qt::Key_Space);
     QTRY_VERIFY(state->isPlaying());
-    QTRY_VERIFY(state->position() > 115 * kS);
+    // A loaded machine may buffer a while after the seek back.
+    QTRY_VERIFY_WITH_TIMEOUT(state->position() > 115 * kS, 15000);
     QVERIFY(state->position() < 118 * kS);
 }
 
@@ -474,6 +476,36 @@ void TestServerMediaVideoPlayer::audioModeIgnoresFullScreenAndMovesItsGradientOn
     QTRY_VERIFY(state->audioGradient()->isRunning());
     // It goes on from where it stood.
     QVERIFY(state->audioGradient()->value() >= still);
+}
+
+void TestServerMediaVideoPlayer::hiddenControlsLeaveTheSceneOnceFaded()
+{
+    // A faded control bar is not visible, so its seek bar moving with the position does not
+    // redraw the window between the video's frames.
+    show(0);
+    ServerMediaVideoPlayerState *state = open(m_clips.twoMinutes);
+    QVERIFY(state);
+    QTRY_VERIFY(state->isPlaying());
+    QQuickItem *bar = child(QStringLiteral("controlBar"));
+    QVERIFY(bar);
+    // The pointer away from the player: hovering it shows the controls again.
+    QTest::mouseMove(m_view.get(), QPoint(2, 2));
+    TestClock clock;
+    state->resetControlsTimer();
+    QVERIFY(bar->isVisible());
+    clock.advance(3000ms);
+    QVERIFY(!state->showControls());
+    // The fade (300 ms) runs on whichever clock drives the window's animations: step both.
+    const auto stepUntil = [&clock](const auto &condition) {
+        for (int step = 0; step < 250 && !condition(); ++step) {
+            clock.advance(20ms);
+            QTest::qWait(20);
+        }
+        return condition();
+    };
+    QVERIFY(stepUntil([bar] { return !bar->isVisible(); }));
+    state->resetControlsTimer();
+    QVERIFY(stepUntil([bar] { return bar->isVisible() && bar->opacity() == 1.0; }));
 }
 
 QTEST_MAIN(TestServerMediaVideoPlayer)

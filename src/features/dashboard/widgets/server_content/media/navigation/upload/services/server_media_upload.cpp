@@ -8,7 +8,7 @@
 
 #include "features/dashboard/services/uploads/upload_services.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
-#include "features/dashboard/widgets/server_content/media/navigation/upload/services/transfer_rate_sampler.h"
+#include "shared/utils/transfer_rate_sampler.h"
 #include "shared/services/http/http_error.h"
 #include "shared/utils/clock_timer.h"
 #include "shared/utils/unhandled_task.h"

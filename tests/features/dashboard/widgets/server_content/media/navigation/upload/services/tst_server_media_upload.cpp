@@ -9,7 +9,7 @@
 
 #include "features/dashboard/services/dashboard/dashboard_services.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/services/server_media_upload.h"
-#include "features/dashboard/widgets/server_content/media/navigation/upload/services/transfer_rate_sampler.h"
+#include "shared/utils/transfer_rate_sampler.h"
 #include "shared/services/http/http_error.h"
 #include "shared/utils/unhandled_task.h"
 #include "support/scratch_files.h"

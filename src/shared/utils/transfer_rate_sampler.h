@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 #include <chrono>
 
-// The upload rate as the form shows it: recomputed on the first progress event 250 ms or more
-// after the last sample, kept in between.
+#include "shared/utils/clock_timer.h"
+
+// A transfer's rate as the upload form and the download button show it: recomputed on the
+// first progress event 250 ms or more after the last sample, kept in between.
 class TransferRateSampler
 {
 public:
@@ -20,6 +23,17 @@ public:
             m_sampleBytes = sent;
         }
         return m_speed;
+    }
+
+    // The time samples are taken on: a test's clock while one is installed.
+    static std::chrono::milliseconds clockNow()
+    {
+        if (const TimerSource *source = TimerSource::installed())
+            return source->now();
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        return std::chrono::milliseconds(clock.elapsed());
     }
 
 private:

@@ -1,0 +1,382 @@
+// A server of 10,000 members, served by the local service on a thread of its own: the right
+// sidebar's members list and the Server Settings dialog's Members tab, each from its start (the
+// server selected; the tab chosen) to the first frame that shows the loaded, sorted list, then
+// scrolled from top to bottom at a steady speed; each against a plain ListView of 10,000 rows of
+// the same height from a plain model, made and scrolled the same way in the same run. Prints the
+// first-frame times, the 95th-percentile frame times and their ratios, and the resident memory
+// the loading and scrolling added. Run under a display (xvfb-run) with the OpenGL scene graph,
+// under the client's own heap settings.
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "core/startup/app_fonts.h"
+#include "features/auth/services/account_services.h"
+#include "features/auth/services/refresh_access_token_service.h"
+#include "features/dashboard/screens/dashboard_screen_state.h"
+#include "features/dashboard/screens/selected_server_state.h"
+#include "features/dashboard/utils/new_media/new_media_tracker.h"
+#include "features/dashboard/widgets/central_menu/central_menu_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
+#include "local_service.h"
+#include "seed/crowd_server.h"
+#include "servers/server_store.h"
+#include "service_context.h"
+#include "shared/services/api_client.h"
+#include "shared/services/app_hosts.h"
+#include "shared/services/app_services.h"
+#include "shared/services/secure_storage.h"
+#include "shared/utils/heap_settings.h"
+#include "support/await_task.h"
+#include "support/qml_view.h"
+#include "support/resident_memory.h"
+
+Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
+
+namespace {
+
+constexpr int kMembers = 10000;
+// Pixels per frame: about 7,200 px/s at 60 frames a second, a fast fling through the list.
+constexpr double kStep = 120;
+
+const char *const kScreen = R"(WindowContentScaleScope {
+    width: 1280; height: 720
+    factor: 1
+    DashboardScreen { id: screen; anchors.fill: parent }
+    OverlayHost {
+        id: overlays
+        anchors.fill: parent
+        backdrop: screen
+        Component.onCompleted: AppFrame.overlayHost = overlays
+    }
+})";
+
+// A plain ListView of 10,000 rows of the given height and spacing, made when `shown` is set.
+QByteArray baselineScene(double width, double height, double rowHeight, double spacing)
+{
+    return "Item {\n    width: 1280; height: 720\n    property bool shown: false\n    Loader {\n        active: parent.shown\n"
+           "        sourceComponent: ListView {\n            objectName: \"baselineList\"\n            width: "
+        + QByteArray::number(width) + "; height: " + QByteArray::number(height) + "\n            model: " + QByteArray::number(kMembers)
+        + "\n            spacing: " + QByteArray::number(spacing) + "\n            clip: true\n            boundsBehavior: Flickable.StopAtBounds\n"
+          "            delegate: Rectangle {\n                required property int index\n                width: ListView.view.width\n"
+          "                height: "
+        + QByteArray::number(rowHeight) + R"(
+                radius: 5
+                color: Qt.hsla((index * 47 % 360) / 360, 0.3, 0.2, 1)
+                Text { x: 50; y: 10; color: "white"; text: "member " + parent.index }
+            }
+        }
+    }
+})";
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Sleeps in the event loop between checks: a loop spinning on processEvents() would take a
+// core from the rasteriser's threads and add its contention to the frame times.
+void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000)
+{
+    if (condition())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition() || timer.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+}
+
+// The local service on a thread of its own. It stands for a remote host: on the UI thread, the
+// time it takes to answer would fall into the views' frames.
+class ServiceThread
+{
+public:
+    ServiceThread()
+    {
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        run([this] { m_service = std::make_unique<LocalService>(); });
+    }
+    ~ServiceThread()
+    {
+        run([this] { m_service.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ServiceThread(const ServiceThread &) = delete;
+    ServiceThread &operator=(const ServiceThread &) = delete;
+
+    LocalService *service() const { return m_service.get(); }
+    // Runs `work` on the service's thread and returns when it is done.
+    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection); }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<LocalService> m_service;
+};
+
+// From `start` (which begins the work) until `ready` holds, then to the next frame on screen, in ms.
+double timeToFirstFrame(QQuickView &view, const std::function<void()> &start, const std::function<bool()> &ready)
+{
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    waitFor(ready);
+    bool swapped = false;
+    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+    view.update();
+    waitFor([&] { return swapped; });
+    QObject::disconnect(connection);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Scrolls the list from top to bottom, one step per frame; each frame's time from the step to
+// the frame on screen, in milliseconds.
+QList<double> scrollThrough(QQuickView &view, QQuickItem *list)
+{
+    const double end = list->property("contentHeight").toDouble() + list->property("topMargin").toDouble()
+        + list->property("bottomMargin").toDouble() - list->height();
+    const double origin = list->property("contentY").toDouble();
+    QList<double> frames;
+    QElapsedTimer clock;
+    double target = 0;
+    bool done = false;
+    const auto step = [&] {
+        target = std::min(end, target + kStep);
+        done = target >= end;
+        // The clock starts before the move: the view makes the rows that come into sight inside
+        // it, and that belongs to the frame as much as drawing them does.
+        clock.restart();
+        list->setProperty("contentY", origin + target);
+        view.update();
+    };
+    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        frames.append(clock.nsecsElapsed() / 1e6);
+        if (!done)
+            step();
+    });
+    step();
+    waitFor([&] { return done; }, 900000);
+    QObject::disconnect(connection);
+    return frames;
+}
+
+double percentile(QList<double> values, double fraction)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[qsizetype((values.size() - 1) * fraction)];
+}
+
+std::unique_ptr<QQuickView> show(const QByteArray &qml)
+{
+    std::unique_ptr<QQuickView> view = createQmlView(qml);
+    if (!view)
+        return nullptr;
+    QSurfaceFormat format = view->format();
+    format.setSwapInterval(0);
+    view->setFormat(format);
+    view->show();
+    waitFor([&] { return view->isExposed(); });
+    return view;
+}
+
+struct Baseline
+{
+    double firstFrame = 0;
+    QList<double> frames;
+};
+
+// The plain ListView of the given geometry: made to its first frame, then scrolled.
+Baseline runBaseline(double width, double height, double rowHeight, double spacing)
+{
+    Baseline baseline;
+    std::unique_ptr<QQuickView> view = show(baselineScene(width, height, rowHeight, spacing));
+    if (!view)
+        return baseline;
+    waitFor([] { return false; }, 500);
+    QQuickItem *root = view->rootObject();
+    baseline.firstFrame = timeToFirstFrame(*view, [&] { root->setProperty("shown", true); },
+                                           [&] { return findItem(root, QStringLiteral("baselineList")) != nullptr; });
+    baseline.frames = scrollThrough(*view, findItem(root, QStringLiteral("baselineList")));
+    return baseline;
+}
+
+void printSpread(const char *what, const QList<double> &values)
+{
+    std::printf("%s: %lld frames, p50 %.2f, p90 %.2f, p99 %.2f ms\n", what, qint64(values.size()), percentile(values, 0.5),
+                percentile(values, 0.9), percentile(values, 0.99));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    HeapSettings::apply();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication app(argc, argv);
+    AppServices services;
+    QTemporaryDir home;
+    QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(dir);
+        qputenv(name, dir.toLocal8Bit());
+    }
+    AppFonts::load();
+
+    ServiceThread serviceThread;
+    LocalService *const service = serviceThread.service();
+    const QString caFile = home.filePath(QStringLiteral("ca.pem"));
+    bool started = false;
+    QString startError;
+    QString host;
+    serviceThread.run([&] {
+        started = service->start();
+        startError = service->errorString();
+        service->writeCaCertificate(caFile);
+        host = service->hostAndPort();
+    });
+    if (!started) {
+        std::fprintf(stderr, "local service: %s\n", qPrintable(startError));
+        return 1;
+    }
+    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
+        qputenv(name, host.toLatin1());
+    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
+    AppHosts::reloadForTests();
+    AppHosts::installExtraCa();
+    awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
+
+    QString serverId;
+    serviceThread.run([&] {
+        const QString me = service->addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+        CrowdOptions crowd;
+        crowd.members = kMembers - 1;
+        crowd.admins = 20;
+        crowd.pictureEvery = 10;
+        serverId = addCrowdServer(service->state(), QStringLiteral("Crowd"), me, crowd).id;
+    });
+    LogInService logIn;
+    const auto signedIn = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
+    awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), signedIn.data.data->accessToken));
+
+    // The sidebar's list: 40 px tiles; the tab's: 56 px cards 10 px apart (their geometry below).
+    std::unique_ptr<QQuickView> view = show(kScreen);
+    if (!view)
+        return 1;
+    QQuickItem *root = view->rootObject();
+    auto *dashboard = qobject_cast<DashboardScreenState *>(findItem(root, QStringLiteral("dashboardScreen")));
+    if (!dashboard) {
+        std::fprintf(stderr, "no dashboard\n");
+        return 1;
+    }
+    waitFor([&] { return !dashboard->serversLoading() && dashboard->hasUser() && dashboard->newMediaTracker().isLoaded(); });
+    waitFor([] { return false; }, 1000);
+    const qint64 before = residentBytes();
+
+    // The sidebar: from the selection to the first frame with its 10,000 tiles' list.
+    const auto sidebarList = [&] { return findItem(root, QStringLiteral("membersListView")); };
+    const double sidebarFirst = timeToFirstFrame(
+        *view, [&] { dashboard->selectServer(serverId); },
+        [&] {
+            QQuickItem *list = sidebarList();
+            return list && !dashboard->selectedServer()->sidebarLoading() && list->property("count").toInt() == kMembers
+                && dashboard->serverTitleKey()->currentState();
+        });
+    waitFor([&] { return !dashboard->selectedServer()->mediaLoading(); });
+    waitFor([] { return false; }, 1000);
+    QQuickItem *sidebar = sidebarList();
+    const double sidebarWidth = sidebar->width();
+    const double sidebarHeight = sidebar->height();
+    const QList<double> sidebarFrames = scrollThrough(*view, sidebar);
+
+    // The Members tab: the dialog open on its first tab, then from the choice of the tab to the
+    // first frame with its 10,000 cards' list.
+    ServerSettingsDialogState *dialog = dashboard->serverTitleKey()->currentState()->openServerSettings(dashboard);
+    if (!dialog) {
+        std::fprintf(stderr, "no Server Settings dialog\n");
+        return 1;
+    }
+    waitFor([&] { return dialog->route() && dialog->route()->property("t").toReal() == 1.0; });
+    auto *menu = qobject_cast<CentralMenuState *>(findItem(root, QStringLiteral("serverSettingsMenu")));
+    if (!menu) {
+        std::fprintf(stderr, "no Server Settings menu\n");
+        return 1;
+    }
+    waitFor([] { return false; }, 500);
+    const auto tabList = [&] { return findItem(root, QStringLiteral("memberList")); };
+    const double tabFirst = timeToFirstFrame(
+        *view, [&] { menu->selectTab(1); },
+        [&] {
+            QQuickItem *tab = findItem(root, QStringLiteral("membersTab"));
+            auto *state = tab ? tab->property("tabState").value<ServerSettingsMembersTabContentState *>() : nullptr;
+            QQuickItem *list = tabList();
+            return state && !state->loading() && list && list->property("count").toInt() == kMembers;
+        });
+    waitFor([] { return false; }, 1000);
+    QQuickItem *tab = tabList();
+    const double tabWidth = tab->width();
+    const double tabHeight = tab->height();
+    const QList<double> tabFrames = scrollThrough(*view, tab);
+    waitFor([] { return false; }, 1000);
+    const qint64 after = residentBytes();
+    view.reset();
+
+    const Baseline sidebarBaseline = runBaseline(sidebarWidth, sidebarHeight, 40, 0);
+    const Baseline tabBaseline = runBaseline(tabWidth, tabHeight, 56, 10);
+
+    printSpread("sidebar scroll frame time", sidebarFrames);
+    printSpread("plain ListView (40 px rows) frame time", sidebarBaseline.frames);
+    printSpread("Members tab scroll frame time", tabFrames);
+    printSpread("plain ListView (56 px rows, 10 apart) frame time", tabBaseline.frames);
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("first frame: sidebar %.1f ms, plain ListView %.1f ms, ratio %.2f (goal <= 3)\n", sidebarFirst,
+                sidebarBaseline.firstFrame, ratio(sidebarFirst, sidebarBaseline.firstFrame));
+    std::printf("first frame: Members tab %.1f ms, plain ListView %.1f ms, ratio %.2f (goal <= 3)\n", tabFirst,
+                tabBaseline.firstFrame, ratio(tabFirst, tabBaseline.firstFrame));
+    const double sidebarP95 = percentile(sidebarFrames, 0.95);
+    const double sidebarBaseP95 = percentile(sidebarBaseline.frames, 0.95);
+    const double tabP95 = percentile(tabFrames, 0.95);
+    const double tabBaseP95 = percentile(tabBaseline.frames, 0.95);
+    std::printf("p95 scroll frame time: sidebar %.2f ms, plain ListView %.2f ms, ratio %.2f (goal <= 2)\n", sidebarP95,
+                sidebarBaseP95, ratio(sidebarP95, sidebarBaseP95));
+    std::printf("p95 scroll frame time: Members tab %.2f ms, plain ListView %.2f ms, ratio %.2f (goal <= 2)\n", tabP95,
+                tabBaseP95, ratio(tabP95, tabBaseP95));
+    std::printf("resident memory rise: %.1f MiB (goal <= 24)\n", (after - before) / 1048576.0);
+    return 0;
+}

@@ -1,0 +1,330 @@
+import QtQuick
+import Corvalen
+
+// The panel's second page: the back button, the item's core properties and its metadata as
+// coloured JSON, whose lines are drawn only while they show. The options menu (Copy,
+// Download) lies in the frame's overlay host and takes part in the view's one open menu.
+Item {
+    id: page
+
+    required property MaximizedMetadataViewState metadata
+    property Item menuEntry: null
+
+    Component.onDestruction: page.removeMenu()
+
+    Connections {
+        target: page.metadata
+        function onSuccessNotice(text) {
+            page.noticeText = text
+            bubble.showCustom(successContent, true)
+        }
+    }
+    property string noticeText
+
+    MaximizedActionButton {
+        id: back
+        objectName: "metadataBackButton"
+        backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
+        iconAsset: "assets/icons/back.svg"
+        iconSize: 16
+        tapAction: () => page.metadata.close()
+    }
+
+    AppText {
+        id: coreHeading
+        y: back.height + 10
+        text: "Core Properties"
+        font.pixelSize: 13
+    }
+
+    Rectangle {
+        id: properties
+        objectName: "coreProperties"
+        y: coreHeading.y + coreHeading.height + 10
+        width: parent.width
+        height: 100
+        radius: 5
+        color: MaximizedMediaColours.bgCardSecondaryDarkAlpha
+
+        Item {
+            anchors.fill: parent
+            anchors.margins: 5
+
+            PropertyLabel {
+                id: typeLabel
+                y: 0
+                icon: page.metadata.fileTypeIcon
+                label: "File Type"
+            }
+            MaximizedMediaOutlinedBox {
+                objectName: "fileTypePill"
+                anchors.right: parent.right
+                anchors.verticalCenter: typeLabel.verticalCenter
+                label: page.metadata.fileTypeBadge
+                backgroundColour: Qt.rgba(page.metadata.pillColour.r, page.metadata.pillColour.g, page.metadata.pillColour.b, 0.12)
+                textColour: page.metadata.pillColour
+                textFont.family: "Lexend"
+                textFont.pixelSize: 10
+                textFont.weight: 325
+            }
+
+            PropertyLabel {
+                id: sizeLabel
+                y: (parent.height - height) / 2
+                icon: "assets/icons/file-inspect.svg"
+                label: "File Size"
+            }
+            AlignedTooltip {
+                anchors.right: parent.right
+                anchors.verticalCenter: sizeLabel.verticalCenter
+                waitDuration: 300
+                duration: 300
+                animationType: AlignedTooltip.Fade
+                targetAnchor: Qt.point(0.5, 0)
+                followerAnchor: Qt.point(0.5, 1)
+                offset: Qt.point(0, -8)
+                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+                // qmllint disable unqualified
+                content: Item {
+                    implicitWidth: exact.implicitWidth + 15
+                    implicitHeight: exact.implicitHeight + 15
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 5
+                        color: "#202025"
+                    }
+                    AppText {
+                        id: exact
+                        objectName: "exactSize"
+                        anchors.centerIn: parent
+                        text: page.metadata.exactSizeText
+                        font.pixelSize: 11
+                    }
+                }
+                // qmllint enable unqualified
+                AppText {
+                    objectName: "fileSize"
+                    text: page.metadata.fileSizeText
+                    color: AppTheme.secondary
+                    font.pixelSize: 11
+                }
+            }
+
+            PropertyLabel {
+                id: nameLabel
+                y: parent.height - height
+                icon: "assets/icons/file.svg"
+                label: "Original Filename"
+            }
+            AppText {
+                objectName: "originalFilename"
+                anchors.right: parent.right
+                anchors.verticalCenter: nameLabel.verticalCenter
+                width: parent.width - nameLabel.width - 5
+                horizontalAlignment: Text.AlignRight
+                text: page.metadata.displayName
+                color: AppTheme.secondary
+                font.pixelSize: 11
+            }
+        }
+    }
+
+    Item {
+        id: metadataHeading
+        y: properties.y + properties.height + 10
+        width: parent.width
+        height: 16
+
+        AppText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Metadata"
+            font.pixelSize: 13
+        }
+
+        AlignedNotification {
+            id: bubble
+            objectName: "metadataBubble"
+            anchors.right: parent.right
+            width: 16
+            height: 16
+            animationDuration: 300
+            displayDuration: 2000
+
+            Item {
+                objectName: "metadataOptions"
+                width: 16
+                height: 16
+                TintedSvgIcon {
+                    anchors.fill: parent
+                    source: "assets/icons/options.svg"
+                    colour: "white"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onPressed: (mouse) => page.showMenu(mapToItem(null, mouse.x, mouse.y), true)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: jsonBox
+        objectName: "jsonBox"
+        y: metadataHeading.y + metadataHeading.height + 10
+        width: parent.width
+        height: Math.max(0, parent.height - y)
+        radius: 5
+        color: MaximizedMediaColours.bgCardSecondaryDarkAlpha
+
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            onTapped: (point) => {
+                const inPage = jsonBox.mapToItem(page, point.position.x, point.position.y)
+                page.showMenu(point.scenePosition, inPage.x >= page.width * 0.75)
+            }
+        }
+
+        ScrollFadeContainer {
+            x: 5
+            y: 6
+            width: parent.width - 10
+            height: parent.height - 16
+            fadeFraction: 0.05
+
+            ListView {
+                id: lines
+                objectName: "metadataLines"
+                anchors.fill: parent
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: page.metadata.lines
+                reuseItems: true
+                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+                // qmllint disable unqualified
+                delegate: TextEdit {
+                    required property string html
+                    width: ListView.view.width
+                    readOnly: true
+                    selectByMouse: true
+                    textFormat: TextEdit.RichText
+                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                    color: "white"
+                    selectionColor: AppTheme.secondary
+                    font.family: "JetBrainsMono"
+                    font.pixelSize: 11
+                    font.weight: 325
+                    font.letterSpacing: 0.1
+                    text: html
+                    // The line height of 1.6 as room between lines rather than inside them.
+                    bottomPadding: 0.6 * font.pixelSize
+                }
+                // qmllint enable unqualified
+            }
+        }
+    }
+
+    component PropertyLabel: Row {
+        property string icon
+        property string label
+        height: 20
+        spacing: 5
+        TintedSvgIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 14
+            height: 14
+            source: parent.icon
+            colour: "white"
+        }
+        AppText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: parent.label
+            font.pixelSize: 11
+        }
+    }
+
+    function showMenu(scenePoint: point, openLeft: bool) {
+        page.removeMenu()
+        const host = AppFrame.overlayHost as OverlayHost
+        if (!host)
+            return
+        const at = host.mapFromItem(null, scenePoint.x, scenePoint.y)
+        page.menuEntry = host.insert(menuComponent, { at: at, openLeft: openLeft })
+        page.metadata.optionsMenuOpened(page.removeMenu)
+    }
+
+    function removeMenu() {
+        if (!page.menuEntry)
+            return
+        const entry = page.menuEntry
+        page.menuEntry = null
+        entry.destroy()
+        page.metadata.optionsMenuClosed()
+    }
+
+    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
+    // qmllint disable unqualified
+    Component {
+        id: successContent
+        Row {
+            spacing: 7.5
+            TintedSvgIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 10
+                height: 10
+                source: "assets/icons/checkmark.svg"
+                colour: "#146919"
+            }
+            AppText {
+                objectName: "metadataNotice"
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.noticeText
+                font.pixelSize: 11
+            }
+        }
+    }
+
+    Component {
+        id: menuComponent
+        Item {
+            id: entry
+            property point at
+            property bool openLeft
+            anchors.fill: parent
+
+            ContextMenuBarrier {
+                anchors.fill: parent
+                onDismiss: page.removeMenu()
+            }
+            OnClickMenuTab {
+                id: copyTab
+                label: "Copy"
+                iconPath: "assets/icons/copy.svg"
+                onTap: {
+                    page.removeMenu()
+                    page.metadata.copyMetadata()
+                }
+            }
+            OnClickMenuTab {
+                id: downloadTab
+                label: "Download"
+                iconPath: "assets/icons/download.svg"
+                onTap: {
+                    page.removeMenu()
+                    page.metadata.downloadMetadataJson(page)
+                }
+            }
+            OnClickMenu {
+                objectName: "metadataMenu"
+                x: entry.openLeft ? entry.at.x - width : entry.at.x
+                y: entry.at.y
+                width: implicitWidth
+                height: implicitHeight
+                inset: 3
+                tabs: [copyTab, downloadTab]
+            }
+        }
+    }
+    // qmllint enable unqualified
+}
