@@ -69,8 +69,7 @@ DashboardScreenState {
         }
     }
 
-    // A banner's context menu: its rows by the user's role in that server. Qt 6.4's linter flags
-    // this file's ids inside a component; they resolve in this file's context.
+    // A banner's context menu: its rows by the user's role in that server.
     Component {
         id: bannerMenu
 

@@ -135,7 +135,6 @@ Item {
             ContextMenuBarrier {
                 anchors.fill: parent
                 dismissOnEscape: true
-                // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
                 onDismiss: (AppFrame.overlayHost as OverlayHost).remove(entry)
             }
             OnClickMenu {

@@ -33,14 +33,12 @@ FocusScope {
         function onDownloadResultHidden() { downloadBubble.hide() }
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: downloadRing
         ProgressCircle {
             objectName: "downloadRing"
             progress: view.dialog.downloadFraction
-            trackColour: "#7A7A83"
+            trackColour: AppTheme.secondary
         }
     }
 
@@ -56,7 +54,7 @@ FocusScope {
             Rectangle {
                 anchors.fill: parent
                 radius: 5
-                color: "#202025"
+                color: AppTheme.outline
             }
             Column {
                 id: idleColumn
@@ -72,7 +70,7 @@ FocusScope {
                     objectName: "downloadSize"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: view.dialog.itemSizeText
-                    color: "#7A7A83"
+                    color: AppTheme.secondary
                     font.pixelSize: 10
                 }
             }
@@ -91,7 +89,7 @@ FocusScope {
             Rectangle {
                 anchors.fill: parent
                 radius: 5
-                color: "#202025"
+                color: AppTheme.outline
             }
             TransferProgressTooltipContent {
                 id: progressContent
@@ -111,7 +109,6 @@ FocusScope {
             status: view.dialog.downloadStatus
         }
     }
-    // qmllint enable unqualified
 
     Item {
         id: content
@@ -243,12 +240,9 @@ FocusScope {
                             backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
                             iconAsset: "assets/icons/download.svg"
                             iconSize: 16
-                            // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                            // qmllint disable unqualified
                             icon: view.dialog.isDownloading ? downloadRing : null
                             tooltipContent: view.dialog.showDownloadResult ? null
                                             : (view.dialog.isDownloading ? downloadProgressTooltip : downloadIdleTooltip)
-                            // qmllint enable unqualified
                             tapAction: view.dialog.isDownloading ? null : () => view.dialog.downloadMedia(downloadButton)
                         }
                     }

@@ -68,7 +68,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 5
-        color: "#202025"
+        color: AppTheme.outline
     }
 
     MouseArea {
@@ -117,7 +117,7 @@ Item {
             width: parent.width
             height: nameRow.implicitHeight + 6.67
             radius: 5
-            color: "#131315"
+            color: AppTheme.panel
 
             Row {
                 id: nameRow
@@ -172,7 +172,7 @@ Item {
                     width: youText.implicitWidth + 8
                     height: youText.implicitHeight + 2
                     radius: 3
-                    color: "#202025"
+                    color: AppTheme.outline
 
                     AppText {
                         id: youText

@@ -105,7 +105,6 @@ FocusScope {
                 selectByMouse: true
                 selectionColor: AppTheme.secondary
                 persistentSelection: false
-                // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
                 cursorDelegate: Rectangle {
                     width: 1
                     color: AppTheme.secondary
