@@ -14,16 +14,19 @@ FocusScope {
     objectName: "maximizedMediaView"
     anchors.fill: parent
 
-    // The focus node: Escape comes here once the view shows and after every menu or page change.
+    // Escape from the focus node or from any text in the view that leaves it alone (the
+    // new-comment box, the metadata's selection) walks the view's chain before the route sees it.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Escape && !event.isAutoRepeat)
+            event.accepted = view.dialog.handleEscape()
+    }
+
+    // The focus node: keys come here once the view shows and after every menu or page change.
     Item {
         id: focusNode
         objectName: "MaximizedMediaViewFocus"
         anchors.fill: parent
         focus: true
-        Keys.onPressed: (event) => {
-            if (event.key === Qt.Key_Escape && !event.isAutoRepeat)
-                event.accepted = view.dialog.handleEscape()
-        }
     }
 
     Connections {

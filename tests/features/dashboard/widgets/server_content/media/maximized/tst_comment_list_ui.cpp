@@ -44,6 +44,7 @@ private slots:
     void menusFollowRoles();
     void rightQuarterOpensTheMenuLeftward_data();
     void rightQuarterOpensTheMenuLeftward();
+    void rightClickOnSelectedTextOpensTheCommentMenu();
     void editStartsWithTheCaretAtTheEnd();
     void falseAnswerKeepsCardAndText();
     void escapeClosesAnimatedThenTellsTheView();
@@ -244,6 +245,40 @@ void TestCommentListUi::rightQuarterOpensTheMenuLeftward()
     QCOMPARE(qRound(leftward ? box.right() : box.left()), point.x());
 }
 
+// The text's selection has no menu of its own: a right click on it opens the comment's menu,
+// with "Reply", where the pointer is, and the selection stays.
+void TestCommentListUi::rightClickOnSelectedTextOpensTheCommentMenu()
+{
+    addComment("c", "member", "select these words please");
+    QVERIFY(show());
+    QQuickItem *comment = waitForItem("c");
+    QVERIFY(comment);
+    QQuickItem *text = childNamed(comment, QStringLiteral("commentText"));
+    QVERIFY(text);
+    const int lineY = qRound(text->height() / 2);
+    const auto at = [&](int position) {
+        QRectF caret;
+        QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, caret), Q_ARG(int, position));
+        return text->mapToScene(QPointF(caret.x(), lineY)).toPoint();
+    };
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, at(7));
+    QTest::mouseMove(m_view.get(), at(12));
+    QTest::mouseMove(m_view.get(), at(18));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, at(18));
+    QTRY_COMPARE(text->property("selectedText").toString(), QStringLiteral("these words"));
+
+    const QPoint inSelection = at(10);
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, inSelection);
+    QTRY_COMPARE(menuLabels(m_view->rootObject()), (QStringList{"Reply", "Copy"}));
+    QQuickItem *menu = childNamed(m_view->rootObject(), QStringLiteral("commentOptionsMenu"));
+    QTRY_VERIFY(menu->width() > 0);
+    const QRectF box = menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height()));
+    QCOMPARE(qRound(box.left()), inSelection.x());
+    QCOMPARE(qRound(box.top()), inSelection.y());
+    QCOMPARE(m_host->count("menuOpened"), 1);
+    QCOMPARE(text->property("selectedText").toString(), QStringLiteral("these words"));
+}
+
 void TestCommentListUi::editStartsWithTheCaretAtTheEnd()
 {
     addComment("mine", m_me, "my words");
@@ -425,16 +460,20 @@ void TestCommentListUi::replyLinesFollowTheCards()
 
     QList<QList<qreal>> cards;
     QList<QList<qreal>> painted;
-    const auto record = connect(m_view.get(), &QQuickWindow::frameSwapped, this, [&] {
-        cards.append(actual());
-        painted.append(lines->centers());
-    });
-    const qreal firstCentre = actual()[0];
-    QVERIFY(openAction("r0", CommentActionMode::Edit));
-    QTRY_VERIFY(CommentReplyLinePainter::areListsClose(lines->centers(), actual()));
-    disconnect(record);
-    QVERIFY(actual()[1] > firstCentre + 20);
-    QCOMPARE(actual()[0], firstCentre);
+    {
+        // Made after the lists it fills, so it goes first and takes the connection with it,
+        // also when a check below fails and returns.
+        QObject recording;
+        connect(m_view.get(), &QQuickWindow::frameSwapped, &recording, [&] {
+            cards.append(actual());
+            painted.append(lines->centers());
+        });
+        const qreal firstCentre = actual()[0];
+        QVERIFY(openAction("r0", CommentActionMode::Edit));
+        QTRY_VERIFY(CommentReplyLinePainter::areListsClose(lines->centers(), actual()));
+        QVERIFY(actual()[1] > firstCentre + 20);
+        QCOMPARE(actual()[0], firstCentre);
+    }
     for (qsizetype frame = 0; frame < painted.size(); ++frame) {
         bool caughtUp = false;
         for (qsizetype back = 0; back <= 2 && back <= frame; ++back)

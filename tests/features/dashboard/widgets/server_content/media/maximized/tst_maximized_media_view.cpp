@@ -57,6 +57,7 @@ private slots:
     void commentsPageShowsTheItemAndSendsAComment();
     void pageMenusStayOneAtATimeAndEscapeClosesThem();
     void metadataPageShowsThePropertiesAndTheMapLiterally();
+    void metadataSelectionRunsAcrossLinesAndCopies();
     void downloadShowsItsRingTooltipAndResult();
 
 private:
@@ -558,6 +559,87 @@ void TestMaximizedMediaView::metadataPageShowsThePropertiesAndTheMapLiterally()
     QVERIFY(!state()->isMetadataOpen());
     escape();
     QTRY_VERIFY(!child("maximizedMediaView"));
+}
+
+// The JSON is drawn a line at a time, each line its own text; the mouse still selects across
+// lines, on past the ones drawn at the press while a drag beyond the box scrolls, and copies that.
+void TestMaximizedMediaView::metadataSelectionRunsAcrossLinesAndCopies()
+{
+    MediaRecord *record = m_fixture.service().state().media.byId(m_mine.portrait);
+    Json readings = Json::array();
+    for (int i = 0; i < 150; ++i)
+        readings.push_back(Json{{"at", i}, {"value", "reading " + std::to_string(i)}});
+    record->metadata = Json{{"device", "probe"}, {"readings", readings}};
+    show(m_mine.server);
+    QVERIFY(open(m_mine.portrait));
+    click(findItemBelow(child("metadataButton"), QStringLiteral("buttonArea")));
+    QTRY_COMPARE(child("metadataPage")->mapToItem(child("pager"), QPointF()).x(), 0.0);
+    auto *lines = qobject_cast<QQuickItem *>(child("metadataLines"));
+    QVERIFY(lines);
+    MetadataLinesModel *model = state()->metadataView()->lines();
+    QTRY_VERIFY(lines->property("count").toInt() > 600);
+    const auto line = [&](int index) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(lines, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    };
+    QTRY_VERIFY(line(5));
+    const auto at = [&](int index, qreal x) {
+        QQuickItem *item = line(index);
+        return item->mapToScene(QPointF(x, item->height() / 2)).toPoint();
+    };
+    const auto copy = [&] {
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(m_view.get(), Qt::Key_C, Qt::ControlModifier);
+        return QGuiApplication::clipboard()->text();
+    };
+
+    // From inside line 1 to inside line 4: the end of 1, lines 2 and 3 whole, the start of 4.
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, at(1, 30));
+    QTest::mouseMove(m_view.get(), at(3, 60));
+    QTest::mouseMove(m_view.get(), at(4, 40));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, at(4, 40));
+    const QString selected = copy();
+    const QStringList parts = selected.split(u'\n');
+    QCOMPARE(parts.size(), 4);
+    QVERIFY(!parts[0].isEmpty() && model->linePlain(1).endsWith(parts[0]) && parts[0] != model->linePlain(1));
+    QCOMPARE(parts[1], model->linePlain(2));
+    QCOMPARE(parts[2], model->linePlain(3));
+    QVERIFY(!parts[3].isEmpty() && model->linePlain(4).startsWith(parts[3]) && parts[3] != model->linePlain(4));
+    // Each drawn line shows its own part of it.
+    QCOMPARE(line(2)->property("selectedText").toString(), model->linePlain(2));
+    QCOMPARE(line(4)->property("selectedText").toString(), parts[3]);
+    QCOMPARE(line(5)->property("selectedText").toString(), QString());
+    m_view->grabWindow().save(QStringLiteral("%1/maximized-metadata-selection.png").arg(qEnvironmentVariable("CORVALEN_TEST_TMP", QStringLiteral("/tmp"))));
+
+    // A click alone leaves nothing selected.
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at(2, 30));
+    QCOMPARE(copy(), QString());
+    QCOMPARE(line(2)->property("selectedText").toString(), QString());
+
+    // From the very start, dragged below the box and held there: the list scrolls to its end and
+    // the selection with it, through lines that had no text at the press.
+    const int count = lines->property("count").toInt();
+    QQuickItem *first = line(0);
+    QVERIFY(first);
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, first->mapToScene(QPointF(0, 1)).toPoint());
+    const QPoint below = lines->mapToScene(QPointF(lines->width() / 2, lines->height() + 100)).toPoint();
+    QTest::mouseMove(m_view.get(), below);
+    QTRY_VERIFY_WITH_TIMEOUT(line(count - 1) && model->selectionEnd() == model->plainText().size(), 30000);
+    QQuickItem *last = line(count - 1);
+    QCOMPARE(last->property("selectedText").toString(), model->linePlain(count - 1));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, below);
+    QCOMPARE(copy(), model->plainText());
+
+    // Scrolled back, a line made again shows its part of the selection.
+    QMetaObject::invokeMethod(lines, "positionViewAtBeginning");
+    QTRY_VERIFY(line(3) && line(3)->property("selectedText").toString() == model->linePlain(3));
+
+    // Escape from the selected text walks the view's chain: the page closes, the view stays.
+    QVERIFY(child("metadataSelector")->hasActiveFocus());
+    escape();
+    QVERIFY(child("maximizedMediaView") && state());
+    QTRY_VERIFY(!state()->isMetadataOpen());
 }
 
 void TestMaximizedMediaView::downloadShowsItsRingTooltipAndResult()

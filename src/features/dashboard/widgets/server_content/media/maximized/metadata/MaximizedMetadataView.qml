@@ -186,6 +186,7 @@ Item {
         }
 
         ScrollFadeContainer {
+            id: fadeBox
             x: 5
             y: 6
             width: parent.width - 10
@@ -201,10 +202,16 @@ Item {
                 model: page.metadata.lines
                 reuseItems: true
                 delegate: TextEdit {
+                    id: lineText
                     required property string html
+                    required property int start
+                    // The page's selection from this line's start; it may reach far past the lines drawn.
+                    readonly property int selectedFrom: page.metadata.lines.selectionStart - start
+                    readonly property int selectedTo: page.metadata.lines.selectionEnd - start
                     width: ListView.view.width
                     readOnly: true
-                    selectByMouse: true
+                    selectByMouse: false
+                    activeFocusOnPress: false
                     textFormat: TextEdit.RichText
                     wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                     color: "white"
@@ -216,7 +223,92 @@ Item {
                     text: html
                     // The line height of 1.6 as room between lines rather than inside them.
                     bottomPadding: 0.6 * font.pixelSize
+                    onSelectedFromChanged: showSelection()
+                    onSelectedToChanged: showSelection()
+                    onTextChanged: showSelection()
+
+                    // A selection made here reports a text change of its own.
+                    property bool showingSelection: false
+
+                    function showSelection() {
+                        if (lineText.showingSelection)
+                            return
+                        lineText.showingSelection = true
+                        const from = Math.max(0, Math.min(lineText.length, lineText.selectedFrom))
+                        const to = Math.max(0, Math.min(lineText.length, lineText.selectedTo))
+                        if (from < to)
+                            lineText.select(from, to)
+                        else
+                            lineText.deselect()
+                        lineText.showingSelection = false
+                    }
                 }
+            }
+        }
+
+        // The lines are separate texts: the mouse selects across them here, and a drag past
+        // the top or bottom scrolls on, selecting lines that were not drawn at the press.
+        MouseArea {
+            id: selector
+            objectName: "metadataSelector"
+            anchors.fill: fadeBox
+            acceptedButtons: Qt.LeftButton
+            cursorShape: Qt.IBeamCursor
+            preventStealing: true
+            property point last
+            readonly property real scrollStep: last.y < 0 ? last.y : last.y > height ? last.y - height : 0
+
+            onPressed: (mouse) => {
+                selector.forceActiveFocus()
+                selector.last = Qt.point(mouse.x, mouse.y)
+                const spot = selector.spotAt(mouse.x, mouse.y)
+                if (mouse.modifiers & Qt.ShiftModifier)
+                    page.metadata.lines.extendTo(spot[0], spot[1])
+                else
+                    page.metadata.lines.selectFrom(spot[0], spot[1])
+            }
+            onPositionChanged: (mouse) => {
+                selector.last = Qt.point(mouse.x, mouse.y)
+                const spot = selector.spotAt(mouse.x, mouse.y)
+                page.metadata.lines.extendTo(spot[0], spot[1])
+            }
+
+            Timer {
+                interval: 30
+                repeat: true
+                running: selector.pressed && selector.scrollStep !== 0
+                onTriggered: {
+                    const top = lines.originY
+                    const bottom = Math.max(top, lines.originY + lines.contentHeight - lines.height)
+                    lines.contentY = Math.max(top, Math.min(bottom, lines.contentY + Math.max(-120, Math.min(120, selector.scrollStep))))
+                    const spot = selector.spotAt(selector.last.x, selector.last.y)
+                    page.metadata.lines.extendTo(spot[0], spot[1])
+                }
+            }
+
+            Keys.onPressed: (event) => {
+                if (event.matches(StandardKey.Copy)) {
+                    event.accepted = true
+                    if (page.metadata.lines.selectionEnd > page.metadata.lines.selectionStart)
+                        page.metadata.copyText(page.metadata.lines.selectedText())
+                } else if (event.matches(StandardKey.SelectAll)) {
+                    event.accepted = true
+                    page.metadata.lines.selectAll()
+                }
+            }
+
+            // The line under a point of this area and the place in it: [line, position].
+            // Above the first line is its start; below the last, the end of the text.
+            function spotAt(px: real, py: real): list<int> {
+                const y = Math.max(0, Math.min(selector.height - 1, py))
+                const index = lines.indexAt(px + lines.contentX, y + lines.contentY)
+                if (index < 0)
+                    return y + lines.contentY <= lines.originY ? [0, 0] : [lines.count, 0]
+                const line = lines.itemAtIndex(index) as TextEdit
+                if (!line)
+                    return [index, 0]
+                const at = line.mapFromItem(selector, px, y)
+                return [index, line.positionAt(at.x, at.y)]
             }
         }
     }

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcMetadataView, "corvalen.media.metadata")
 
 namespace {
@@ -55,6 +57,8 @@ QVariant MetadataLinesModel::data(const QModelIndex &index, int role) const
         return lineHtml(index.row());
     if (role == PlainRole)
         return linePlain(index.row());
+    if (role == StartRole)
+        return lineOffset(index.row());
     return {};
 }
 
@@ -63,9 +67,67 @@ void MetadataLinesModel::setText(metadata_json::FlatText text)
     const int before = count();
     beginResetModel();
     m_text = std::move(text);
+    m_lineOffsets.clear();
+    m_lineOffsets.reserve(m_text.lineStarts.size());
+    m_lineOffsets.append(0);
+    for (qsizetype i = 0; i < m_text.text.size(); ++i) {
+        if (m_text.text.at(i) == u'\n')
+            m_lineOffsets.append(int(i + 1));
+    }
     endResetModel();
+    setSelection(0, 0);
     if (before != count())
         emit countChanged();
+}
+
+int MetadataLinesModel::lineOffset(int line) const
+{
+    if (m_lineOffsets.isEmpty())
+        return 0;
+    return m_lineOffsets[std::clamp(line, 0, int(m_lineOffsets.size()) - 1)];
+}
+
+int MetadataLinesModel::offsetOf(int line, int position) const
+{
+    if (m_lineOffsets.isEmpty())
+        return 0;
+    if (line < 0)
+        return 0;
+    if (line >= m_lineOffsets.size())
+        return int(m_text.text.size());
+    // A line ends before its line break; the last one at the end of the text.
+    const int end = line + 1 < m_lineOffsets.size() ? m_lineOffsets[line + 1] - 1 : int(m_text.text.size());
+    return std::clamp(m_lineOffsets[line] + position, m_lineOffsets[line], end);
+}
+
+void MetadataLinesModel::setSelection(int anchor, int cursor)
+{
+    if (anchor == m_anchor && cursor == m_cursor)
+        return;
+    m_anchor = anchor;
+    m_cursor = cursor;
+    emit selectionChanged();
+}
+
+void MetadataLinesModel::selectFrom(int line, int position)
+{
+    const int at = offsetOf(line, position);
+    setSelection(at, at);
+}
+
+void MetadataLinesModel::extendTo(int line, int position)
+{
+    setSelection(m_anchor, offsetOf(line, position));
+}
+
+void MetadataLinesModel::selectAll()
+{
+    setSelection(0, int(m_text.text.size()));
+}
+
+QString MetadataLinesModel::selectedText() const
+{
+    return m_text.text.mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
 QString MetadataLinesModel::lineHtml(int line) const

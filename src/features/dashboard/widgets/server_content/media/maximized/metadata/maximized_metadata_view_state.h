@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -26,14 +27,21 @@ class MetadataLinesModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("Made by the metadata page's state")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The mouse selection, as offsets into the whole text (lines joined by line breaks), so it
+    // runs across lines whether or not they are drawn.
+    Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionChanged)
 
 public:
-    enum Role { HtmlRole = Qt::UserRole + 1, PlainRole };
+    enum Role { HtmlRole = Qt::UserRole + 1, PlainRole, StartRole };
 
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override { return {{HtmlRole, "html"}, {PlainRole, "plain"}}; }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return {{HtmlRole, "html"}, {PlainRole, "plain"}, {StartRole, "start"}};
+    }
 
     void setText(metadata_json::FlatText text);
     int count() const { return int(m_text.lineStarts.size()); }
@@ -41,12 +49,29 @@ public:
     QString plainText() const { return m_text.text; }
     QString lineHtml(int line) const;
     QString linePlain(int line) const;
+    // Where a line starts in the whole text.
+    int lineOffset(int line) const;
+
+    int selectionStart() const { return std::min(m_anchor, m_cursor); }
+    int selectionEnd() const { return std::max(m_anchor, m_cursor); }
+    // A press at `position` of `line` starts a selection there; a drag moves its other end.
+    Q_INVOKABLE void selectFrom(int line, int position);
+    Q_INVOKABLE void extendTo(int line, int position);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE QString selectedText() const;
 
 signals:
     void countChanged();
+    void selectionChanged();
 
 private:
+    int offsetOf(int line, int position) const;
+    void setSelection(int anchor, int cursor);
+
     metadata_json::FlatText m_text;
+    QList<int> m_lineOffsets;
+    int m_anchor = 0;
+    int m_cursor = 0;
 };
 
 // The metadata page: the item's core properties, its metadata map as coloured JSON, and the
