@@ -10,7 +10,6 @@
 #include "core/startup/app_fonts.h"
 #include "shared/utils/heap_settings.h"
 #include "core/startup/start_up.h"
-#include "core/window/services/window_manager.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
 #include "shared/services/app_hosts.h"
@@ -48,7 +47,6 @@ int main(int argc, char *argv[])
     // Development builds trust the CA of CORVALEN_EXTRA_CA_FILE beside the system's.
     if (!AppHosts::installExtraCa())
         qWarning("No CA certificate could be read from CORVALEN_EXTRA_CA_FILE");
-    QObject::connect(&WindowManager::instance(), &WindowManager::windowDestroyed, &app, &QCoreApplication::quit);
 
     int status = 0;
     {

@@ -1,9 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-// Debian's Qt 6.4 ships the effects' private module without its type file, which the linter
-// reports here; the effects themselves resolve.
-// qmllint disable import
 import Qt5Compat.GraphicalEffects
-// qmllint enable import
 import Corvalen
 
 // One modal dialog on the page stack. With t running 0 to 1 in 300 ms (and back on close):
@@ -84,11 +81,9 @@ FocusScope {
 
     // Not made for a maximized route, which never shows it: the blur builds and compiles its
     // shader when made, and the compiler keeps its memory for the rest of the run.
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         active: !route.maximized
-        // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-        // qmllint disable unqualified
         sourceComponent: GaussianBlur {
             source: backdropTexture
             visible: route.t > 0
@@ -96,7 +91,6 @@ FocusScope {
             samples: 33
             deviation: 5 * route.t
         }
-        // qmllint enable unqualified
     }
 
     Rectangle {

@@ -70,6 +70,10 @@ QCoro::Task<bool> StartUp::runSteps()
     WindowPreparation::prepare(values);
 
     WindowLifecycleService::instance().init(WindowManager::instance(), m_store);
+    // Closing is intercepted from here on, so a quit request that closes the window is refused
+    // and the close sequence runs instead: the run ends once that sequence has destroyed the
+    // window, whoever asked.
+    QObject::connect(&WindowManager::instance(), &WindowManager::windowDestroyed, &m_engine, &QCoreApplication::quit);
 
     bool signedIn = false;
     std::unique_ptr<QQmlComponent> dashboardPreload;

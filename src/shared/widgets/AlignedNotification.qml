@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Corvalen
@@ -51,8 +52,6 @@ Item {
         anchors.fill: parent
     }
 
-    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-    // qmllint disable unqualified
     Component {
         id: entryComponent
         OverlayAnchor {
@@ -72,7 +71,7 @@ Item {
                 opacity: notificationState.controller.curved
                 transform: Translate { y: 0.5 * bubble.height * (1 - notificationState.controller.curved) }
 
-                Loader {
+                BoundLoader {
                     sourceComponent: notificationState.customBuilder ? notificationState.customBuilder : textComponent
                 }
             }
@@ -87,5 +86,4 @@ Item {
             font.weight: 200
         }
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Corvalen
@@ -55,8 +56,6 @@ Item {
         onHoveredChanged: hovered ? tooltipState.enter() : tooltipState.exit()
     }
 
-    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-    // qmllint disable unqualified
     Component {
         id: entryComponent
         OverlayAnchor {
@@ -73,7 +72,7 @@ Item {
             clip: root.animationType === AlignedTooltip.Size
             opacity: root.animationType === AlignedTooltip.Fade ? tooltipState.controller.curved : 1
 
-            Loader {
+            BoundLoader {
                 id: loader
                 sourceComponent: root.content
             }
@@ -86,5 +85,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -57,8 +58,6 @@ Item {
             onWheel: (wheel) => wheel.accepted = true
         }
 
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-        // qmllint disable unqualified
         Repeater {
             // One card per showing.
             model: [overlayState.showCount]
@@ -76,6 +75,5 @@ Item {
                 onCancel: root.cancel()
             }
         }
-        // qmllint enable unqualified
     }
 }

@@ -27,6 +27,15 @@ Item {
     implicitHeight: 40
 
     function recheck() { fieldState.recheck() }
+    // Return runs the caller's action, else moves the focus on. The action is read into a local
+    // first: Qt 6.4's linter will not call a var property directly.
+    function submit() {
+        const action = root.submitAction
+        if (action)
+            action()
+        else
+            field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    }
 
     FormTextFieldState {
         id: fieldState
@@ -73,11 +82,8 @@ Item {
         }
         onCursorPositionChanged: if (root.controller) root.controller.setSelection(selectionStart, selectionEnd)
         onSelectedTextChanged: if (root.controller) root.controller.setSelection(selectionStart, selectionEnd)
-        // A caller's function can only be held in a var property, which the linter will not call.
-        // qmllint disable type
-        Keys.onReturnPressed: root.submitAction ? root.submitAction() : field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-        Keys.onEnterPressed: root.submitAction ? root.submitAction() : field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-        // qmllint enable type
+        Keys.onReturnPressed: root.submit()
+        Keys.onEnterPressed: root.submit()
     }
 
     Row {

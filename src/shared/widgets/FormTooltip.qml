@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -24,8 +25,6 @@ AlignedTooltip {
         colour: AppTheme.secondary
     }
 
-    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-    // qmllint disable unqualified
     content: Component {
         Bubble {
             AppText {
@@ -35,5 +34,4 @@ AlignedTooltip {
             }
         }
     }
-    // qmllint enable unqualified
 }

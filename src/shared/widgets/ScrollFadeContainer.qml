@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Corvalen
@@ -28,8 +29,7 @@ Item {
         layer.textureSize.width: Math.ceil(content.width * content.WindowContentScaleScope.scale * Screen.devicePixelRatio)
         layer.textureSize.height: Math.ceil(content.height * content.WindowContentScaleScope.scale * Screen.devicePixelRatio)
         layer.effect: OpacityMask {
-            // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
-            maskSource: mask // qmllint disable unqualified
+            maskSource: mask
         }
     }
 

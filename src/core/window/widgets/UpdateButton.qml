@@ -57,7 +57,7 @@ Item {
             visible: button.busy
             anchors.centerIn: parent
             size: 10
-            trackColour: "#12ffffff"
+            trackColour: WidgetPalette.spinnerTrack
         }
 
         Text {

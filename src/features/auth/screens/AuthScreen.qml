@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -27,12 +28,9 @@ AuthScreenState {
                     width: pages.width
                     height: pages.height
                     banner: screen.banner(AuthView.Register)
-                    Loader {
+                    BoundLoader {
                         active: screen.registerMade
-                        // Made in this file's context, where the id resolves; Qt 6.4's linter flags it.
-                        // qmllint disable unqualified
                         sourceComponent: RegisterScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
-                        // qmllint enable unqualified
                     }
                 }
                 AuthPageSlot {
@@ -48,12 +46,9 @@ AuthScreenState {
                     width: pages.width
                     height: pages.height
                     banner: screen.banner(AuthView.ForgotPassword)
-                    Loader {
+                    BoundLoader {
                         active: screen.forgotPasswordMade
-                        // Made in this file's context, where the id resolves; Qt 6.4's linter flags it.
-                        // qmllint disable unqualified
                         sourceComponent: ForgotPasswordScreen { onSwitchToLogIn: screen.switchView(AuthView.Login) }
-                        // qmllint enable unqualified
                     }
                 }
             }

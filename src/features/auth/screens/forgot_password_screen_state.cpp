@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "features/auth/screens/auth_form_rules.h"
 #include "features/auth/services/account_services.h"
+#include "shared/utils/form_rules.h"
 
 ForgotPasswordScreenState::ForgotPasswordScreenState(QObject *parent)
     : AuthPageState(parent), m_email(new TextController(this)),
@@ -13,7 +13,7 @@ ForgotPasswordScreenState::ForgotPasswordScreenState(QObject *parent)
 
 ForgotPasswordScreenState::~ForgotPasswordScreenState() = default;
 
-QString ForgotPasswordScreenState::emailPattern() { return AuthFormRules::emailPattern(); }
+QString ForgotPasswordScreenState::emailPattern() { return FormRules::emailPattern(); }
 
 void ForgotPasswordScreenState::setEmailValid(bool valid)
 {

@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "core/frame/app_navigator.h"
-#include "features/auth/screens/auth_form_rules.h"
 #include "features/auth/services/account_services.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/secure_storage.h"
+#include "shared/utils/form_rules.h"
 
 LogInScreenState::LogInScreenState(QObject *parent)
     : AuthPageState(parent), m_email(new TextController(this)), m_password(new TextController(this)),
@@ -17,7 +17,7 @@ LogInScreenState::LogInScreenState(QObject *parent)
 
 LogInScreenState::~LogInScreenState() = default;
 
-QString LogInScreenState::emailPattern() { return AuthFormRules::emailPattern(); }
+QString LogInScreenState::emailPattern() { return FormRules::emailPattern(); }
 
 void LogInScreenState::setEmailValid(bool valid)
 {

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "features/auth/screens/auth_form_rules.h"
 #include "features/auth/services/account_services.h"
+#include "shared/utils/form_rules.h"
 
 RegisterScreenState::RegisterScreenState(QObject *parent)
     : AuthPageState(parent), m_email(new TextController(this)), m_username(new TextController(this)),
@@ -16,9 +16,9 @@ RegisterScreenState::RegisterScreenState(QObject *parent)
 
 RegisterScreenState::~RegisterScreenState() = default;
 
-QString RegisterScreenState::emailPattern() { return AuthFormRules::emailPattern(); }
-QString RegisterScreenState::usernamePattern() { return AuthFormRules::usernamePattern(); }
-QString RegisterScreenState::passwordPattern() { return AuthFormRules::passwordPattern(); }
+QString RegisterScreenState::emailPattern() { return FormRules::emailPattern(); }
+QString RegisterScreenState::usernamePattern() { return FormRules::usernamePattern(); }
+QString RegisterScreenState::passwordPattern() { return FormRules::passwordPattern(); }
 
 void RegisterScreenState::setFlag(bool &flag, bool valid)
 {

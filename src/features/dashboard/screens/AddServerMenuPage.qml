@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -60,8 +61,6 @@ Item {
         font.pixelSize: 12
     }
 
-    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-    // qmllint disable unqualified
     Component {
         id: createTab
 
@@ -86,7 +85,7 @@ Item {
                     height: 30
                     maxLength: 48
                     controller: page.dashboard ? page.dashboard.newServerNameController : null
-                    pattern: "^.{4,48}$"
+                    pattern: FormPatterns.serverName
                     onValidityChanged: (valid) => page.dialog.createValid = valid
                 }
 
@@ -128,10 +127,10 @@ Item {
                     height: 30
                     maxLength: 8
                     controller: page.dashboard ? page.dashboard.inviteCodeController : null
-                    pattern: "^[A-Z0-9]{8}$"
+                    pattern: FormPatterns.inviteCode
                     onValidityChanged: (valid) => page.dialog.joinValid = valid
 
-                    AllowedCharactersFormatter { pattern: "[a-zA-Z0-9]" }
+                    AllowedCharactersFormatter { pattern: FormPatterns.inviteCodeCharacters }
                     UpperCaseFormatter {}
                 }
 
@@ -148,5 +147,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -37,7 +38,7 @@ DashboardScreenState {
 
     // The user tab over the sidebar's last row: a skeleton while the user loads, nothing when
     // the user failed to load.
-    Loader {
+    BoundLoader {
         objectName: "userTabLoader"
         x: sidebar.x + sidebar.userTabSlot.x
         y: sidebar.y + sidebar.userTabSlot.y
@@ -47,8 +48,6 @@ DashboardScreenState {
         sourceComponent: dashboard.userLoading ? userTabLoading : userTab
     }
 
-    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-    // qmllint disable unqualified
     Component {
         id: userTabLoading
         UserTabLoading { }
@@ -69,11 +68,8 @@ DashboardScreenState {
             onProfilePictureChangeRequested: (source) => dashboard.updateUserProfilePicture(source)
         }
     }
-    // qmllint enable unqualified
 
-    // A banner's context menu: its rows by the user's role in that server. Qt 6.4's linter flags
-    // this file's ids inside a component; they resolve in this file's context.
-    // qmllint disable unqualified
+    // A banner's context menu: its rows by the user's role in that server.
     Component {
         id: bannerMenu
 
@@ -115,8 +111,8 @@ DashboardScreenState {
                 readonly property string action: "delete"
                 label: "Delete Server"
                 iconPath: "assets/icons/delete.svg"
-                textColour: "#C66161"
-                hoverColour: "#422424"
+                textColour: DashboardTheme.destructiveText
+                hoverColour: DashboardTheme.destructivePill
                 onTap: entry.run(deleteRow.action)
             }
             OnClickMenuTab {
@@ -124,8 +120,8 @@ DashboardScreenState {
                 readonly property string action: "leave"
                 label: "Leave Server"
                 iconPath: "assets/icons/leave.svg"
-                textColour: "#C66161"
-                hoverColour: "#422424"
+                textColour: DashboardTheme.destructiveText
+                hoverColour: DashboardTheme.destructivePill
                 onTap: entry.run(leaveRow.action)
             }
         }
@@ -173,7 +169,6 @@ DashboardScreenState {
             }
         }
     }
-    // qmllint enable unqualified
 
     // The selected server's frame fills what the sidebar leaves.
     Item {

@@ -16,6 +16,7 @@ class DashboardTheme : public QObject
     Q_PROPERTY(QColor emptyStateText READ emptyStateText CONSTANT)
     Q_PROPERTY(QColor userAvatarHoverDim READ userAvatarHoverDim CONSTANT)
     Q_PROPERTY(QColor destructiveText READ destructiveText CONSTANT)
+    Q_PROPERTY(QColor destructivePill READ destructivePill CONSTANT)
     Q_PROPERTY(int serverBannerTooltipAnimationDuration READ serverBannerTooltipAnimationDuration CONSTANT)
 
 public:
@@ -25,5 +26,6 @@ public:
     static QColor emptyStateText() { return DashboardColours::emptyStateText(); }
     static QColor userAvatarHoverDim() { return DashboardColours::userAvatarHoverDim(); }
     static QColor destructiveText() { return DashboardColours::destructiveText(); }
+    static QColor destructivePill() { return DashboardColours::destructivePill(); }
     static int serverBannerTooltipAnimationDuration() { return DashboardDimensions::serverBannerTooltipAnimationDuration; }
 };

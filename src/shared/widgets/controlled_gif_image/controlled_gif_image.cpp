@@ -557,7 +557,9 @@ void ControlledGifImage::paint(QPainter *painter) const
 
 QQuickItem *ControlledGifImage::createOverlay(QQmlComponent *component, QQuickItem *owner)
 {
-    QObject *created = component->create(qmlContext(owner));
+    // A bound component is made only in the context it was declared in.
+    QQmlContext *context = component->creationContext() ? component->creationContext() : qmlContext(owner);
+    QObject *created = component->create(context);
     auto *item = qobject_cast<QQuickItem *>(created);
     if (!item) {
         delete created;

@@ -19,12 +19,16 @@ Item {
     }
 
     // Once laid out, show the loupe where the eyedropper was started and take the keyboard.
-    // Qt 6.4's type files declare Qt.callLater a property, so the linter doubts it can be called.
-    Component.onCompleted: Qt.callLater(() => { // qmllint disable type
-        view.forceActiveFocus()
-        if (!view.overlayState.hasPosition)
-            view.overlayState.moveTo(view.mapFromItem(null, view.startPosition), view.startPosition)
-    })
+    // Qt.callLater is read into a local: Qt 6.4's type files declare it a property, which the
+    // linter will not call.
+    Component.onCompleted: {
+        const later = Qt.callLater
+        later(() => {
+            view.forceActiveFocus()
+            if (!view.overlayState.hasPosition)
+                view.overlayState.moveTo(view.mapFromItem(null, view.startPosition), view.startPosition)
+        })
+    }
 
     MouseArea {
         anchors.fill: parent

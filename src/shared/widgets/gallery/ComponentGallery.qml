@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -268,8 +269,7 @@ Rectangle {
             ContextMenuBarrier {
                 anchors.fill: parent
                 dismissOnEscape: true
-                // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
-                onDismiss: galleryOverlay.remove(entry) // qmllint disable unqualified
+                onDismiss: galleryOverlay.remove(entry)
             }
             Item {
                 x: entry.at.x; y: entry.at.y
@@ -289,7 +289,7 @@ Rectangle {
                                 width: parent.width; height: 22; leftPadding: 8
                                 verticalAlignment: Text.AlignVCenter
                                 text: modelData; font.pixelSize: 11
-                                color: index === 0 ? AppTheme.secondary : index === 2 ? "#C66161" : "white"
+                                color: index === 0 ? AppTheme.secondary : index === 2 ? DashboardTheme.destructiveText : "white"
                             }
                         }
                     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -53,8 +54,6 @@ AlignedTooltip {
         }
     }
 
-    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-    // qmllint disable unqualified
     content: Component {
         Item {
             objectName: "formatsTooltip"
@@ -134,5 +133,4 @@ AlignedTooltip {
             }
         }
     }
-    // qmllint enable unqualified
 }

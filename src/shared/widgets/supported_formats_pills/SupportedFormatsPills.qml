@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -17,18 +18,15 @@ Item {
         height: pills.height * 0.7
         spacing: 5
 
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-        // qmllint disable unqualified
         Repeater {
             model: pills.categories
             delegate: SupportedFormatsPill {
                 required property int modelData
                 height: row.height * 1.3
-                anchors.verticalCenter: parent.verticalCenter
+                y: (row.height - height) / 2
                 kind: SupportedFormats.category(modelData)
                 sizeLimit: pills.sizeLimit
             }
         }
-        // qmllint enable unqualified
     }
 }

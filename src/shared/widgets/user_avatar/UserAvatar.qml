@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -29,16 +30,15 @@ Item {
         radius: avatar.radius
         visible: avatar.hasPicture
     }
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         active: !avatar.hasPicture
         sourceComponent: defaultPicture
     }
-    Loader {
+    BoundLoader {
         id: pictureLoader
         anchors.fill: parent
         active: avatar.hasPicture
-        // qmllint disable unqualified
         sourceComponent: ControlledGifImage {
             source: avatar.source
             bytes: avatar.bytes ? avatar.bytes : new ArrayBuffer(0)
@@ -48,10 +48,8 @@ Item {
             cornerRadius: avatar.radius
             errorView: defaultPicture
         }
-        // qmllint enable unqualified
     }
 
-    // qmllint disable unqualified
     Component {
         id: defaultPicture
         ControlledGifImage {
@@ -61,5 +59,4 @@ Item {
             cornerRadius: avatar.radius
         }
     }
-    // qmllint enable unqualified
 }

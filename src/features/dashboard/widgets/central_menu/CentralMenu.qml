@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -89,20 +90,18 @@ CentralMenuState {
                     Repeater {
                         model: menu.tabs
 
-                        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                        // qmllint disable unqualified
                         LeftSidebarTabButton {
                             required property CentralMenuTab modelData
                             required property int index
                             objectName: "tabRow" + index
                             width: 180
-                            iconPath: modelData.iconPath
-                            iconSize: modelData.iconSize
-                            label: modelData.label
+                            // The tab objects may go before the rows when the dialog closes.
+                            iconPath: modelData ? modelData.iconPath : ""
+                            iconSize: modelData ? modelData.iconSize : 0
+                            label: modelData ? modelData.label : ""
                             isSelected: index === menu.selectedTabIndex
                             onTapped: menu.selectTab(index)
                         }
-                        // qmllint enable unqualified
                     }
 
                     Item {
@@ -114,8 +113,6 @@ CentralMenuState {
                     Repeater {
                         model: menu.tabButtons
 
-                        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                        // qmllint disable unqualified
                         LeftSidebarTabButton {
                             id: actionRow
                             required property CentralMenuTabButton modelData
@@ -123,14 +120,13 @@ CentralMenuState {
                             readonly property int row: menu.tabs.length + index
                             objectName: "actionRow" + index
                             width: 180
-                            iconPath: modelData.iconPath
-                            iconSize: modelData.iconSize
-                            label: modelData.label
-                            colour: modelData.textColour
+                            iconPath: modelData ? modelData.iconPath : ""
+                            iconSize: modelData ? modelData.iconSize : 0
+                            label: modelData ? modelData.label : ""
+                            colour: modelData ? modelData.textColour : "white"
                             onHoveredChanged: hovered ? menu.enterTabButton(actionRow.row) : menu.leaveTabButton(actionRow.row)
                             onTapped: menu.tapTabButton(actionRow.row)
                         }
-                        // qmllint enable unqualified
                     }
                 }
             }
@@ -142,7 +138,7 @@ CentralMenuState {
             height: body.height
         }
 
-        Loader {
+        BoundLoader {
             id: content
             objectName: "tabContent"
             x: 221

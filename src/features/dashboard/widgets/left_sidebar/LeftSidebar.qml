@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQml.Models
 import Corvalen
@@ -53,7 +54,7 @@ Rectangle {
         width: sidebar.width - sidebar.borderWidth
         height: sidebar.height - userTabSlot.height
 
-        Loader {
+        BoundLoader {
             objectName: "serversShimmer"
             x: 10
             y: 10
@@ -93,13 +94,8 @@ Rectangle {
             cacheBuffer: Math.max(0, list.height)
             model: sidebar.servers
             // A gap of 10 above each banner, and 20 below the last.
-            footer: Item {
-                width: 1
-                height: 20
-            }
+            footer: ServerListFooter { }
 
-            // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-            // qmllint disable unqualified
             delegate: Item {
                 id: row
                 required property var model
@@ -128,7 +124,6 @@ Rectangle {
                     onSecondaryTapUp: (globalPosition) => sidebar.serverSecondaryTapped(row.model.serverId, globalPosition)
                 }
             }
-            // qmllint enable unqualified
 
             Item {
                 id: indicator

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Corvalen
@@ -49,8 +50,6 @@ Item {
         targetAnchor: Qt.point(0, 0)
         followerAnchor: Qt.point(0, 0)
         offset: Qt.point(10, 10)
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-        // qmllint disable unqualified
         content: Component {
             Bubble {
                 padding: 7.5
@@ -67,7 +66,6 @@ Item {
                 }
             }
         }
-        // qmllint enable unqualified
 
         Item {
             id: card
@@ -111,8 +109,6 @@ Item {
                 // Drawn at the zoom, not at scale 1 and then scaled up: the name stays crisp.
                 layer.textureSize.width: Math.ceil(face.width * face.WindowContentScaleScope.scale * Screen.devicePixelRatio)
                 layer.textureSize.height: Math.ceil(face.height * face.WindowContentScaleScope.scale * Screen.devicePixelRatio)
-                // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                // qmllint disable unqualified
                 layer.effect: OpacityMask {
                     maskSource: Rectangle {
                         width: card.width
@@ -120,19 +116,16 @@ Item {
                         radius: 8
                     }
                 }
-                // qmllint enable unqualified
 
                 Rectangle {
                     anchors.fill: parent
                     color: AppTheme.outline
                 }
 
-                Loader {
+                BoundLoader {
                     id: imageLoader
                     anchors.fill: parent
                     active: banner.showsImage
-                    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                    // qmllint disable unqualified
                     sourceComponent: Item {
                         ControlledGifImage {
                             id: image
@@ -161,7 +154,6 @@ Item {
                             visible: banner.selectionDrawn
                         }
                     }
-                    // qmllint enable unqualified
                 }
 
                 AppText {

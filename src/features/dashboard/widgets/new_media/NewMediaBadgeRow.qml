@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -28,15 +29,12 @@ MouseArea {
         Repeater {
             model: 3
 
-            // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-            // qmllint disable unqualified
             NewMediaBadgeSlot {
                 required property int index
-                anchors.bottom: parent.bottom
+                y: slots.height - height
                 tab: index
                 count: index < badges.newCounts.length ? badges.newCounts[index] : 0
             }
-            // qmllint enable unqualified
         }
     }
 }

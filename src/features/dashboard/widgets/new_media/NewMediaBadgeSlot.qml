@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -48,8 +49,6 @@ Item {
         targetAnchor: Qt.point(0.5, 0)
         followerAnchor: Qt.point(0.5, 1)
         offset: Qt.point(0, -8)
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-        // qmllint disable unqualified
         content: Component {
             Bubble {
                 padding: 7.5
@@ -61,7 +60,6 @@ Item {
                 }
             }
         }
-        // qmllint enable unqualified
 
         NewMediaPill {
             id: pill

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Corvalen
@@ -76,13 +77,10 @@ Item {
         Repeater {
             model: hoverState.tabs
 
-            // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-            // qmllint disable unqualified
             OnClickMenuRow {
                 menuState: hoverState
                 Layout.fillWidth: true
             }
-            // qmllint enable unqualified
         }
     }
 

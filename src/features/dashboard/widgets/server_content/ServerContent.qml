@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -35,15 +36,13 @@ Item {
                                    () => frame.storageRefreshRequested(id))
     }
 
-    Loader {
+    BoundLoader {
         objectName: "mainContentLayer"
         anchors.fill: parent
         opacity: frame.server.selected ? 1 : 0
         active: frame.server.selected || opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300 } }
 
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-        // qmllint disable unqualified
         sourceComponent: Item {
             objectName: "mainContent"
 
@@ -70,10 +69,9 @@ Item {
                 assetsCookieHeader: frame.assetsCookieHeader
             }
         }
-        // qmllint enable unqualified
     }
 
-    Loader {
+    BoundLoader {
         objectName: "emptyMainContentLayer"
         anchors.fill: parent
         opacity: frame.server.selected ? 0 : 1
@@ -99,7 +97,7 @@ Item {
         function onSelectedChanged() { if (frame.server.selected) slide.forward(); else slide.reverse() }
     }
 
-    Loader {
+    BoundLoader {
         objectName: "rightSidebarLayer"
         anchors.right: parent.right
         width: frame.rightSidebarWidth
@@ -108,8 +106,6 @@ Item {
         active: frame.server.selected || slide.value > 0
         transform: Translate { x: (1 - slide.curved) * frame.rightSidebarWidth }
 
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-        // qmllint disable unqualified
         sourceComponent: ServerRightSidebar {
             server: frame.server
             serverTitleKey: frame.serverTitleKey
@@ -123,6 +119,5 @@ Item {
             onLeaveServerRequested: frame.leaveServerRequested()
             onReloadRequested: frame.refreshRequested()
         }
-        // qmllint enable unqualified
     }
 }

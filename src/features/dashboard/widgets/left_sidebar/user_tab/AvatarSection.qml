@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Dialogs
 import Corvalen
@@ -189,14 +190,11 @@ Column {
             duration: 300
             overflowMargin: 10
             tooltipEnabled: section.interactive
-            // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-            // qmllint disable unqualified
             content: Component {
                 Bubble {
                     AppText { text: cancelDelete.deletes ? "Delete" : "Cancel"; font.pixelSize: 11; font.weight: 200 }
                 }
             }
-            // qmllint enable unqualified
 
             Item {
                 objectName: "cancelDeleteButton"
@@ -220,7 +218,7 @@ Column {
                     width: cancelDelete.deletes ? 18 : 10.5
                     height: width
                     source: cancelDelete.deletes ? "assets/icons/delete.svg" : "assets/icons/close.svg"
-                    colour: "#C66161"
+                    colour: DashboardTheme.destructiveText
                 }
 
                 FadingShimmer {

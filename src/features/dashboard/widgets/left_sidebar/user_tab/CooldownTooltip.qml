@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -18,8 +19,6 @@ AlignedTooltip {
     overflowMargin: 10
     tooltipEnabled: tooltip.until !== ""
 
-    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-    // qmllint disable unqualified
     content: Component {
         Bubble {
             Row {
@@ -38,5 +37,4 @@ AlignedTooltip {
             }
         }
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -44,8 +45,6 @@ Item {
                 label: "Profile"
                 iconPath: "assets/icons/user.svg"
                 iconSize: 14
-                // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                // qmllint disable unqualified
                 content: Component {
                     UserSettingsProfileTab {
                         username: dialog.username
@@ -59,7 +58,6 @@ Item {
                         onProfilePictureChanged: (source) => { if (dialog.host) dialog.host.profilePictureChangeRequested(source) }
                     }
                 }
-                // qmllint enable unqualified
             }
         ]
         tabButtons: [

@@ -9,6 +9,7 @@
 #include "shared/services/uploads/storage_upload.h"
 #include "shared/utils/app_formatters.h"
 #include "shared/utils/date_time.h"
+#include "shared/utils/form_rules.h"
 #include "shared/utils/profile_picture_urls.h"
 #include "shared/utils/unhandled_task.h"
 
@@ -103,7 +104,7 @@ QString UserSettingsProfileTabContentState::cooldownText(const std::optional<QDa
 
 bool UserSettingsProfileTabContentState::isValidUsername(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9._-]{3,32}$"));
+    static const QRegularExpression pattern(FormRules::usernamePattern());
     return pattern.match(text).hasMatch();
 }
 

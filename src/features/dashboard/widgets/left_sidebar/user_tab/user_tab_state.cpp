@@ -101,7 +101,9 @@ void UserTabState::showMenu()
     controller->setCurve(Curves::easeOutCubic());
     controller->setReverseCurve(Curves::easeInCubic());
 
-    QQmlContext *context = qmlContext(m_menuComponent) ? qmlContext(m_menuComponent) : engine->rootContext();
+    // A bound component is made only in the context it was declared in.
+    QQmlContext *context = m_menuComponent->creationContext() ? m_menuComponent->creationContext()
+                                                               : engine->rootContext();
     QObject *made = m_menuComponent->createWithInitialProperties(
         {{QStringLiteral("tabState"), QVariant::fromValue(this)},
          {QStringLiteral("controller"), QVariant::fromValue(controller)},

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -81,7 +82,7 @@ Item {
     }
 
     // The previews draw their own rounded box, so the card needs no mask layer over them.
-    Loader {
+    BoundLoader {
         id: previewSlot
         width: parent.width
         height: 200.8125
@@ -140,14 +141,12 @@ Item {
                     onYChanged: if (card.isNew) card.pillPosition = Qt.point(x, y)
                 }
                 // The pill's copy that fades out where it stood, made only for its fade.
-                Loader {
+                BoundLoader {
                     id: fadingPill
                     objectName: "fadingPillSlot"
                     x: card.pillPosition.x
                     y: card.pillPosition.y
                     active: false
-                    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                    // qmllint disable unqualified
                     sourceComponent: NewMediaPill {
                         objectName: "fadingPill"
                         text: "New"
@@ -164,7 +163,6 @@ Item {
                             onFinished: fadingPill.active = false
                         }
                     }
-                    // qmllint enable unqualified
                 }
             }
             AppText {
@@ -172,7 +170,7 @@ Item {
                 width: parent.width
                 text: ShownText.lines(card.uploaderName)
                 elide: Text.ElideRight
-                color: "#7A7A83"
+                color: AppTheme.secondary
                 font.pixelSize: 10
             }
             AppText {
@@ -180,7 +178,7 @@ Item {
                 width: parent.width
                 text: card.footer
                 elide: Text.ElideRight
-                color: "#7A7A83"
+                color: AppTheme.secondary
                 font.pixelSize: 10
             }
         }

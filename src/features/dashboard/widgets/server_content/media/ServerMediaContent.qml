@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -71,8 +72,6 @@ Item {
             clip: true
             reuseItems: false
 
-            // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-            // qmllint disable unqualified
             delegate: ServerMediaCard {
                 id: card
                 required property string thumbnailUrl
@@ -115,7 +114,6 @@ Item {
                     }
                 }
             }
-            // qmllint enable unqualified
         }
     }
 
@@ -126,8 +124,6 @@ Item {
         host.insert(deleteMenu, { mediaId: mediaId, at: host.mapFromItem(null, position.x, position.y) })
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: deleteMenu
         Item {
@@ -139,7 +135,6 @@ Item {
             ContextMenuBarrier {
                 anchors.fill: parent
                 dismissOnEscape: true
-                // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
                 onDismiss: (AppFrame.overlayHost as OverlayHost).remove(entry)
             }
             OnClickMenu {
@@ -154,9 +149,9 @@ Item {
                         iconSize: 10
                         fontSize: 11
                         height: 22
-                        textColour: "#C66161"
-                        iconColour: "#C66161"
-                        hoverColour: "#422424"
+                        textColour: DashboardTheme.destructiveText
+                        iconColour: DashboardTheme.destructiveText
+                        hoverColour: DashboardTheme.destructivePill
                         enabled: true
                         onTap: {
                             const id = entry.mediaId
@@ -169,5 +164,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

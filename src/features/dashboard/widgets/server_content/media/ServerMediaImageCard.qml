@@ -8,7 +8,7 @@ Rectangle {
     property string thumbnailUrl
     property string cookieHeader
 
-    readonly property color panelColour: "#0E0E10"
+    readonly property color panelColour: AppTheme.window
     readonly property real pictureMargin: root.thumbnailUrl.length > 0 ? 8.5 : 0
 
     implicitWidth: 357

@@ -13,7 +13,7 @@ Rectangle {
     implicitHeight: 200.8125
     // A thumbnail that covers the panel hides all of it but the rounded corners, which it
     // rounds alike: the panel is then drawn as its outline only.
-    color: picture.pictureShown && picture.chosenFit !== ControlledGifImage.Contain ? "transparent" : "#0E0E10"
+    color: picture.pictureShown && picture.chosenFit !== ControlledGifImage.Contain ? "transparent" : AppTheme.window
     radius: 8
     border.width: AppTheme.borderOutlineWidth
     border.color: AppTheme.borderOutlineColour

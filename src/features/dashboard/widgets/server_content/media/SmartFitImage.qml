@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Corvalen
@@ -25,7 +26,7 @@ Item {
     // Shown when the one retry fails as well; nothing by default.
     property Component errorView: null
     // Whether a fetched picture is drawn, over the whole box once it has a backdrop.
-    readonly property bool pictureShown: network.status === Loader.Ready
+    readonly property bool pictureShown: network.item !== null
                                          && (network.item as ControlledGifImage).status === ControlledGifImage.Ready
 
     // The picture's width and height in pixels.
@@ -54,11 +55,9 @@ Item {
 
     // Made only for what it shows: a card of the grid is made each time its row scrolls into
     // sight, so the parts it does not use would each cost that time on every row.
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         active: root.isAsset
-        // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-        // qmllint disable unqualified
         sourceComponent: Image {
             id: asset
             objectName: "assetImage"
@@ -74,10 +73,9 @@ Item {
                 maskSource: Rectangle { width: asset.width; height: asset.height; radius: root.cornerRadius }
             }
         }
-        // qmllint enable unqualified
     }
 
-    Loader {
+    BoundLoader {
         anchors.centerIn: parent
         active: !root.isAsset && root.isWaitingForCookie
         sourceComponent: LoadingSpinner {
@@ -86,13 +84,11 @@ Item {
         }
     }
 
-    Loader {
+    BoundLoader {
         id: network
         objectName: "networkImage"
         anchors.fill: parent
         active: !root.isAsset && !root.isWaitingForCookie && root.source.length > 0
-        // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-        // qmllint disable unqualified
         sourceComponent: ControlledGifImage {
             source: root.source
             cookieHeader: root.cookieHeader
@@ -117,6 +113,5 @@ Item {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvalen
 
@@ -20,12 +22,11 @@ Item {
         members: list.server.members
     }
 
-    Loader {
+    BoundLoader {
         objectName: "membersSkeleton"
         anchors.fill: parent
         anchors.margins: list.spacing
         active: list.server.sidebarLoading
-        // qmllint disable unqualified
         sourceComponent: Column {
             spacing: 10
 
@@ -62,7 +63,6 @@ Item {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 
     ListView {
@@ -80,26 +80,7 @@ Item {
 
         section.property: "isAdmin"
         section.criteria: ViewSection.FullString
-        // qmllint disable unqualified
-        section.delegate: Item {
-            required property string section
-            readonly property bool admins: section === "true"
-            // After the admins, 10 px before the members' heading.
-            readonly property real gapAbove: !admins && rows.adminCount > 0 ? 10 : 0
-            objectName: admins ? "adminsHeading" : "membersHeading"
-            width: view.width
-            height: gapAbove + heading.height
-
-            AppText {
-                id: heading
-                objectName: "headingText"
-                y: parent.gapAbove
-                width: parent.width
-                text: (parent.admins ? "Admins — " : "Members — ") + (parent.admins ? rows.adminCount : rows.otherCount)
-                color: AppTheme.secondary
-                font.pixelSize: 12
-            }
-        }
+        section.delegate: ServerMembersListHeading { }
 
         delegate: Item {
             id: tile
@@ -186,6 +167,5 @@ Item {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 }

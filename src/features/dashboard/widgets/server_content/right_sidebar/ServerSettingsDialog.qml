@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -29,8 +30,6 @@ Item {
         anchors.centerIn: parent
         title: "Server Settings"
         fixedHeight: true
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-        // qmllint disable unqualified
         tabs: [
             CentralMenuTab {
                 label: "General"
@@ -63,7 +62,6 @@ Item {
                 }
             }
         ]
-        // qmllint enable unqualified
         tabButtons: [
             CentralMenuTabButton {
                 label: page.dialog.isCreator ? "Delete Server" : "Leave Server"

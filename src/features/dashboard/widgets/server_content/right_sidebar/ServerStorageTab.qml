@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -26,7 +27,6 @@ Item {
         waitDuration: 300
         animationType: AlignedTooltip.Size
         duration: 300
-        // qmllint disable unqualified
         content: Component {
             Item {
                 objectName: "breakdownBox"
@@ -72,9 +72,9 @@ Item {
                     y: 10
                     spacing: 4
 
-                    StorageLegendItem { objectName: "videosRow"; label: storage.videosText; colour: "#00AFEF" }
-                    StorageLegendItem { objectName: "imagesRow"; label: storage.imagesText; colour: "#EC268F" }
-                    StorageLegendItem { objectName: "audioRow"; label: storage.audioText; colour: "#FFE800" }
+                    StorageLegendItem { objectName: "videosRow"; label: storage.videosText; colour: AppTheme.cyan }
+                    StorageLegendItem { objectName: "imagesRow"; label: storage.imagesText; colour: AppTheme.magenta }
+                    StorageLegendItem { objectName: "audioRow"; label: storage.audioText; colour: AppTheme.yellow }
                     StorageLegendItem {
                         objectName: "uploadingRow"
                         visible: storage.showsUploading
@@ -84,7 +84,6 @@ Item {
                 }
             }
         }
-        // qmllint enable unqualified
 
         Rectangle {
             anchors.fill: parent
@@ -152,7 +151,6 @@ Item {
                     Repeater {
                         id: pills
                         model: storage.pills
-                        // qmllint disable unqualified
                         StoragePill {
                             required property var modelData
                             required property int index
@@ -165,7 +163,6 @@ Item {
                             roundLeft: x <= 0
                             roundRight: x + width >= bar.width - 0.5
                         }
-                        // qmllint enable unqualified
                     }
                 }
             }
@@ -177,9 +174,9 @@ Item {
                 width: parent.width
                 spacing: 10
 
-                StorageLegendItem { label: "Videos"; colour: "#00AFEF" }
-                StorageLegendItem { label: "Images"; colour: "#EC268F" }
-                StorageLegendItem { label: "Audio"; colour: "#FFE800" }
+                StorageLegendItem { label: "Videos"; colour: AppTheme.cyan }
+                StorageLegendItem { label: "Images"; colour: AppTheme.magenta }
+                StorageLegendItem { label: "Audio"; colour: AppTheme.yellow }
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -27,12 +28,10 @@ Item {
         color: AppTheme.panel
     }
 
-    Loader {
+    BoundLoader {
         objectName: "bannerLayer"
         anchors.fill: parent
         active: title.showsBanner
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-        // qmllint disable unqualified
         sourceComponent: Item {
             clip: true
 
@@ -71,7 +70,6 @@ Item {
                 onHoveredChanged: title.titleState.hovered = hovered
             }
         }
-        // qmllint enable unqualified
     }
 
     Rectangle {
@@ -120,9 +118,7 @@ Item {
                 Bubble {
                     padding: 8
                     AppText {
-                        // qmllint disable unqualified
                         text: title.isAdmin ? "Server Settings" : "Admins Only"
-                        // qmllint enable unqualified
                         font.pixelSize: 11
                         font.weight: 200
                     }

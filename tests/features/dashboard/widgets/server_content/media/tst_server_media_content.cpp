@@ -526,10 +526,11 @@ void TestServerMediaContent::newPillFadesOutInPlaceWhenLiked()
     int shown = 0;
     QObject recording;
     QPointer<QQuickItem> seen;
-    // The loader parents what it loads to itself before it publishes it as its item.
+    // The loader parents what it loads to itself before it publishes it as its item; the
+    // loaded item is its last child (the first is what makes it).
     connect(fadingSlot, &QQuickItem::childrenChanged, &recording, [&] {
         const QList<QQuickItem *> loaded = fadingSlot->childItems();
-        QQuickItem *fading = loaded.isEmpty() ? nullptr : loaded.first();
+        QQuickItem *fading = loaded.size() < 2 ? nullptr : loaded.last();
         if (!fading || fading == seen)
             return;
         seen = fading;

@@ -10,7 +10,7 @@ Rectangle {
     required property ServerMediaAudioCardState cardState
 
     objectName: "audioCard"
-    color: "#0E0E10"
+    color: AppTheme.window
     radius: 8
     border.width: AppTheme.borderOutlineWidth
     border.color: AppTheme.borderOutlineColour
@@ -36,7 +36,7 @@ Rectangle {
             width: 40.8
             height: 40.8
             radius: 5
-            color: "#202025"
+            color: AppTheme.outline
 
             LoadingSpinner {
                 anchors.centerIn: parent
@@ -76,7 +76,7 @@ Rectangle {
                     width: parent.width
                     height: 4.25
                     radius: height / 2
-                    color: "#202025"
+                    color: AppTheme.outline
 
                     Item {
                         height: parent.height
@@ -88,9 +88,9 @@ Rectangle {
                             radius: track.radius
                             gradient: Gradient {
                                 orientation: Gradient.Horizontal
-                                GradientStop { position: 0; color: "#00AFEF" }
-                                GradientStop { position: 0.5; color: "#EC268F" }
-                                GradientStop { position: 1; color: "#FFE800" }
+                                GradientStop { position: 0; color: AppTheme.cyan }
+                                GradientStop { position: 0.5; color: AppTheme.magenta }
+                                GradientStop { position: 1; color: AppTheme.yellow }
                             }
                         }
                     }
@@ -145,7 +145,7 @@ Rectangle {
                         height: 12.75
                         value: root.cardState.currentVolume
                         trackHeight: 2.55
-                        inactiveColour: "#202025"
+                        inactiveColour: AppTheme.outline
                         thumbRadius: 3.4
                         onDragStarted: root.cardState.onVolumeDragStart()
                         onMoved: (value) => root.cardState.applyVolume(value)
@@ -154,7 +154,7 @@ Rectangle {
                     AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.cardState.volumeText
-                        color: "#7A7A83"
+                        color: AppTheme.secondary
                         font.pixelSize: 10
                     }
                 }
@@ -164,7 +164,7 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.cardState.timeText
-                    color: "#7A7A83"
+                    color: AppTheme.secondary
                     font.pixelSize: 10
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -172,15 +173,13 @@ Item {
                         targetAnchor: Qt.point(0.5, 0)
                         followerAnchor: Qt.point(0.5, 1)
                         offset: Qt.point(0, -8)
-                        // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                        // qmllint disable unqualified
                         content: Item {
                             implicitWidth: exact.implicitWidth + 15
                             implicitHeight: exact.implicitHeight + 15
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 5
-                                color: "#202025"
+                                color: AppTheme.outline
                             }
                             AppText {
                                 id: exact
@@ -190,7 +189,6 @@ Item {
                                 font.pixelSize: 11
                             }
                         }
-                        // qmllint enable unqualified
                         AppText {
                             objectName: "uploadTimeAgo"
                             text: page.dialog.uploadTimeAgo
@@ -379,8 +377,6 @@ Item {
         page.dialog.ownMenuClosed(page.allCommentsMenuId)
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: descriptionMenuComponent
         Item {
@@ -463,5 +459,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

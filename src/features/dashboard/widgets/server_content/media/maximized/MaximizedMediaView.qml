@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -35,14 +36,12 @@ FocusScope {
         function onDownloadResultHidden() { downloadBubble.hide() }
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: downloadRing
         ProgressCircle {
             objectName: "downloadRing"
             progress: view.dialog.downloadFraction
-            trackColour: "#7A7A83"
+            trackColour: AppTheme.secondary
         }
     }
 
@@ -58,7 +57,7 @@ FocusScope {
             Rectangle {
                 anchors.fill: parent
                 radius: 5
-                color: "#202025"
+                color: AppTheme.outline
             }
             Column {
                 id: idleColumn
@@ -74,7 +73,7 @@ FocusScope {
                     objectName: "downloadSize"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: view.dialog.itemSizeText
-                    color: "#7A7A83"
+                    color: AppTheme.secondary
                     font.pixelSize: 10
                 }
             }
@@ -93,7 +92,7 @@ FocusScope {
             Rectangle {
                 anchors.fill: parent
                 radius: 5
-                color: "#202025"
+                color: AppTheme.outline
             }
             TransferProgressTooltipContent {
                 id: progressContent
@@ -113,7 +112,6 @@ FocusScope {
             status: view.dialog.downloadStatus
         }
     }
-    // qmllint enable unqualified
 
     Item {
         id: content
@@ -134,29 +132,23 @@ FocusScope {
                 acceptedButtons: Qt.AllButtons
             }
 
-            Loader {
+            BoundLoader {
                 objectName: "imageViewerLoader"
                 anchors.fill: parent
                 active: view.dialog.mediaAreaReady && view.dialog.imageViewer !== null
-                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                // qmllint disable unqualified
                 sourceComponent: ServerMediaImageViewer {
                     viewer: view.dialog.imageViewer
                 }
-                // qmllint enable unqualified
             }
 
-            Loader {
+            BoundLoader {
                 objectName: "videoPlayerLoader"
                 anchors.fill: parent
                 active: view.dialog.mediaAreaReady && view.dialog.videoPlayer !== null
-                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                // qmllint disable unqualified
                 sourceComponent: ServerMediaVideoPlayer {
                     player: view.dialog.videoPlayer
                     onFocusReturned: focusNode.forceActiveFocus()
                 }
-                // qmllint enable unqualified
             }
         }
 
@@ -170,7 +162,7 @@ FocusScope {
             radius: 12
             color: MaximizedMediaColours.bgCardDarkAlpha
             border.width: 1
-            border.color: "#202025"
+            border.color: AppTheme.outline
 
             MouseArea {
                 anchors.fill: parent
@@ -251,12 +243,9 @@ FocusScope {
                             backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
                             iconAsset: "assets/icons/download.svg"
                             iconSize: 16
-                            // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                            // qmllint disable unqualified
                             icon: view.dialog.isDownloading ? downloadRing : null
                             tooltipContent: view.dialog.showDownloadResult ? null
                                             : (view.dialog.isDownloading ? downloadProgressTooltip : downloadIdleTooltip)
-                            // qmllint enable unqualified
                             tapAction: view.dialog.isDownloading ? null : () => view.dialog.downloadMedia(downloadButton)
                         }
                     }
@@ -266,7 +255,7 @@ FocusScope {
                         backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
                         iconAsset: "assets/icons/brackets.svg"
                         iconSize: 18
-                        iconColour: view.dialog.isMetadataOpen ? "#00AFEF" : "white"
+                        iconColour: view.dialog.isMetadataOpen ? AppTheme.cyan : "white"
                         tooltipText: "Metadata"
                         tapAction: () => view.dialog.toggleMetadata()
                     }
@@ -277,7 +266,7 @@ FocusScope {
                         backgroundColour: MaximizedMediaColours.bgCardSecondaryDarkAlpha
                         iconAsset: "assets/icons/delete.svg"
                         iconSize: 18
-                        iconColour: "#C66161"
+                        iconColour: DashboardTheme.destructiveText
                         tooltipText: "Delete"
                         tapAction: () => view.dialog.showDeleteConfirmation = true
                     }

@@ -50,8 +50,9 @@ class MaximizedMediaViewState : public QObject
     Q_PROPERTY(bool showDownloadResult READ showDownloadResult NOTIFY changed)
     Q_PROPERTY(int downloadStatus READ downloadStatus NOTIFY downloadProgressChanged)
     Q_PROPERTY(qreal downloadFraction READ downloadFraction NOTIFY downloadProgressChanged)
-    Q_PROPERTY(qint64 downloadReceived READ downloadReceived NOTIFY downloadProgressChanged)
-    Q_PROPERTY(qint64 downloadTotal READ downloadTotal NOTIFY downloadProgressChanged)
+    // Byte counts reach QML as doubles: its types have no 64-bit integer.
+    Q_PROPERTY(double downloadReceived READ downloadReceived NOTIFY downloadProgressChanged)
+    Q_PROPERTY(double downloadTotal READ downloadTotal NOTIFY downloadProgressChanged)
     Q_PROPERTY(qreal downloadRate READ downloadRate NOTIFY downloadProgressChanged)
     Q_PROPERTY(QString itemSizeText READ itemSizeText NOTIFY changed)
     // The media area is built once the media cookie has been looked up.

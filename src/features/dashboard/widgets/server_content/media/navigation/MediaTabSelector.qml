@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -40,7 +41,7 @@ Rectangle {
             radius: 8
             start: Qt.point(0, 1)
             end: Qt.point(1, 0)
-            colours: ["#CC00AFEF", "#CCEC268F", "#CCFFE800"]
+            colours: WidgetPalette.brandGradientFaded
             Behavior on x {
                 NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Curves.easeOutCubic }
             }
@@ -57,8 +58,6 @@ Rectangle {
             Repeater {
                 model: selector.labels
 
-                // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                // qmllint disable unqualified
                 MediaTabButton {
                     id: tab
                     required property string modelData
@@ -71,7 +70,6 @@ Rectangle {
                     onTapped: { selector.currentIndex = index; selector.tabSelected(index) }
                     onSecondaryTapUp: (mouse) => selector.tabSecondaryTapUp(index, tab.mapToGlobal(mouse.x, mouse.y))
                 }
-                // qmllint enable unqualified
             }
         }
     }

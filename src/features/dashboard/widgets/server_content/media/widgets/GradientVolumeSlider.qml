@@ -8,7 +8,7 @@ Item {
 
     property real value: 0
     property real trackHeight: 3
-    property color inactiveColour: "#202025"
+    property color inactiveColour: AppTheme.outline
     property real thumbRadius: 4
 
     readonly property bool pressed: area.pressed

@@ -60,7 +60,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 5
-        color: "#202025"
+        color: AppTheme.outline
     }
 
     MouseArea {
@@ -91,7 +91,7 @@ Item {
             width: parent.width
             height: name.implicitHeight + 6.67
             radius: 5
-            color: "#131315"
+            color: AppTheme.panel
 
             AppText {
                 id: name

@@ -16,9 +16,9 @@ CardOptionsMenu {
             iconSize: 10
             fontSize: 11
             height: 22
-            textColour: "#C66161"
-            iconColour: "#C66161"
-            hoverColour: "#422424"
+            textColour: DashboardTheme.destructiveText
+            iconColour: DashboardTheme.destructiveText
+            hoverColour: DashboardTheme.destructivePill
             onTap: options.unbanChosen()
         }
     ]

@@ -32,7 +32,7 @@ Item {
                 id: codeFace
                 anchors.fill: parent
                 radius: 5
-                color: "#202025"
+                color: AppTheme.outline
 
                 AppText {
                     objectName: "inviteCode"
@@ -110,7 +110,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: 5
-                    color: "#202025"
+                    color: AppTheme.outline
                 }
                 TintedSvgIcon {
                     anchors.centerIn: parent
@@ -143,7 +143,7 @@ Item {
                 width: 10
                 height: 10
                 source: "assets/icons/checkmark.svg"
-                colour: "#146919"
+                colour: WidgetPalette.success
             }
             AppText {
                 anchors.verticalCenter: parent.verticalCenter
@@ -173,7 +173,7 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 5
-                color: row.tabState.regenerateEnabled ? "#422424" : "#202025"
+                color: row.tabState.regenerateEnabled ? DashboardTheme.destructivePill : AppTheme.outline
             }
             Row {
                 anchors.centerIn: parent

@@ -15,10 +15,11 @@ Item {
     required property var profilePictureThumbnailS3Key
     required property date joinDate
     property string assetsCookieHeader
-    readonly property MemberCardState cardState: card.tabState.cardState(card.memberId)
+    // The tab's state may go before the list's cards when the dialog closes.
+    readonly property MemberCardState cardState: card.tabState ? card.tabState.cardState(card.memberId) : null
     readonly property bool isCurrentUser: card.cardState ? card.cardState.isCurrentUser : false
     readonly property bool busy: card.cardState ? card.cardState.busy : false
-    readonly property bool isCreator: card.memberId === card.tabState.creatorId
+    readonly property bool isCreator: card.tabState ? card.memberId === card.tabState.creatorId : false
     property CardOptionsMenu optionsMenu: null
 
     objectName: "memberCard"
@@ -67,7 +68,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 5
-        color: "#202025"
+        color: AppTheme.outline
     }
 
     MouseArea {
@@ -83,7 +84,7 @@ Item {
         y: 10
         size: 36
         radius: 5
-        source: card.tabState.avatarUrl(card.memberId, card.profilePictureThumbnailS3Key ?? "")
+        source: card.tabState ? card.tabState.avatarUrl(card.memberId, card.profilePictureThumbnailS3Key ?? "") : ""
         cookieHeader: card.assetsCookieHeader
     }
 
@@ -116,7 +117,7 @@ Item {
             width: parent.width
             height: nameRow.implicitHeight + 6.67
             radius: 5
-            color: "#131315"
+            color: AppTheme.panel
 
             Row {
                 id: nameRow
@@ -171,7 +172,7 @@ Item {
                     width: youText.implicitWidth + 8
                     height: youText.implicitHeight + 2
                     radius: 3
-                    color: "#202025"
+                    color: AppTheme.outline
 
                     AppText {
                         id: youText
@@ -213,7 +214,7 @@ Item {
             x: 6.67
             anchors.bottom: parent.bottom
             width: parent.width - 6.67
-            text: card.tabState.formatJoinDate(card.joinDate)
+            text: card.tabState ? card.tabState.formatJoinDate(card.joinDate) : ""
             color: AppTheme.secondary
             font.pixelSize: 10
         }

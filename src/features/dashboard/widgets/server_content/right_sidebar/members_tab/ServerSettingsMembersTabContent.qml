@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvalen
 
@@ -84,14 +86,11 @@ Item {
                 spacing: 10
                 boundsBehavior: Flickable.StopAtBounds
                 model: tabState.members
-                // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                // qmllint disable unqualified
                 delegate: MemberCard {
                     width: memberList.width
                     tabState: tab.tabState
                     assetsCookieHeader: tab.dialog.assetsCookieHeader
                 }
-                // qmllint enable unqualified
             }
         }
     }

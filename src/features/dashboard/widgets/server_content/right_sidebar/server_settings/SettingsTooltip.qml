@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvalen
 
@@ -16,12 +18,10 @@ AlignedTooltip {
     duration: 300
     animationType: AlignedTooltip.Fade
 
-    // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-    // qmllint disable unqualified
     content: Component {
         Rectangle {
             objectName: "settingsTooltip"
-            color: "#202025"
+            color: AppTheme.outline
             radius: 5
             width: label.implicitWidth + 15
             height: label.implicitHeight + 10
@@ -36,5 +36,4 @@ AlignedTooltip {
             }
         }
     }
-    // qmllint enable unqualified
 }

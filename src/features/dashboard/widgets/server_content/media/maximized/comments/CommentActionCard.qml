@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -51,7 +52,7 @@ Item {
             }
         }
 
-        Loader {
+        BoundLoader {
             id: content
             x: 5
             y: 5
@@ -66,8 +67,6 @@ Item {
             (content.item as Item).forceActiveFocus()
     }
 
-    // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
-    // qmllint disable unqualified
     Component {
         id: deleteBox
         CommentDeleteBox {
@@ -92,5 +91,4 @@ Item {
             onCancel: card.cancel()
         }
     }
-    // qmllint enable unqualified
 }

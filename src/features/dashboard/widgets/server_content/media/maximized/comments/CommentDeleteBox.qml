@@ -52,7 +52,7 @@ FocusScope {
         CommentDeleteButton {
             objectName: "deleteYes"
             label: "Yes"
-            fill: "#422424"
+            fill: DashboardTheme.destructivePill
             enabled: !box.isLoading
             onTapped: box.confirm()
         }
@@ -70,7 +70,7 @@ FocusScope {
         x: question.width + 5 + (box.width - question.width - 5 - width) / 2
         anchors.verticalCenter: parent.verticalCenter
         size: 12
-        trackColour: "#12FFFFFF"
+        trackColour: WidgetPalette.spinnerTrack
         opacity: box.isLoading ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Curves.easeInOut } }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -38,7 +39,7 @@ FocusScope {
             width: 7
             height: 7
             source: "assets/icons/close.svg"
-            colour: "#C66161"
+            colour: DashboardTheme.destructiveText
         }
         MouseArea {
             anchors.centerIn: parent
@@ -104,11 +105,10 @@ FocusScope {
                 selectByMouse: true
                 selectionColor: AppTheme.secondary
                 persistentSelection: false
-                // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
                 cursorDelegate: Rectangle {
                     width: 1
                     color: AppTheme.secondary
-                    visible: field.cursorVisible // qmllint disable unqualified
+                    visible: field.cursorVisible
                 }
 
                 onTextChanged: box.takeText()

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -39,8 +40,9 @@ ReversePaintColumn {
         isDeleted: item.isDeleted
         isActionOpen: item.isActionOpen
         actionMode: item.actionMode
-        // Qt 6.4's type files declare Qt.callLater a property, so the linter doubts it can be called.
-        onFocusRequested: Qt.callLater(item.focusCard) // qmllint disable type
+        // Qt.callLater is read into a local: Qt 6.4's type files declare it a property, which
+        // the linter will not call.
+        onFocusRequested: { const later = Qt.callLater; later(item.focusCard) }
     }
 
     Component.onDestruction: item.removeMenu()
@@ -170,7 +172,7 @@ ReversePaintColumn {
         visible: itemState.cardPresent
         height: actionLoader.item ? (actionLoader.item as Item).implicitHeight * itemState.card.curved : 0
 
-        Loader {
+        BoundLoader {
             id: actionLoader
             width: parent.width
             active: itemState.cardPresent
@@ -178,8 +180,6 @@ ReversePaintColumn {
         }
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: actionCard
         CommentActionCard {
@@ -199,7 +199,6 @@ ReversePaintColumn {
             onCancel: itemState.closeAction()
         }
     }
-    // qmllint enable unqualified
 
     function focusCard() {
         if (itemState.mode !== CommentActionMode.None && actionLoader.item)
@@ -240,8 +239,6 @@ ReversePaintColumn {
             itemState.toggleAction(CommentActionMode.Delete)
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: optionsMenu
         Item {
@@ -268,9 +265,9 @@ ReversePaintColumn {
                 id: deleteTab
                 label: "Delete"
                 iconPath: "assets/icons/delete.svg"
-                textColour: "#C66161"
-                iconColour: "#C66161"
-                hoverColour: "#422424"
+                textColour: DashboardTheme.destructiveText
+                iconColour: DashboardTheme.destructiveText
+                hoverColour: DashboardTheme.destructivePill
                 onTap: item.runEntry("delete")
             }
             OnClickMenu {
@@ -284,5 +281,4 @@ ReversePaintColumn {
             }
         }
     }
-    // qmllint enable unqualified
 }

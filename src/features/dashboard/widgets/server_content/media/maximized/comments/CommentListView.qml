@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -20,14 +21,11 @@ ScrollFadeContainer {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
-        // qmllint disable unqualified
         delegate: CommentThreadItem {
             required property var model
             width: ListView.view.width
             row: model
             listModel: root.comments
         }
-        // qmllint enable unqualified
     }
 }

@@ -27,9 +27,10 @@ Item {
         lineColour: MaximizedMediaColours.commentReplyLineColor
     }
 
-    Column {
+    CommentReplyColumn {
         id: column
         objectName: "replyColumn"
+        listModel: section.listModel
         x: 35
         width: section.width - 35
         topPadding: 5
@@ -40,17 +41,23 @@ Item {
             onItemAdded: measure.scheduleMeasure()
             onItemRemoved: measure.scheduleMeasure()
 
-            // A reply is a thread item again, loaded by its file: a file cannot build itself.
-            // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-            // qmllint disable unqualified
+            // A reply is a thread item again, loaded by its file: a file cannot build itself. It
+            // reads its column through its parent: this file stays unbound, as a reply's thread
+            // goes with its row's context only so when the replies close.
             Loader {
                 id: reply
                 required property var model
-                width: column.width
+                readonly property CommentReplyColumn replyColumn: reply.parent as CommentReplyColumn
+                width: reply.replyColumn ? reply.replyColumn.width : 0
                 height: reply.item ? (reply.item as Item).implicitHeight : 0
-                Component.onCompleted: reply.setSource("CommentThreadItem.qml", { row: reply.model, listModel: section.listModel })
+                // The repeater gives the parent before or after completing the delegate.
+                Component.onCompleted: reply.load()
+                onReplyColumnChanged: reply.load()
+                function load() {
+                    if (reply.replyColumn && !reply.item)
+                        reply.setSource("CommentThreadItem.qml", { row: reply.model, listModel: reply.replyColumn.listModel })
+                }
             }
-            // qmllint enable unqualified
         }
     }
 

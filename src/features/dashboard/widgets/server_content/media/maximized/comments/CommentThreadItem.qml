@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -35,13 +36,11 @@ ReversePaintColumn {
         actionMode: thread.row.actionMode
     }
 
-    Loader {
+    BoundLoader {
         id: bar
         active: thread.row.hasReplies && thread.row.isCollapsed
         visible: active
         height: bar.item ? (bar.item as Item).implicitHeight : 0
-        // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
-        // qmllint disable unqualified
         sourceComponent: Item {
             implicitHeight: repliesBar.height + 5
 
@@ -53,21 +52,17 @@ ReversePaintColumn {
                 onTap: thread.listModel.toggleCollapse(thread.row.commentId)
             }
         }
-        // qmllint enable unqualified
     }
 
-    Loader {
+    BoundLoader {
         id: section
         active: thread.row.hasReplies && !thread.row.isCollapsed
         visible: active
         height: section.item ? (section.item as Item).implicitHeight : 0
-        // Created in this file's context, where the id resolves; Qt 6.4's linter flags it.
-        // qmllint disable unqualified
         sourceComponent: CommentRepliesSection {
             replies: thread.replies
             listModel: thread.listModel
             onCollapse: thread.listModel.toggleCollapse(thread.row.commentId)
         }
-        // qmllint enable unqualified
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -55,7 +56,7 @@ Item {
                             objectName: "imageError"
                             anchors.centerIn: parent
                             text: "This image could not be shown."
-                            color: "#7A7A83"
+                            color: AppTheme.secondary
                             font.pixelSize: 13
                         }
                     }
@@ -105,17 +106,15 @@ Item {
 
             Rectangle {
                 anchors.fill: parent
-                color: "#0E0E10"
+                color: AppTheme.window
             }
 
             // Made once zoomed, when the main image has a frame to mirror: the placeholder
             // decodes only if none has come yet.
-            Loader {
+            BoundLoader {
                 anchors.fill: parent
                 active: root.viewer.zoomed
                 clip: true
-                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                // qmllint disable unqualified
                 sourceComponent: Item {
                     GifFrameMirror {
                         objectName: "minimapMirror"
@@ -139,7 +138,6 @@ Item {
                         viewport: root.viewer.viewportRect
                     }
                 }
-                // qmllint enable unqualified
             }
 
             MouseArea {

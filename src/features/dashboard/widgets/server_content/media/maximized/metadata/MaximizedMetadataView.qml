@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvalen
 
@@ -83,15 +85,13 @@ Item {
                 targetAnchor: Qt.point(0.5, 0)
                 followerAnchor: Qt.point(0.5, 1)
                 offset: Qt.point(0, -8)
-                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                // qmllint disable unqualified
                 content: Item {
                     implicitWidth: exact.implicitWidth + 15
                     implicitHeight: exact.implicitHeight + 15
                     Rectangle {
                         anchors.fill: parent
                         radius: 5
-                        color: "#202025"
+                        color: AppTheme.outline
                     }
                     AppText {
                         id: exact
@@ -101,7 +101,6 @@ Item {
                         font.pixelSize: 11
                     }
                 }
-                // qmllint enable unqualified
                 AppText {
                     objectName: "fileSize"
                     text: page.metadata.fileSizeText
@@ -202,8 +201,6 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.metadata.lines
                 reuseItems: true
-                // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-                // qmllint disable unqualified
                 delegate: TextEdit {
                     id: lineText
                     required property string html
@@ -246,7 +243,6 @@ Item {
                         lineText.showingSelection = false
                     }
                 }
-                // qmllint enable unqualified
             }
         }
 
@@ -355,8 +351,6 @@ Item {
         page.metadata.optionsMenuClosed()
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: successContent
         Row {
@@ -366,7 +360,7 @@ Item {
                 width: 10
                 height: 10
                 source: "assets/icons/checkmark.svg"
-                colour: "#146919"
+                colour: WidgetPalette.success
             }
             AppText {
                 objectName: "metadataNotice"
@@ -418,5 +412,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

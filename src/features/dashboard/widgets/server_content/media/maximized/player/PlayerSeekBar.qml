@@ -46,9 +46,9 @@ Item {
                 radius: 2.5
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#00AFEF" }
-                    GradientStop { position: 0.5; color: "#EC268F" }
-                    GradientStop { position: 1; color: "#FFE800" }
+                    GradientStop { position: 0; color: AppTheme.cyan }
+                    GradientStop { position: 0.5; color: AppTheme.magenta }
+                    GradientStop { position: 1; color: AppTheme.yellow }
                 }
             }
         }

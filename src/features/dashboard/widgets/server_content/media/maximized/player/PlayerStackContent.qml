@@ -28,7 +28,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: !stack.player.isAudio
-        color: "#0E0E10"
+        color: AppTheme.window
     }
 
     // Audio never attaches a video output: its item has no player to draw.
@@ -84,7 +84,7 @@ Item {
         LoadingSpinner {
             anchors.centerIn: parent
             size: 28
-            trackColour: "#12FFFFFF"
+            trackColour: WidgetPalette.spinnerTrack
         }
     }
 

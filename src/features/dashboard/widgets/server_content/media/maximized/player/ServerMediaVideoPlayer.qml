@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -36,7 +37,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             visible: root.player.isFullScreen
-            color: "#0E0E10"
+            color: AppTheme.window
         }
 
         Rectangle {
@@ -103,8 +104,6 @@ Item {
         root.focusReturned()
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: fullScreenComponent
         FocusScope {
@@ -122,7 +121,7 @@ Item {
 
             Rectangle {
                 anchors.fill: parent
-                color: "#0E0E10"
+                color: AppTheme.window
             }
 
             HoverHandler {
@@ -138,5 +137,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

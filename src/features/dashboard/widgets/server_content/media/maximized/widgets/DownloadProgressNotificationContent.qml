@@ -24,7 +24,7 @@ Item {
             width: 10
             height: 10
             source: root.status === 1 ? "assets/icons/checkmark.svg" : "assets/icons/close.svg"
-            colour: root.status === 1 ? "#146919" : "#C66161"
+            colour: root.status === 1 ? WidgetPalette.success : DashboardTheme.destructiveText
         }
         AppText {
             objectName: "downloadResultText"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -53,7 +54,7 @@ AlignedTooltip {
         }
 
         // The content cross-fades: the old one fades out while the new one fades in.
-        Loader {
+        BoundLoader {
             id: current
             objectName: "buttonContent"
             anchors.centerIn: parent
@@ -79,8 +80,6 @@ AlignedTooltip {
         }
     }
 
-    // Created in this file's context, where the ids resolve; Qt 6.4's linter flags them.
-    // qmllint disable unqualified
     Component {
         id: svgIcon
         TintedSvgIcon {
@@ -107,7 +106,7 @@ AlignedTooltip {
             Rectangle {
                 anchors.fill: parent
                 radius: 5
-                color: "#202025"
+                color: AppTheme.outline
             }
             AppText {
                 id: label
@@ -118,5 +117,4 @@ AlignedTooltip {
             }
         }
     }
-    // qmllint enable unqualified
 }

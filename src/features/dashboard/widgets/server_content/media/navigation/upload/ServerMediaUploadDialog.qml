@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvalen
 
@@ -33,8 +34,6 @@ Item {
             CentralMenuTab {
                 label: "Upload"
                 iconPath: "assets/icons/upload.svg"
-                // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-                // qmllint disable unqualified
                 content: Component {
                     UploadTabContent {
                         serverId: page.dialog.serverId
@@ -43,7 +42,6 @@ Item {
                         onUploaded: (mediaContext, mediaId) => { menu.closeDialog(); page.dialog.uploadedAction(mediaContext, mediaId) }
                     }
                 }
-                // qmllint enable unqualified
             }
         ]
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Dialogs
 import Corvalen
@@ -42,7 +43,7 @@ Column {
         width: content.width
         height: 30
         maxLength: 128
-        pattern: "^.{1,128}$"
+        pattern: FormPatterns.mediaTitle
         hintText: "required"
         controller: form.titleController
     }
@@ -58,7 +59,7 @@ Column {
         width: content.width
         height: 30
         maxLength: 256
-        pattern: "^.{0,256}$"
+        pattern: FormPatterns.mediaDescription
         hintText: "optional"
         controller: form.descriptionController
     }
@@ -209,8 +210,6 @@ Column {
             onPressed: form.upload()
         }
 
-        // Qt 6.4's linter flags this file's ids inside a component; they resolve in this file's context.
-        // qmllint disable unqualified
         content: Component {
             Bubble {
                 TransferProgressTooltipContent {
@@ -222,7 +221,6 @@ Column {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 
     component FieldLabel: Row {
