@@ -3,6 +3,10 @@
 #include "shared/services/json/byte_words.h"
 #include "shared/services/json/shared_blocks.h"
 
+#include <QAbstractEventDispatcher>
+#include <QThread>
+#include <QTimer>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -15,6 +19,11 @@ namespace {
 // pages fault in on first touch), so each thread keeps the parser of its last document once
 // that document is gone and lends it to the next one. Parsers grown past the cap are dropped.
 constexpr size_t reusedParserCapacityCap = 16 * 1024 * 1024;
+// A parser sized for a text above this (its buffers take about 14 times the text) is kept only
+// for the documents of one burst: it goes once its thread's event loop has had it idle for a
+// while, instead of holding tens of megabytes after one large reply for the life of the thread.
+constexpr size_t keptParserCapacity = 256 * 1024;
+constexpr int largeParserIdleMs = 1000;
 
 // Set once the thread's idle parser is gone, for documents that outlive it (statics freed at exit).
 thread_local bool idleParserClosed = false;
@@ -22,6 +31,8 @@ thread_local bool idleParserClosed = false;
 struct IdleParser
 {
     std::unique_ptr<simdjson::dom::parser> parser;
+    // Counts the returns, so a release set up for one return leaves a later one alone.
+    quint64 returns = 0;
     ~IdleParser() { idleParserClosed = true; }
 };
 
@@ -36,8 +47,17 @@ std::unique_ptr<simdjson::dom::parser> borrowParser()
 
 void returnParser(std::unique_ptr<simdjson::dom::parser> parser)
 {
-    if (!idleParserClosed && !idleParser.parser && parser->capacity() <= reusedParserCapacityCap)
-        idleParser.parser = std::move(parser);
+    if (idleParserClosed || idleParser.parser || parser->capacity() > reusedParserCapacityCap)
+        return;
+    idleParser.parser = std::move(parser);
+    const quint64 returned = ++idleParser.returns;
+    // A thread without an event loop keeps it: nothing there would let it go.
+    if (idleParser.parser->capacity() <= keptParserCapacity || !QAbstractEventDispatcher::instance(QThread::currentThread()))
+        return;
+    QTimer::singleShot(largeParserIdleMs, [returned] {
+        if (!idleParserClosed && idleParser.returns == returned)
+            idleParser.parser.reset();
+    });
 }
 
 } // namespace
