@@ -49,6 +49,8 @@ Item {
 
         ScrollFadeContainer {
             objectName: "bansScroll"
+            // The dialog's panel lies behind: its colour fades the edges without a layer.
+            backdrop: AppTheme.panel
             y: bansLabel.height + 10
             width: tab.width
             height: tab.height - y

@@ -72,6 +72,8 @@ Item {
 
         ScrollFadeContainer {
             objectName: "membersScroll"
+            // The dialog's panel lies behind: its colour fades the edges without a layer.
+            backdrop: AppTheme.panel
             y: membersLabel.y + membersLabel.height + 10
             width: tab.width
             height: tab.height - y
