@@ -375,3 +375,8 @@ void ImageLoader::setTransferTimeoutForTests(int milliseconds)
 {
     instance().m_transferTimeoutMs = milliseconds;
 }
+
+void ImageLoader::runOnLargeDecodeWorkerForTests(std::function<void()> work)
+{
+    instance().decoders(DecodeQueue::Large).start(std::move(work));
+}

@@ -137,6 +137,9 @@ public:
     // Downloads sent and not answered yet, waited for or not.
     static int downloadsInFlight();
     static void setTransferTimeoutForTests(int milliseconds);
+    // Runs `work` on the worker of large decodes ahead of the large decodes asked for after it,
+    // so a test can hold that worker as a slow decode would.
+    static void runOnLargeDecodeWorkerForTests(std::function<void()> work);
 
 private:
     friend class AppServices;

@@ -8,6 +8,7 @@
 #include "support/service_ca.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +118,7 @@ private slots:
     void failedDecodeStartsOverNextTime();
     void readsFilesOnTheDecodeWorker();
     void decodesNobodyHoldsAreSkipped();
+    void aLargeDecodeHoldsNoSmallOneUp();
     void decodesAtTheCoveringSizeNeverAbove_data();
     void decodesAtTheCoveringSizeNeverAbove();
     void decodeBoxRoundsUpToMultiplesOf64_data();
@@ -431,6 +433,26 @@ void TestImageLoader::decodesNobodyHoldsAreSkipped()
     QCOMPARE(ImageLoader::decodesRun() - runsBefore, 2);
     for (const QFuture<DecodedImage> &result : std::as_const(results))
         QCOMPARE(failureText(result), QStringLiteral("Cancelled"));
+}
+
+void TestImageLoader::aLargeDecodeHoldsNoSmallOneUp()
+{
+    // The worker of large pictures is held, as a decode of a huge photo would hold it.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    auto letGo = qScopeGuard([&release] { release.set_value(); });
+    ImageLoader::runOnLargeDecodeWorkerForTests([released] { released.wait(); });
+    const QByteArray photo = ImageFixtures::png(4000, 3001, Qt::darkCyan);
+    const QByteArray thumbnail = ImageFixtures::png(8, 8, Qt::green);
+    auto large = ImageLoader::acquire(QSize(64, 64), [&] { return ImageLoader::readyBytes(photo); }, std::nullopt);
+    auto small = ImageLoader::acquire(QSize(64, 64), [&] { return ImageLoader::readyBytes(thumbnail); }, std::nullopt);
+    QCOMPARE(failureOf(small->result()), QString());
+    QCOMPARE(small->result().result().firstFrame.size(), QSize(8, 8));
+    QVERIFY(!large->result().isFinished());
+    letGo.dismiss();
+    release.set_value();
+    QCOMPARE(failureOf(large->result()), QString());
+    QCOMPARE(large->result().result().intrinsicSize, QSize(4000, 3001));
 }
 
 void TestImageLoader::decodesAtTheCoveringSizeNeverAbove_data()
