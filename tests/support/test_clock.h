@@ -32,11 +32,17 @@ public:
     TestClock &operator=(const TestClock &) = delete;
 
     std::chrono::milliseconds now() const override { return m_now; }
-    void add(ClockTimer *timer) override { m_timers.append(timer); }
+    void add(ClockTimer *timer) override
+    {
+        m_timers.append(timer);
+        ++m_starts;
+    }
     void remove(ClockTimer *timer) override { m_timers.removeOne(timer); }
 
     // Timers waiting to fall due, and the time to the first of them (-1 when none waits).
     int pendingCount() const { return int(m_timers.size()); }
+    // Every start and restart of a timer so far: code that restarts a timer on progress shows it here.
+    int starts() const { return m_starts; }
     qint64 msUntilNext() const
     {
         const auto due = std::min_element(m_timers.cbegin(), m_timers.cend(), [](ClockTimer *a, ClockTimer *b) {
@@ -100,6 +106,7 @@ private:
     }
 
     QList<ClockTimer *> m_timers;
+    int m_starts = 0;
     std::chrono::milliseconds m_now{0};
     Driver m_driver;
 };

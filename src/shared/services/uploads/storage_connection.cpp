@@ -14,19 +14,7 @@ constexpr qint64 kQueuedLimit = 1024 * 1024;
 
 int defaultPort(const QUrl &url) { return url.scheme() == QLatin1String("https") ? 443 : 80; }
 
-std::chrono::milliseconds g_answerTimeout = StorageConnection::defaultAnswerTimeout;
-
 } // namespace
-
-std::chrono::milliseconds StorageConnection::answerTimeout()
-{
-    return g_answerTimeout;
-}
-
-void StorageConnection::setAnswerTimeoutForTests(std::chrono::milliseconds timeout)
-{
-    g_answerTimeout = timeout;
-}
 
 StorageConnection::StorageConnection(QUrl url, QByteArray contentType, QByteArray bodyHead, QString filePath, qint64 fileSize,
                                      QByteArray bodyTail, Progress progress, QObject *parent)
@@ -43,11 +31,11 @@ StorageConnection::StorageConnection(QUrl url, QByteArray contentType, QByteArra
     // No byte either way for this long, or a head that takes this long once it has begun, ends
     // the upload: a silent or dripping server would hold it for ever.
     m_idle.setSingleShot(true);
-    m_idle.setInterval(answerTimeout());
+    m_idle.setInterval(answerTimeout);
     m_headDeadline.setSingleShot(true);
-    m_headDeadline.setInterval(answerTimeout());
-    connect(&m_idle, &QTimer::timeout, this, [this] { timedOut(QStringLiteral("the storage sent nothing in time")); });
-    connect(&m_headDeadline, &QTimer::timeout, this,
+    m_headDeadline.setInterval(answerTimeout);
+    connect(&m_idle, &ClockTimer::timeout, this, [this] { timedOut(QStringLiteral("the storage sent nothing in time")); });
+    connect(&m_headDeadline, &ClockTimer::timeout, this,
             [this] { timedOut(QStringLiteral("the storage's answer did not come in time")); });
     connect(&m_socket, &QSslSocket::connected, this, [this] {
         if (m_url.scheme() != QLatin1String("https"))

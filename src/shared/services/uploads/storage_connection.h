@@ -5,20 +5,21 @@
 #include <QObject>
 #include <QSslSocket>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
 
 #include "shared/services/http/http_request.h"
 #include "shared/services/uploads/storage_reply_reader.h"
+#include "shared/utils/clock_timer.h"
 
 // One POST of a multipart body to object storage over a connection of its own: no base
 // address, default headers, cookies, authorization, redirects or time-outs. The body is the
 // in-memory head (the fields and the file part's headers), the file read from disk 256 KiB
 // at a time while the socket drains (none for an empty path), and the closing
 // delimiter. The answer must keep coming: no byte either way for a minute, or a head begun
-// and not ended in a minute, times the upload out. Qt's network access
+// and not ended in a minute, times the upload out (on the ClockTimer's source, which tests
+// step). Qt's network access
 // would hand such a body to its worker thread 16 KiB per round trip between the threads,
 // which costs more than the transfer itself.
 class StorageConnection : public QObject
@@ -27,7 +28,7 @@ class StorageConnection : public QObject
 
 public:
     enum class Outcome { Pending, Answered, Failed, Cancelled, TimedOut };
-    static constexpr std::chrono::milliseconds defaultAnswerTimeout{60000};
+    static constexpr std::chrono::milliseconds answerTimeout{60000};
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
     StorageConnection(QUrl url, QByteArray contentType, QByteArray bodyHead, QString filePath, qint64 fileSize,
@@ -42,9 +43,6 @@ public:
     // The answer once the outcome is Answered.
     const HttpResponse &response() const { return m_response; }
     QString errorString() const { return m_error; }
-
-    static std::chrono::milliseconds answerTimeout();
-    static void setAnswerTimeoutForTests(std::chrono::milliseconds timeout);
 
 signals:
     void finished();
@@ -80,8 +78,8 @@ private:
     QByteArray m_chunk;
 
     StorageReplyReader m_reader;
-    QTimer m_idle;
-    QTimer m_headDeadline;
+    ClockTimer m_idle;
+    ClockTimer m_headDeadline;
     HttpResponse m_response;
     Outcome m_outcome = Outcome::Pending;
     QString m_error;

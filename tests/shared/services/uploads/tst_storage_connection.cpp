@@ -2,7 +2,9 @@
 #include "shared/services/uploads/storage_connection.h"
 #include "shared/services/uploads/storage_upload.h"
 #include "support/service_fixture.h"
+#include "support/test_clock.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -16,7 +18,6 @@ class TestStorageConnection : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void hostileAnswersEndTheUpload_data();
     void hostileAnswersEndTheUpload();
@@ -30,7 +31,8 @@ private:
         int status = 0;
         QByteArray body;
     };
-    Outcome upload();
+    // The time-outs run on `clock` when one is given: it moves on while the upload waits.
+    Outcome upload(TestClock *clock = nullptr);
 
     ServiceFixture m_fixture;
 };
@@ -38,8 +40,6 @@ private:
 void TestStorageConnection::initTestCase()
 {
     m_fixture.start();
-    // The time-outs a test can wait for; the drips below are far slower or never end.
-    StorageConnection::setAnswerTimeoutForTests(3000ms);
 }
 
 void TestStorageConnection::init()
@@ -47,24 +47,42 @@ void TestStorageConnection::init()
     m_fixture.service().faults().clear();
 }
 
-void TestStorageConnection::cleanupTestCase()
-{
-    StorageConnection::setAnswerTimeoutForTests(StorageConnection::defaultAnswerTimeout);
-}
-
-TestStorageConnection::Outcome TestStorageConnection::upload()
+TestStorageConnection::Outcome TestStorageConnection::upload(TestClock *clock)
 {
     const QString url = QStringLiteral("https://%1/upload").arg(m_fixture.service().state().storageHost);
     StorageUploadRequest request{url, {{QStringLiteral("key"), QStringLiteral("a/b")}}, QString(),
                                  QStringLiteral("avatar.png"), "image/png", QByteArray(4096, 'p')};
-    try {
-        awaitTask(StorageUpload::post(std::move(request), nullptr, {}));
-    } catch (const HttpError &error) {
-        return {error.kind(), error.statusCode(), error.response() ? error.response()->body : QByteArray()};
-    } catch (const StorageStatusError &) {
-        return {HttpError::Kind::Other, 200, {}};
+    Outcome outcome;
+    bool done = false;
+    const auto post = [&]() -> QCoro::Task<void> {
+        try {
+            co_await StorageUpload::post(std::move(request), nullptr, {});
+        } catch (const HttpError &error) {
+            outcome = {error.kind(), error.statusCode(), error.response() ? error.response()->body : QByteArray()};
+        } catch (const StorageStatusError &) {
+            outcome = {HttpError::Kind::Other, 200, {}};
+        }
+        done = true;
+    };
+    QCoro::Task<void> running = post();
+    int starts = clock ? clock->starts() : 0;
+    const QDeadlineTimer patience(60000);
+    while (!done && !patience.hasExpired()) {
+        if (!clock) {
+            QTest::qWaitFor([&] { return done; }, 100);
+            continue;
+        }
+        // A quarter of the time-out at a time, each once the connection has taken what came
+        // (its idle timer restarts) or has had a moment to: an answer that keeps dripping
+        // restarts the idle timer between steps, a silent one lets it run out.
+        QTest::qWaitFor([&] { return done || clock->starts() != starts; }, 200);
+        starts = clock->starts();
+        if (!done)
+            clock->advance(StorageConnection::answerTimeout / 4);
     }
-    return {};
+    if (!done)
+        QTest::qFail("the upload did not end", __FILE__, __LINE__);
+    return outcome;
 }
 
 void TestStorageConnection::hostileAnswersEndTheUpload_data()
@@ -107,7 +125,11 @@ void TestStorageConnection::hostileAnswersEndTheUpload()
     QFETCH(int, kind);
     m_fixture.service().faults().answerRaw(QStringLiteral("/upload"), raw, dripBytes,
                                           std::chrono::milliseconds(dripIntervalMs), closeAfter, 1);
-    const Outcome outcome = upload();
+    // Only answers that never end wait for the time-outs; the others end on their own.
+    std::optional<TestClock> clock;
+    if (kind == int(HttpError::Kind::Timeout))
+        clock.emplace();
+    const Outcome outcome = upload(clock ? &*clock : nullptr);
     QCOMPARE(outcome.kind ? int(*outcome.kind) : -1, kind);
 }
 
