@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -428,6 +429,16 @@ void TestLocalService::sampleDataStartsWithoutFfmpeg()
     QVERIFY(servers[3]["server_name"] == "Archive");
     QCOMPARE(servers[3]["media_ids"]["server-image"].size(), size_t(1000));
     QVERIFY(servers[3]["media_ids"]["server-video"].empty());
+    // Its thumbnails are drawn as they are read, each a picture of thumbnail size in its format.
+    for (const int index : {0, 1}) {
+        const QString id = QString::fromStdString(servers[3]["media_ids"]["server-image"][index].get<std::string>());
+        const MediaRecord *media = seeded.state().media.byId(id);
+        QVERIFY(media && media->thumbnailS3Key);
+        const auto thumbnail = seeded.state().blobs.get(*media->thumbnailS3Key);
+        QVERIFY(thumbnail);
+        QVERIFY(thumbnail->contentType == "image/jpeg" || thumbnail->contentType == "image/webp");
+        QCOMPARE(QImage::fromData(thumbnail->data()).size(), QSize(480, 270));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)

@@ -69,14 +69,19 @@ ServerRecord &addArchiveServer(ServiceContext &context, const QString &name, con
         media.fileSizeBytes = bytes.size();
         context.blobs.put(media.s3Key, bytes, media.contentType.toLatin1());
         if (media.mediaContext != QLatin1String("server-audio")) {
-            // Every thumbnail its own picture: hues walk round the circle, JPEG and WebP in turn.
+            // Every thumbnail its own picture: hues walk round the circle, JPEG and WebP in turn. Each is
+            // drawn when it is fetched, so the seeding time and memory do not grow with the items.
             const QColor sky = QColor::fromHsv((i * 47) % 360, 120, 210);
             const QColor ground = QColor::fromHsv((i * 47 + 140) % 360, 140, 90);
             const bool webp = i % 2 == 1;
-            QByteArray thumbnail = isGif ? gif : sample_images::landscape(480, 270, sky, ground, webp ? "WEBP" : "JPEG");
             media.thumbnailS3Key = folder + (isGif ? QStringLiteral("thumbnail.gif") : webp ? QStringLiteral("thumbnail.webp")
                                                                                                : QStringLiteral("thumbnail.jpg"));
-            context.blobs.put(*media.thumbnailS3Key, std::move(thumbnail), isGif ? "image/gif" : webp ? "image/webp" : "image/jpeg");
+            if (isGif)
+                context.blobs.put(*media.thumbnailS3Key, gif, "image/gif");
+            else
+                context.blobs.putGenerated(*media.thumbnailS3Key,
+                                           [sky, ground, webp] { return sample_images::landscape(480, 270, sky, ground, webp ? "WEBP" : "JPEG"); },
+                                           webp ? "image/webp" : "image/jpeg");
         }
         context.media.add(std::move(media));
     }
