@@ -1,11 +1,12 @@
-// A server of 10,000 members, served by the local service on a thread of its own: the right
+// A server of 10,000 members, served by the local service in a child process: the right
 // sidebar's members list and the Server Settings dialog's Members tab, each from its start (the
 // server selected; the tab chosen) to the first frame that shows the loaded, sorted list, then
 // scrolled from top to bottom at a steady speed; each against a plain ListView of 10,000 rows of
 // the same height from a plain model, made and scrolled the same way in the same run. Prints the
 // first-frame times, the 95th-percentile frame times and their ratios, and the resident memory
-// the loading and scrolling added. Run under a display (xvfb-run) with the OpenGL scene graph,
-// under the client's own heap settings.
+// the loading and scrolling added to the client's process. Run under a display (xvfb-run) with
+// the OpenGL scene graph, under the client's own heap settings. Exits non-zero when the service
+// does not start or does not exit.
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +16,9 @@
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QPointer>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 #include "core/startup/app_fonts.h"
 #include "features/auth/services/account_services.h"
@@ -44,7 +48,6 @@
 #include "shared/services/secure_storage.h"
 #include "shared/utils/heap_settings.h"
 #include "support/await_task.h"
-#include "support/service_thread.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
 
@@ -115,6 +118,36 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000)
     });
     check.start();
     loop.exec();
+}
+
+// The local service in a child process of its own (this program started with "--service"):
+// it stands for a remote host, so neither its time nor its heap is counted with the client's.
+// It writes its CA to the given file and one line "host server-id" to its output once it is
+// seeded, and stops when its input closes.
+int runService(const QString &caFile)
+{
+    LocalService service;
+    if (!service.start() || !service.writeCaCertificate(caFile)) {
+        std::fprintf(stderr, "local service: %s\n", qPrintable(service.errorString()));
+        return 1;
+    }
+    const QString me = service.addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
+    CrowdOptions crowd;
+    crowd.members = kMembers - 1;
+    crowd.admins = 20;
+    crowd.pictureEvery = 10;
+    const QString serverId = addCrowdServer(service.state(), QStringLiteral("Crowd"), me, crowd).id;
+    std::printf("%s %s\n", qPrintable(service.hostAndPort()), qPrintable(serverId));
+    std::fflush(stdout);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [&input] {
+        char buffer[256];
+        if (::read(0, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+        }
+    });
+    return QCoreApplication::exec();
 }
 
 // From `start` (which begins the work) until `ready` holds, then to the next frame on screen, in ms.
@@ -190,8 +223,9 @@ struct Baseline
     QList<double> frames;
 };
 
-// The plain ListView of the given geometry: made to its first frame, then scrolled.
-Baseline runBaseline(double width, double height, double rowHeight, double spacing)
+// The plain ListView of the given geometry: made to its first frame, then scrolled through
+// unless `scrolled` is false.
+Baseline runBaseline(double width, double height, double rowHeight, double spacing, bool scrolled = true)
 {
     Baseline baseline;
     std::unique_ptr<QQuickView> view = show(baselineScene(width, height, rowHeight, spacing));
@@ -201,7 +235,8 @@ Baseline runBaseline(double width, double height, double rowHeight, double spaci
     QQuickItem *root = view->rootObject();
     baseline.firstFrame = timeToFirstFrame(*view, [&] { root->setProperty("shown", true); },
                                            [&] { return findItem(root, QStringLiteral("baselineList")) != nullptr; });
-    baseline.frames = scrollThrough(*view, findItem(root, QStringLiteral("baselineList")));
+    if (scrolled)
+        baseline.frames = scrollThrough(*view, findItem(root, QStringLiteral("baselineList")));
     return baseline;
 }
 
@@ -215,6 +250,11 @@ void printSpread(const char *what, const QList<double> &values)
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--service") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return runService(QString::fromLocal8Bit(argv[2]));
+    }
     HeapSettings::apply();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     qputenv("QSG_RENDER_LOOP", "basic");
@@ -230,22 +270,21 @@ int main(int argc, char **argv)
     }
     AppFonts::load();
 
-    ServiceThread serviceThread;
-    LocalService *const service = serviceThread.service();
     const QString caFile = home.filePath(QStringLiteral("ca.pem"));
-    bool started = false;
-    QString startError;
-    QString host;
-    serviceThread.run([&] {
-        started = service->start();
-        startError = service->errorString();
-        service->writeCaCertificate(caFile);
-        host = service->hostAndPort();
-    });
-    if (!started) {
-        std::fprintf(stderr, "local service: %s\n", qPrintable(startError));
+    QProcess serviceProcess;
+    serviceProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    serviceProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--service"), caFile});
+    if (!serviceProcess.waitForStarted() || !serviceProcess.waitForReadyRead(300000) || !serviceProcess.canReadLine()) {
+        std::fprintf(stderr, "the local service did not start\n");
         return 1;
     }
+    const QList<QByteArray> started = serviceProcess.readLine().trimmed().split(' ');
+    if (started.size() != 2) {
+        std::fprintf(stderr, "the local service did not start\n");
+        return 1;
+    }
+    const QString host = QString::fromLatin1(started[0]);
+    const QString serverId = QString::fromLatin1(started[1]);
     for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
         qputenv(name, host.toLatin1());
     qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
@@ -253,15 +292,6 @@ int main(int argc, char **argv)
     AppHosts::installExtraCa();
     awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
 
-    QString serverId;
-    serviceThread.run([&] {
-        const QString me = service->addUser(QStringLiteral("lin@corvalen.test"), QStringLiteral("lin"), QStringLiteral("correct horse"));
-        CrowdOptions crowd;
-        crowd.members = kMembers - 1;
-        crowd.admins = 20;
-        crowd.pictureEvery = 10;
-        serverId = addCrowdServer(service->state(), QStringLiteral("Crowd"), me, crowd).id;
-    });
     LogInService logIn;
     const auto signedIn = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));
     awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), signedIn.data.data->accessToken));
@@ -280,24 +310,29 @@ int main(int argc, char **argv)
     waitFor([] { return false; }, 1000);
     const qint64 before = residentBytes();
 
-    // The sidebar: from the selection to the first frame with its 10,000 tiles' list.
-    const auto sidebarList = [&] { return findItem(root, QStringLiteral("membersListView")); };
+    // The sidebar: from the selection to the first frame with its 10,000 tiles' list. The checks
+    // run every millisecond on the UI thread: a walk through the whole scene each time would
+    // add its own cost to the frame, so each item is looked for only until it is found.
+    QPointer<QQuickItem> sidebar;
     const double sidebarFirst = timeToFirstFrame(
         *view, [&] { dashboard->selectServer(serverId); },
         [&] {
-            QQuickItem *list = sidebarList();
-            return list && !dashboard->selectedServer()->sidebarLoading() && list->property("count").toInt() == kMembers
+            if (!sidebar)
+                sidebar = findItem(root, QStringLiteral("membersListView"));
+            return sidebar && !dashboard->selectedServer()->sidebarLoading() && sidebar->property("count").toInt() == kMembers
                 && dashboard->serverTitleKey()->currentState();
         });
     waitFor([&] { return !dashboard->selectedServer()->mediaLoading(); });
     waitFor([] { return false; }, 1000);
-    QQuickItem *sidebar = sidebarList();
     const double sidebarWidth = sidebar->width();
     const double sidebarHeight = sidebar->height();
     const QList<double> sidebarFrames = scrollThrough(*view, sidebar);
+    waitFor([] { return false; }, 1000);
+    const qint64 sidebarDone = residentBytes();
 
     // The Members tab: the dialog open on its first tab, then from the choice of the tab to the
-    // first frame with its 10,000 cards' list.
+    // first frame with its 10,000 cards' list. The dialog's own cost (its blurred backdrop, the
+    // first tab) is the same for a server of one member and is told apart.
     ServerSettingsDialogState *dialog = dashboard->serverTitleKey()->currentState()->openServerSettings(dashboard);
     if (!dialog) {
         std::fprintf(stderr, "no Server Settings dialog\n");
@@ -309,18 +344,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no Server Settings menu\n");
         return 1;
     }
-    waitFor([] { return false; }, 500);
-    const auto tabList = [&] { return findItem(root, QStringLiteral("memberList")); };
+    waitFor([] { return false; }, 1000);
+    const qint64 dialogOpen = residentBytes();
+    QPointer<ServerSettingsMembersTabContentState> tabState;
+    QPointer<QQuickItem> tab;
     const double tabFirst = timeToFirstFrame(
         *view, [&] { menu->selectTab(1); },
         [&] {
-            QQuickItem *tab = findItem(root, QStringLiteral("membersTab"));
-            auto *state = tab ? tab->property("tabState").value<ServerSettingsMembersTabContentState *>() : nullptr;
-            QQuickItem *list = tabList();
-            return state && !state->loading() && list && list->property("count").toInt() == kMembers;
+            if (!tabState) {
+                QQuickItem *content = findItem(root, QStringLiteral("membersTab"));
+                tabState = content ? content->property("tabState").value<ServerSettingsMembersTabContentState *>() : nullptr;
+            }
+            if (tabState && !tab)
+                tab = findItem(root, QStringLiteral("memberList"));
+            return tabState && !tabState->loading() && tab && tab->property("count").toInt() == kMembers;
         });
     waitFor([] { return false; }, 1000);
-    QQuickItem *tab = tabList();
     const double tabWidth = tab->width();
     const double tabHeight = tab->height();
     const QList<double> tabFrames = scrollThrough(*view, tab);
@@ -328,6 +367,9 @@ int main(int argc, char **argv)
     const qint64 after = residentBytes();
     view.reset();
 
+    // The first view of a kind pays once for what every later one reuses (the renderer's shaders
+    // for its window): a view that is not counted goes first.
+    runBaseline(sidebarWidth, sidebarHeight, 40, 0, false);
     const Baseline sidebarBaseline = runBaseline(sidebarWidth, sidebarHeight, 40, 0);
     const Baseline tabBaseline = runBaseline(tabWidth, tabHeight, 56, 10);
 
@@ -348,6 +390,14 @@ int main(int argc, char **argv)
                 sidebarBaseP95, ratio(sidebarP95, sidebarBaseP95));
     std::printf("p95 scroll frame time: Members tab %.2f ms, plain ListView %.2f ms, ratio %.2f (goal <= 2)\n", tabP95,
                 tabBaseP95, ratio(tabP95, tabBaseP95));
-    std::printf("resident memory rise: %.1f MiB (goal <= 24)\n", (after - before) / 1048576.0);
+    std::printf("Server Settings dialog open on its first tab (not counted below): %.1f MiB\n",
+                (dialogOpen - sidebarDone) / 1048576.0);
+    std::printf("resident memory rise: %.1f MiB (goal <= 24)\n", (sidebarDone - before + after - dialogOpen) / 1048576.0);
+    serviceProcess.closeWriteChannel();
+    if (!serviceProcess.waitForFinished(60000) || serviceProcess.exitStatus() != QProcess::NormalExit
+        || serviceProcess.exitCode() != 0) {
+        std::fprintf(stderr, "the local service did not exit cleanly\n");
+        return 1;
+    }
     return 0;
 }
