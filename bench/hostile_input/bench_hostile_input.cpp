@@ -5,6 +5,8 @@
 // thread of its own pings the window's thread every 50 ms, from the window's first frame on. Prints per case the peak resident
 // memory of the process (client and in-process service together), the slowest answer to a
 // ping, and what the window showed. Run under a display (xvfb-run) with the OpenGL scene graph.
+// Exits non-zero when a case did not run to its end: a child that crashed or hung, a dashboard
+// that never listed its servers, or a selected server whose grid made no card.
 #include <QBuffer>
 #include <QCoroTask>
 #include <QDir>
@@ -69,7 +71,8 @@ const QStringList kCases{QStringLiteral("50,000-item dashboard"), QStringLiteral
                          QStringLiteral("invalid UTF-8"), QStringLiteral("1 MB Set-Cookie"), QStringLiteral("PNG bomb"),
                          QStringLiteral("26-byte GIF"), QStringLiteral("truncated JPEG")};
 
-void waitFor(const std::function<bool()> &condition, int timeoutMs)
+// Whether the condition came true within the time.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -83,6 +86,7 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs)
     check.start();
     if (!condition())
         loop.exec();
+    return condition();
 }
 
 // Pings the UI thread from a thread of its own; the slowest answer, counting one still
@@ -264,10 +268,17 @@ int runCase(const QString &name)
     Pinger pinger(&uiAnchor);
     const auto find = [&](const QString &objectName) { return findItemBelow(view->rootObject(), objectName); };
     auto *dashboard = qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen")));
-    waitFor([&] { return !dashboard->serversLoading(); }, 120000);
+    if (!dashboard || !waitFor([&] { return !dashboard->serversLoading(); }, 120000)) {
+        std::fprintf(stderr, "%s: the dashboard never listed its servers\n", qPrintable(name));
+        return 3;
+    }
     if (!selected.isEmpty()) {
         dashboard->selectServer(selected);
-        waitFor([&] { return dashboard->selectedServer()->hasTabMedia() && !dashboard->selectedServer()->mediaLoading(); }, 120000);
+        if (!waitFor([&] { return dashboard->selectedServer()->hasTabMedia() && !dashboard->selectedServer()->mediaLoading(); },
+                     120000)) {
+            std::fprintf(stderr, "%s: the selected server's media never came\n", qPrintable(name));
+            return 3;
+        }
     }
     // Time for thumbnails and decodes to come in, and a scroll through the sidebar.
     QElapsedTimer settle;
@@ -282,6 +293,7 @@ int runCase(const QString &name)
     shown.append(QStringLiteral("%1 servers listed").arg(dashboard->servers()->rowCount()));
     if (QQuickItem *empty = find(QStringLiteral("noServers")); empty && empty->isVisible())
         shown.append(QStringLiteral("\"You are not in any servers.\""));
+    int cardsMade = 0;
     if (!selected.isEmpty()) {
         int cards = 0;
         int errors = 0;
@@ -294,12 +306,14 @@ int runCase(const QString &name)
                 walk(child);
         };
         walk(view->rootObject());
+        cardsMade = cards;
         shown.append(QStringLiteral("%1 cards made, %2 images in their error state").arg(cards).arg(errors));
     }
     const qint64 peak = residentPeakBytes();
     std::printf("%s|%.0f|%lld|%s\n", qPrintable(name), peak / 1048576.0, qint64(pinger.slowestMs()), qPrintable(shown.join(u", ")));
     std::fflush(stdout);
-    return 0;
+    // A case that selects a server measures its grid: without a card, it measured nothing.
+    return selected.isEmpty() || cardsMade > 0 ? 0 : 3;
 }
 
 } // namespace
@@ -319,9 +333,11 @@ int main(int argc, char **argv)
             valid = false;
             continue;
         }
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split('|');
+        const QByteArray line = child.readAllStandardOutput().trimmed();
+        const QList<QByteArray> fields = line.split('|');
         if (child.exitCode() != 0 || fields.size() != 4) {
-            std::printf("%s: did not run (exit %d)\n", qPrintable(name), child.exitCode());
+            std::printf("%s: did not run (exit %d)%s%s\n", qPrintable(name), child.exitCode(), line.isEmpty() ? "" : ": ",
+                        line.constData());
             valid = false;
             continue;
         }
