@@ -24,7 +24,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -42,7 +41,6 @@
 #include "features/auth/services/refresh_access_token_service.h"
 #include "features/dashboard/screens/dashboard_models.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
-#include "local_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
@@ -50,6 +48,7 @@
 #include "shared/utils/heap_settings.h"
 #include "support/await_task.h"
 #include "support/scene_points.h"
+#include "support/service_thread.h"
 #include "support/visual_tree.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -209,35 +208,6 @@ int runClient(int argc, char **argv, const Dialog &dialog)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }
-
-// The local service on a thread of its own: it stands for a remote host while this thread
-// waits on the children.
-class ServiceThread
-{
-public:
-    ServiceThread()
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        run([this] { m_service = std::make_unique<LocalService>(); });
-    }
-    ~ServiceThread()
-    {
-        run([this] { m_service.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    ServiceThread(const ServiceThread &) = delete;
-    ServiceThread &operator=(const ServiceThread &) = delete;
-
-    LocalService *service() const { return m_service.get(); }
-    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection); }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<LocalService> m_service;
-};
 
 // One client's opens in ms, or nothing when it failed or did not exit by itself.
 std::optional<QList<qint64>> runChild(const Dialog &dialog, const QProcessEnvironment &environment)
