@@ -157,7 +157,7 @@ int CentralMenuState::pillRow() const
     return m_selectedTabIndex;
 }
 
-qreal CentralMenuState::pillTopOf(int row) const
+qreal CentralMenuState::getPillTop(int row) const
 {
     const int tabs = int(m_tabs.size());
     if (row < tabs)
@@ -166,7 +166,7 @@ qreal CentralMenuState::pillTopOf(int row) const
     return tabs * rowHeight + 21 + (row - tabs) * rowHeight;
 }
 
-QColor CentralMenuState::pillColourOf(int row) const
+QColor CentralMenuState::getPillColor(int row) const
 {
     const int button = row - int(m_tabs.size());
     if (row >= 0 && button >= 0 && button < m_tabButtons.size() && m_tabButtons[button])

@@ -115,7 +115,7 @@ signals:
 private:
     QCoro::Task<void> loadServerInfo();
     QCoro::Task<void> saveAccent(QString hex);
-    bool handleMenuKey(const QKeyEvent &event);
+    bool handleAccentMenuKeyEvent(const QKeyEvent &event);
     void removeMenuHandlers();
     void glideSwatch();
     void setSavingName(bool saving);

@@ -138,7 +138,7 @@ void TestMaximizedMetadataViewState::fileKind()
     const QString icon = State::getFileTypeIcon(item, mediaTab);
     QTEST(icon, "icon");
     QTEST(State::getFileTypeBadge(item, mediaTab), "badge");
-    QTEST(State::getFileTypePillColour(icon), "pill");
+    QTEST(State::getFileTypePillStyle(icon), "pill");
 }
 
 void TestMaximizedMetadataViewState::suggestedName_data()
