@@ -73,7 +73,7 @@ Item {
             PropertyLabel {
                 id: sizeLabel
                 y: (parent.height - height) / 2
-                icon: "assets/icons/file-inspect.svg"
+                icon: "assets/icons/file-search.svg"
                 label: "File Size"
             }
             AlignedTooltip {
