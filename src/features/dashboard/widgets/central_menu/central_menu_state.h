@@ -170,5 +170,5 @@ private:
     std::optional<QString> m_confirmSubMessage;
     ConfirmAction m_onConfirm;
     QPointer<QQuickItem> m_notificationOverlay;
-    EarlyKeyDispatcher::Id m_keyHandler = 0;
+    EarlyKeyRegistration m_keyHandler;
 };
