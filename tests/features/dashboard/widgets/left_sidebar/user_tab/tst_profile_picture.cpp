@@ -15,7 +15,7 @@
 #include "shared/services/early_key_dispatcher.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/left_sidebar/user_tab/user_settings_profile_tab_content_state.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/qml_view.h"

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -510,6 +511,7 @@ void TestServerSettingsMembersTab::bansListInReplyOrderAndUnbanReloadsBoth()
     signInAs("cora");
     m_host = std::make_unique<SelectedServerHost>(m_cast.serverId, m_cast.cora, m_cast.cora);
     ServerSettingsBansTabContentState tab;
+    QAbstractItemModelTester tester(tab.bannedUsers(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     tab.setServer(&m_host->state);
     connect(&tab, &ServerSettingsBansTabContentState::notify, this,
             [this](const QString &message, NotificationType::Value type) { m_notices.append({message, type}); });
