@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -39,6 +40,17 @@ const QPoint kMembersTabFromDialog(-223, 90);
 const QPoint kBansTabFromDialog(-238, 120);
 // The first card's picture, which opens its item in the maximized view.
 const QPoint kFirstCard(456, 210);
+// In the maximized view of a window 1280 x 720: its panel's action row (Download, Metadata),
+// with the Metadata icon's 18 px, and the first comment's reply icon, at the top of the list
+// below a one-line title and the description box.
+const QPoint kDownloadButton(855, 655);
+const QPoint kMetadataButton(895, 655);
+const QRect kMetadataIcon(886, 646, 18, 18);
+const QPoint kFirstCommentCard(1000, 342);
+const QPoint kFirstCommentReplyIcon(1220, 332);
+// The save dialog over the window's centre: a patch of its light face, and its accept button.
+const QRect kSaveDialogFace(350, 175, 120, 15);
+const QPoint kSaveDialogAccept(756, 533);
 // A band across the window through the first row of cards' pictures, at any window width.
 constexpr int kCardPicturesTop = 130;
 constexpr int kCardPicturesHeight = 100;
@@ -90,6 +102,9 @@ enum class Screen {
     UserSettings,
     UploadDialog,
     MaximizedView,
+    CommentsPage,
+    MetadataPage,
+    DownloadInProgress,
     FullScreenPlayer,
     ServerSettings,
     ServerSettingsMembers,
@@ -118,6 +133,17 @@ private:
     bool showScreen(Screen screen);
     // F in the maximized view's player: the window goes full screen with the video over it.
     bool enterPlayerFullScreen();
+    // The first comment's reply card: a reply sent through it, then the card open again with
+    // a draft in it.
+    bool openReplyCard();
+    // The metadata page, from the action row.
+    bool openMetadataPage();
+    // The item's download, chosen in the save dialog, with the CDN sending its body slowly.
+    bool startDownload();
+    // The paths the player or the download fetched the item's file from, in order.
+    QStringList clipGets();
+    // The brightest red, 0 to 1, of what the window shows in `area`; negative when unreadable.
+    double brightestRed(const QRect &area) const;
     void saveScreenshot(const QString &name) const;
     // The window's mean brightness, 0 to 1, or its brightest pixel's, of the whole window or of
     // `area`; negative when it cannot be read.
@@ -132,6 +158,8 @@ private:
     QString m_serverId;
     std::unique_ptr<QProcess> m_client;
     QTemporaryDir m_runtimeDir;
+    // The user's downloads folder, where the save dialog starts.
+    QTemporaryDir m_downloads;
     QString m_window;
     bool m_signedIn = false;
 };
@@ -177,12 +205,31 @@ void TestCleanExitEndToEnd::initTestCase()
         media.thumbnailS3Key = QStringLiteral("media/server/%1/%2/thumbnail.jpg").arg(server.id, media.id);
         context.blobs.put(media.s3Key, clip, "video/mp4");
         context.blobs.put(*media.thumbnailS3Key, png, "image/png");
+        // Comments, one with a reply, for the comments page to show.
+        for (int c = 0; c < 3; ++c) {
+            Comment comment;
+            comment.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            comment.createdBy = m_userId;
+            comment.creationDate = wire_time::now() - std::chrono::hours(3 - c);
+            comment.content = QStringLiteral("Comment %1 on clip %2.").arg(c + 1).arg(i + 1);
+            if (c == 2)
+                comment.parent = media.comments.first().id;
+            media.comments.append(comment);
+        }
         context.media.add(std::move(media));
     }
+    // The client finds the downloads folder where a desktop session names it.
+    QVERIFY(m_downloads.isValid());
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY(!configHome.isEmpty());
+    QFile userDirs(configHome + QStringLiteral("/user-dirs.dirs"));
+    QVERIFY(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write("XDG_DOWNLOAD_DIR=\"" + m_downloads.path().toUtf8() + "\"\n");
 }
 
 void TestCleanExitEndToEnd::cleanup()
 {
+    m_fixture.service().faults().clear();
     if (m_client && m_client->state() != QProcess::NotRunning) {
         m_client->kill();
         m_client->waitForFinished();
@@ -261,6 +308,22 @@ void TestCleanExitEndToEnd::saveScreenshot(const QString &name) const
     const QString dir = qEnvironmentVariable("CORVALEN_TEST_TMP");
     if (!dir.isEmpty())
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, dir + u'/' + name + QStringLiteral(".png")});
+}
+
+double TestCleanExitEndToEnd::brightestRed(const QRect &area) const
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("window.png"));
+    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), m_window, file}) != 0)
+        return -1;
+    bool ok = false;
+    const double value = run(QStringLiteral("convert"),
+                             {file, QStringLiteral("-crop"),
+                              QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                              QStringLiteral("-channel"), QStringLiteral("R"), QStringLiteral("-separate"),
+                              QStringLiteral("-format"), QStringLiteral("%[fx:maxima]"), QStringLiteral("info:")})
+                             .toDouble(&ok);
+    return ok ? value : -1;
 }
 
 double TestCleanExitEndToEnd::brightness(const QRect &area, bool brightest) const
@@ -389,7 +452,8 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
             QTest::qWait(1000);
             return true;
         }
-    } else if (screen == Screen::MaximizedView || screen == Screen::FullScreenPlayer) {
+    } else if (screen == Screen::MaximizedView || screen == Screen::CommentsPage || screen == Screen::MetadataPage
+               || screen == Screen::DownloadInProgress || screen == Screen::FullScreenPlayer) {
         // The view fetches its item as it opens.
         const QString mediaPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/media/");
         const auto itemGets = [&] {
@@ -408,24 +472,120 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
         }
         if (screen == Screen::FullScreenPlayer)
             return waitForDialogOver(shown) && enterPlayerFullScreen();
+        if (screen == Screen::CommentsPage)
+            return waitForDialogOver(shown) && openReplyCard();
+        if (screen == Screen::MetadataPage)
+            return waitForDialogOver(shown) && openMetadataPage();
+        if (screen == Screen::DownloadInProgress)
+            return waitForDialogOver(shown) && startDownload();
     }
     return screen == Screen::DashboardGrid || waitForDialogOver(shown);
+}
+
+QStringList TestCleanExitEndToEnd::clipGets()
+{
+    QStringList paths;
+    for (const LoggedRequest &request : m_fixture.service().requestLog().entries()) {
+        if (request.method == "GET" && request.path.endsWith(u"/clip.mp4"))
+            paths.append(request.path);
+    }
+    return paths;
+}
+
+bool TestCleanExitEndToEnd::openReplyCard()
+{
+    LocalService &service = m_fixture.service();
+    const auto replies = [&] {
+        int posts = 0;
+        for (const LoggedRequest &request : service.requestLog().entries())
+            posts += request.method == "POST" && request.path.contains(u"/comments/");
+        return posts;
+    };
+    const auto openCard = [&] {
+        // The icons show while the pointer is over the card.
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(kFirstCommentCard.x()),
+                 QString::number(kFirstCommentCard.y())});
+        QTest::qWait(300);
+        clickAt(kFirstCommentReplyIcon);
+        QTest::qWait(500);
+        // No key of the player's among them, should the card not be open.
+        xdotool({QStringLiteral("type"), QStringLiteral("--window"), m_window, QStringLiteral("ok")});
+    };
+    const QString dashboardPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/dashboard");
+    const qsizetype dashboardGets = service.requestLog().count("GET", dashboardPath);
+    // Again every few seconds: the list may not be drawn yet.
+    const QDeadlineTimer sent(60000);
+    while (replies() == 0 && !sent.hasExpired()) {
+        openCard();
+        xdotool({QStringLiteral("key"), QStringLiteral("--window"), m_window, QStringLiteral("Return")});
+        const QDeadlineTimer answered(5000);
+        while (replies() == 0 && !answered.hasExpired())
+            QTest::qWait(100);
+    }
+    if (replies() == 0) {
+        qWarning("The first comment's reply card sent no reply");
+        return false;
+    }
+    // The refetch that follows a reply, then the card open with a draft at the close.
+    const QDeadlineTimer refetched(30000);
+    while (service.requestLog().count("GET", dashboardPath) == dashboardGets && !refetched.hasExpired())
+        QTest::qWait(100);
+    openCard();
+    QTest::qWait(1000);
+    return true;
+}
+
+bool TestCleanExitEndToEnd::openMetadataPage()
+{
+    clickAt(kMetadataButton);
+    // The Metadata icon turns from white to cyan while the page is open.
+    return waitForPixels("the Metadata button's open tint", [&] {
+        const double red = brightestRed(kMetadataIcon);
+        return red >= 0 && red < 0.3;
+    });
+}
+
+bool TestCleanExitEndToEnd::startDownload()
+{
+    // The player's fetch of the file first, so the slow answer below goes to the download.
+    const QDeadlineTimer fetched(30000);
+    while (clipGets().isEmpty() && !fetched.hasExpired())
+        QTest::qWait(100);
+    if (clipGets().isEmpty()) {
+        qWarning("The player did not fetch its clip");
+        return false;
+    }
+    QTest::qWait(2000);
+    const QString path = clipGets().first();
+    const qsizetype before = clipGets().size();
+    // A body announced at 200 MB of which 2 MB come, 16 KB every 50 ms; the connection stays.
+    const QByteArray head = "HTTP/1.1 200 OK\r\ncontent-type: video/mp4\r\ncontent-length: 209715200\r\n\r\n";
+    m_fixture.service().faults().answerRaw(path, head + QByteArray(2 * 1024 * 1024, 'x'), 16 * 1024,
+                                           std::chrono::milliseconds(50), false, 1);
+    clickAt(kDownloadButton);
+    if (!waitForPixels("the save dialog", [&] { return brightness(kSaveDialogFace) > 0.8; }))
+        return false;
+    clickAt(kSaveDialogAccept);
+    const QDeadlineTimer started(30000);
+    while (clipGets().size() == before && !started.hasExpired())
+        QTest::qWait(100);
+    if (clipGets().size() == before) {
+        qWarning("The save dialog's accept started no download");
+        saveScreenshot(QStringLiteral("no-download"));
+        return false;
+    }
+    // Some of the body on its way to the file.
+    QTest::qWait(1500);
+    return true;
 }
 
 bool TestCleanExitEndToEnd::enterPlayerFullScreen()
 {
     // The player has its clip from the CDN once the video plays.
-    LocalService &service = m_fixture.service();
-    const auto clipGets = [&] {
-        int gets = 0;
-        for (const LoggedRequest &request : service.requestLog().entries())
-            gets += request.method == "GET" && request.path.endsWith(u"/clip.mp4");
-        return gets;
-    };
     const QDeadlineTimer fetched(30000);
-    while (clipGets() == 0 && !fetched.hasExpired())
+    while (clipGets().isEmpty() && !fetched.hasExpired())
         QTest::qWait(100);
-    if (clipGets() == 0) {
+    if (clipGets().isEmpty()) {
         qWarning("The player did not fetch its clip");
         return false;
     }
@@ -450,6 +610,9 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly_data()
     QTest::newRow("User Settings open") << Screen::UserSettings;
     QTest::newRow("upload dialog open") << Screen::UploadDialog;
     QTest::newRow("maximized view open") << Screen::MaximizedView;
+    QTest::newRow("comments page with a reply card open") << Screen::CommentsPage;
+    QTest::newRow("metadata page open") << Screen::MetadataPage;
+    QTest::newRow("download in progress") << Screen::DownloadInProgress;
     QTest::newRow("player in full screen") << Screen::FullScreenPlayer;
     QTest::newRow("Server Settings open") << Screen::ServerSettings;
     QTest::newRow("Server Settings Members tab open") << Screen::ServerSettingsMembers;
@@ -486,6 +649,8 @@ void TestCleanExitEndToEnd::windowManagerCloseExitsCleanly()
         QVERIFY(storedToken().isEmpty());
         return;
     }
+    // The download cut short by the close leaves nothing in the folder, not even its part.
+    QCOMPARE(QDir(m_downloads.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     // The renewed session is kept, and the marks of what the grid showed.
     const QString token = storedToken();
     QVERIFY(!token.isEmpty());

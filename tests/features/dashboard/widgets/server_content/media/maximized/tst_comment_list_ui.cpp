@@ -44,7 +44,8 @@ private slots:
     void menusFollowRoles();
     void rightQuarterOpensTheMenuLeftward_data();
     void rightQuarterOpensTheMenuLeftward();
-    void rightClickOnSelectedTextOpensTheCommentMenu();
+    void selectionMenuRequestOpensTheCommentMenu_data();
+    void selectionMenuRequestOpensTheCommentMenu();
     void editStartsWithTheCaretAtTheEnd();
     void falseAnswerKeepsCardAndText();
     void escapeClosesAnimatedThenTellsTheView();
@@ -245,36 +246,57 @@ void TestCommentListUi::rightQuarterOpensTheMenuLeftward()
     QCOMPARE(qRound(leftward ? box.right() : box.left()), point.x());
 }
 
-// The text's selection has no menu of its own: a right click on it opens the comment's menu,
-// with "Reply", where the pointer is, and the selection stays.
-void TestCommentListUi::rightClickOnSelectedTextOpensTheCommentMenu()
+void TestCommentListUi::selectionMenuRequestOpensTheCommentMenu_data()
 {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    // No key: a right click in the selection.
+    QTest::newRow("right click") << 0 << Qt::KeyboardModifiers();
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+}
+
+// The text's selection has no menu of its own: a request for one opens the comment's menu,
+// with "Reply", where the pointer is or, from the keyboard, at the selection's start; the
+// selection stays.
+void TestCommentListUi::selectionMenuRequestOpensTheCommentMenu()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     addComment("c", "member", "select these words please");
     QVERIFY(show());
     QQuickItem *comment = waitForItem("c");
     QVERIFY(comment);
     QQuickItem *text = childNamed(comment, QStringLiteral("commentText"));
     QVERIFY(text);
-    const int lineY = qRound(text->height() / 2);
-    const auto at = [&](int position) {
-        QRectF caret;
-        QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, caret), Q_ARG(int, position));
-        return text->mapToScene(QPointF(caret.x(), lineY)).toPoint();
+    const auto caret = [&](int position) {
+        QRectF rectangle;
+        QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, rectangle), Q_ARG(int, position));
+        return rectangle;
     };
+    const int lineY = qRound(text->height() / 2);
+    const auto at = [&](int position) { return text->mapToScene(QPointF(caret(position).x(), lineY)).toPoint(); };
     QTest::mousePress(m_view.get(), Qt::LeftButton, {}, at(7));
     QTest::mouseMove(m_view.get(), at(12));
     QTest::mouseMove(m_view.get(), at(18));
     QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, at(18));
     QTRY_COMPARE(text->property("selectedText").toString(), QStringLiteral("these words"));
 
-    const QPoint inSelection = at(10);
-    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, inSelection);
+    QPoint expected;
+    if (key == 0) {
+        expected = at(10);
+        QTest::mouseClick(m_view.get(), Qt::RightButton, {}, expected);
+    } else {
+        QTRY_VERIFY(text->hasActiveFocus());
+        expected = text->mapToScene(caret(7).topLeft()).toPoint();
+        QTest::keyClick(m_view.get(), Qt::Key(key), modifiers);
+    }
     QTRY_COMPARE(menuLabels(m_view->rootObject()), (QStringList{"Reply", "Copy"}));
     QQuickItem *menu = childNamed(m_view->rootObject(), QStringLiteral("commentOptionsMenu"));
     QTRY_VERIFY(menu->width() > 0);
     const QRectF box = menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height()));
-    QCOMPARE(qRound(box.left()), inSelection.x());
-    QCOMPARE(qRound(box.top()), inSelection.y());
+    QCOMPARE(qRound(box.left()), expected.x());
+    QCOMPARE(qRound(box.top()), expected.y());
     QCOMPARE(m_host->count("menuOpened"), 1);
     QCOMPARE(text->property("selectedText").toString(), QStringLiteral("these words"));
 }

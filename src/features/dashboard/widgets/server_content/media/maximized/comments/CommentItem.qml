@@ -146,6 +146,7 @@ ReversePaintColumn {
             }
 
             TextEdit {
+                id: commentText
                 objectName: "commentText"
                 width: parent.width
                 readOnly: true
@@ -159,6 +160,15 @@ ReversePaintColumn {
                 font.weight: Font.Light
                 font.italic: item.isDeleted
                 selectionColor: AppTheme.secondary
+
+                // The keyboard's request for the selection's menu: the comment's menu instead, at
+                // the selection's start. A right click on the text reaches the card's handler.
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
+                        event.accepted = true
+                        item.openTextMenu()
+                    }
+                }
             }
         }
     }
@@ -214,6 +224,12 @@ ReversePaintColumn {
         const entries = itemState.menuEntries(includeReply, item.hasReplies, item.canEdit, item.canDelete)
         item.menuEntry = host.insert(optionsMenu, { at: at, alignRight: alignRight, entries: entries })
         item.listModel.optionsMenuOpened(item.removeMenu)
+    }
+
+    function openTextMenu() {
+        const anchor = commentText.positionToRectangle(commentText.selectionStart)
+        const inItem = commentText.mapToItem(item, anchor.x, anchor.y)
+        item.openMenu(commentText.mapToItem(null, anchor.x, anchor.y), true, inItem.x >= item.width * 0.75)
     }
 
     function removeMenu() {

@@ -27,7 +27,8 @@ ReversePaintColumn {
         isDeleted: thread.row.isDeleted
         deletedMessage: thread.row.deletedMessage
         profilePictureUrl: thread.row.profilePictureUrl
-        cookieHeader: thread.listModel.cookieHeader
+        // The list lets its delegates go after the view's state, and the model with it, at exit.
+        cookieHeader: thread.listModel?.cookieHeader ?? ""
         canEdit: thread.row.canEdit
         canDelete: thread.row.canDelete
         hasReplies: thread.row.hasReplies
