@@ -172,6 +172,8 @@ void TestSelectedServerState::membersChangeInPlaceByIdAndAreFoundById()
     QCOMPARE(sorted.adminCount(), 1);
     QCOMPARE(sorted.index(0, 0).data(MemberListModel::MemberIdRole).toString(), QStringLiteral("m5001"));
     QCOMPARE(sorted.index(1, 0).data(MemberListModel::MemberIdRole).toString(), QStringLiteral("m0"));
+    // The renamed member keeps its place among the others.
+    QCOMPARE(sorted.index(5001, 0).data(MemberListModel::MemberIdRole).toString(), QStringLiteral("m5000"));
     members.setMembers(list);
     QCOMPARE(changed.count(), 1);
 
