@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "features/auth/services/refresh_access_token_service.h"
 #include "core/frame/app_frame.h"
@@ -223,6 +224,7 @@ int main(int argc, char **argv)
     awaitTask(requests->getCloudfrontSignedCookieService.request(ids.server));
     const std::optional<QString> cookie = awaitTask(ApiClient::getCloudfrontCookiesHeader(ids.server));
     const ServerMediaItem item = *awaitTask(requests->getSingleServerMediaService.request(ids.large, ids.server)).data.media;
+    const ServerMediaItem portrait = *awaitTask(requests->getSingleServerMediaService.request(ids.portrait, ids.server)).data.media;
 
     // Baseline decode: the same bytes, a bare reader, best of three.
     double bareDecodeMs = 1e9;
@@ -243,11 +245,10 @@ int main(int argc, char **argv)
     if (!view)
         return 1;
     settle(500);
-    const qint64 before = residentBytes();
+    const qint64 beforeFirst = residentBytes();
 
     MaximizedMediaViewInputs inputs;
     inputs.serverId = ids.server;
-    inputs.item = item;
     inputs.uploader = ServerMember{me, QStringLiteral("lin"), QStringLiteral("0001"), std::nullopt, true, DateTime::currentLocal()};
     inputs.mediaTab = ServerMediaTab::images;
     inputs.mediaCookieHeader = cookie;
@@ -255,25 +256,58 @@ int main(int argc, char **argv)
     inputs.requests = requests;
     inputs.onRefresh = [] {};
 
-    QElapsedTimer openTimer;
-    openTimer.start();
-    showMaximizedMediaView(view->contentItem(), inputs);
-    ControlledGifImage *image = nullptr;
-    const bool ready = waitFor([&] {
-        QQuickItem *main = findItemBelow(view->contentItem(), QStringLiteral("mainImage"));
-        image = main ? main->findChild<ControlledGifImage *>() : nullptr;
-        return image && image->status() != ControlledGifImage::Status::Empty;
-    });
-    if (!ready || image->status() != ControlledGifImage::Status::Ready) {
+    // From the tap to the first frame that shows the item's picture at full resolution.
+    const auto open = [&](const ServerMediaItem &shown) -> std::optional<double> {
+        inputs.item = shown;
+        QElapsedTimer openTimer;
+        openTimer.start();
+        showMaximizedMediaView(view->contentItem(), inputs);
+        // The first frame swapped once the picture is ready holds it: the basic render loop
+        // syncs, draws and swaps on this thread, so the picture cannot become ready in between.
+        ControlledGifImage *image = nullptr;
+        std::optional<double> shownMs;
+        const auto frames = QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] {
+            if (!image) {
+                QQuickItem *main = findItemBelow(view->contentItem(), QStringLiteral("mainImage"));
+                image = main ? main->findChild<ControlledGifImage *>() : nullptr;
+            }
+            if (!shownMs && image && image->status() == ControlledGifImage::Status::Ready)
+                shownMs = openTimer.nsecsElapsed() / 1e6;
+        });
+        const bool settled = waitFor([&] { return shownMs || (image && image->status() == ControlledGifImage::Status::Error); });
+        QObject::disconnect(frames);
+        if (!settled || !shownMs)
+            return std::nullopt;
+        return shownMs;
+    };
+    const auto close = [&] {
+        QQuickItem *root = findItemBelow(view->contentItem(), QStringLiteral("maximizedMediaView"));
+        root->property("dialog").value<MaximizedMediaViewState *>()->requestClose();
+        waitFor([&] { return !findItemBelow(view->contentItem(), QStringLiteral("maximizedMediaView")); });
+    };
+
+    // The client has drawn its dashboard before any tap: a first view of another picture stands
+    // for it, so that the software rasteriser's one-time compiles of the scene's shaders are not
+    // counted as the opening of the large one.
+    const std::optional<double> firstOpenMs = open(portrait);
+    if (!firstOpenMs) {
+        std::fprintf(stderr, "the portrait did not show\n");
+        return 1;
+    }
+    close();
+    settle(1000);
+    view->update();
+    settle(500);
+    HeapSettings::returnFreedPages();
+    settle(200);
+    const qint64 before = residentBytes();
+
+    const std::optional<double> opened = open(item);
+    if (!opened) {
         std::fprintf(stderr, "the picture did not show\n");
         return 1;
     }
-    bool drawn = false;
-    const auto frameShown = QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] { drawn = true; });
-    view->update();
-    waitFor([&] { return drawn; });
-    QObject::disconnect(frameShown);
-    const double openMs = openTimer.nsecsElapsed() / 1e6;
+    const double openMs = *opened;
 
     QQuickItem *viewRoot = findItemBelow(view->contentItem(), QStringLiteral("maximizedMediaView"));
     auto *state = viewRoot->property("dialog").value<MaximizedMediaViewState *>();
@@ -290,8 +324,7 @@ int main(int argc, char **argv)
             viewer->pan(move.pan.x(), move.pan.y());
     });
 
-    state->requestClose();
-    waitFor([&] { return !findItemBelow(view->contentItem(), QStringLiteral("maximizedMediaView")); });
+    close();
     settle(1500);
     const qint64 closedAtOnce = residentBytes();
     // A frame after the close frees the scene graph's nodes; then what the heap keeps is returned.
@@ -346,6 +379,9 @@ int main(int argc, char **argv)
 
     const double viewerP95 = percentile(viewerFrames, 0.95);
     const double plainP95 = percentile(plainFrames, 0.95);
+    std::printf("first view in the run (the portrait; the rasteriser compiles the scene's shaders): %.1f ms to its frame, %.1f MiB "
+                "left after it closed\n",
+                *firstOpenMs, (before - beforeFirst) / 1048576.0);
     std::printf("open: tap to first full-resolution frame %.1f ms, bare decode %.1f ms, ratio %.2f (goal <= 1.5)\n", openMs,
                 bareDecodeMs, openMs / bareDecodeMs);
     std::printf("zoom: p95 frame time viewer %.2f ms, plain Image %.2f ms, ratio %.2f (goal <= 1.5)\n", viewerP95, plainP95,

@@ -26,6 +26,8 @@ struct ServiceContext
     qint64 maxMediaBytes = 500LL * 1024 * 1024;
     // The largest profile picture the API reserves.
     qint64 maxPictureBytes = 10LL * 1024 * 1024;
+    // The largest server banner the API reserves; the refusal always names 10 MB.
+    qint64 maxBannerBytes = 10LL * 1024 * 1024;
     std::chrono::seconds signedCookieLifetime{60 * 60 * 2};
     // Signed cookies left out of the replies (a CDN that fails to issue one).
     QStringList omittedSignedCookies;
@@ -34,6 +36,8 @@ struct ServiceContext
     // A fresh image or video upload leaves out its thumbnail key for this many item requests (and
     // in dashboards until then), as if the thumbnail were still being made. The demo data sets 2.
     int thumbnailAfterRequests = 0;
+    // A fresh banner leaves out its thumbnail key for this many banner requests.
+    int bannerThumbnailAfterRequests = 0;
     std::chrono::seconds inviteCodeCooldown{60 * 15};
     // Replies of the API host carry a "date" header (a service behind a proxy that drops it: false).
     bool sendDateHeader = true;

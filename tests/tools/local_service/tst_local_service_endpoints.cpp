@@ -25,6 +25,7 @@ private slots:
     void memberRights();
     void clockOffsetAndDateHeader();
     void uploadPipelineAndQuota();
+    void bannerChangesByAdminsOnly();
     void uploadedVideoIsListedWithItsDuration();
     void likesViewsAndComments();
     void userRecordAndCooldowns();
@@ -39,6 +40,9 @@ private:
     // Reserves, stores and verifies one upload; returns the media id.
     QString upload(const QString &serverId, const QString &mediaContext, const QByteArray &contentType,
                    const QByteArray &bytes, Reply *storageReply = nullptr);
+    // Reserves as `token` and stores; returns the media id, or "" when the reservation was refused.
+    QString reserveAndStore(const QByteArray &token, const QString &serverId, const QString &mediaContext,
+                            const QByteArray &contentType, const QByteArray &bytes, Reply *reply);
 
     LocalService m_service;
     std::unique_ptr<Client> m_client;
@@ -86,14 +90,15 @@ QString TestLocalServiceEndpoints::createServer(const QString &name)
     return text(reply.json()["server_id"]);
 }
 
-QString TestLocalServiceEndpoints::upload(const QString &serverId, const QString &mediaContext, const QByteArray &contentType,
-                                          const QByteArray &bytes, Reply *storageReply)
+QString TestLocalServiceEndpoints::reserveAndStore(const QByteArray &token, const QString &serverId, const QString &mediaContext,
+                                                   const QByteArray &contentType, const QByteArray &bytes, Reply *reply)
 {
     const Json request{{"title", "A title"}, {"description", ""}, {"media_context", mediaContext.toStdString()},
                        {"content_type", contentType.toStdString()}, {"original_filename", "file.bin"},
                        {"file_size", qint64(bytes.size())}};
-    const Reply reserved = as(m_owner, "POST", QStringLiteral("/secure/servers/%1/media").arg(serverId),
+    const Reply reserved = as(token, "POST", QStringLiteral("/secure/servers/%1/media").arg(serverId),
                               QByteArray::fromStdString(request.dump()));
+    *reply = reserved;
     if (reserved.status != 200)
         return {};
     const Json presigned = reserved.json()["presigned_s3_url_data"];
@@ -111,10 +116,19 @@ QString TestLocalServiceEndpoints::upload(const QString &serverId, const QString
     file.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"file.bin\"");
     file.setBody(bytes);
     form->append(file);
-    const Reply stored = m_client->post(text(presigned["url"]), form);
+    *reply = m_client->post(text(presigned["url"]), form);
+    return text(reserved.json()["media_id"]);
+}
+
+QString TestLocalServiceEndpoints::upload(const QString &serverId, const QString &mediaContext, const QByteArray &contentType,
+                                          const QByteArray &bytes, Reply *storageReply)
+{
+    Reply stored;
+    const QString mediaId = reserveAndStore(m_owner, serverId, mediaContext, contentType, bytes, &stored);
     if (storageReply)
         *storageReply = stored;
-    const QString mediaId = text(reserved.json()["media_id"]);
+    if (mediaId.isEmpty())
+        return {};
     const Reply verified = as(m_owner, "POST", QStringLiteral("/secure/servers/%1/media/%2/verify-upload").arg(serverId, mediaId));
     return verified.status == 200 ? mediaId : QString();
 }
@@ -419,6 +433,60 @@ void TestLocalServiceEndpoints::uploadPipelineAndQuota()
 
     QCOMPARE(as(m_owner, "DELETE", QStringLiteral("/secure/servers/%1/media/%2").arg(serverId, mediaId)).status, 200);
     QCOMPARE(as(m_owner, "GET", QStringLiteral("/secure/servers/%1/media/%2").arg(serverId, mediaId)).status, 404);
+}
+
+// Only admins reserve, verify and delete a banner, at most 10 MB; a fresh banner's thumbnail key
+// is left out of as many banner requests as the service is told.
+void TestLocalServiceEndpoints::bannerChangesByAdminsOnly()
+{
+    const QString serverId = createServer(QStringLiteral("Banners"));
+    ServerRecord &server = *m_service.state().servers.byId(serverId);
+    server.members.append({m_guestId, wire_time::now()});
+    const QString base = QStringLiteral("/secure/servers/") + serverId;
+    QImage image(90, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString onlyAdmins = QStringLiteral("Only admins can do this.");
+
+    Reply reply;
+    QVERIFY(reserveAndStore(m_guest, serverId, QStringLiteral("server-banner"), "image/png", png, &reply).isEmpty());
+    QCOMPARE(reply.status, 403);
+    QCOMPARE(text(reply.json()["message"]), onlyAdmins);
+    QCOMPARE(as(m_guest, "PUT", base + QStringLiteral("/accent"), R"({"accent_colour":"#00FF00"})").status, 403);
+    QVERIFY(reserveAndStore(m_owner, serverId, QStringLiteral("server-banner"), "image/png", QByteArray(10 * 1024 * 1024 + 1, 'x'), &reply)
+                .isEmpty());
+    QCOMPARE(reply.status, 400);
+    QCOMPARE(text(reply.json()["message"]), QStringLiteral("Banner images can be at most 10 MB."));
+
+    // Reserved by an admin who is demoted before verifying: refused, and still cancellable.
+    server.admins.append(m_guestId);
+    const QString pending = reserveAndStore(m_guest, serverId, QStringLiteral("server-banner"), "image/png", png, &reply);
+    QCOMPARE(reply.status, 204);
+    server.admins.removeAll(m_guestId);
+    reply = as(m_guest, "POST", base + QStringLiteral("/media/%1/verify-upload").arg(pending));
+    QCOMPARE(reply.status, 403);
+    QCOMPARE(text(reply.json()["message"]), onlyAdmins);
+    QCOMPARE(as(m_guest, "POST", base + QStringLiteral("/media/%1/cancel-upload").arg(pending)).status, 200);
+    QVERIFY(as(m_owner, "GET", base + QStringLiteral("/banner")).json()["banner"].is_null());
+
+    m_service.state().bannerThumbnailAfterRequests = 1;
+    const QString mediaId = upload(serverId, QStringLiteral("server-banner"), "image/png", png);
+    m_service.state().bannerThumbnailAfterRequests = 0;
+    QVERIFY(!mediaId.isEmpty());
+    const Json first = as(m_owner, "GET", base + QStringLiteral("/banner")).json()["banner"];
+    QCOMPARE(text(first["media_id"]), mediaId);
+    QVERIFY(first["thumbnail_s3_key"].is_null());
+    QVERIFY(as(m_owner, "GET", base + QStringLiteral("/banner")).json()["banner"]["thumbnail_s3_key"].is_string());
+
+    reply = as(m_guest, "DELETE", base + QStringLiteral("/media/") + mediaId);
+    QCOMPARE(reply.status, 403);
+    QCOMPARE(text(reply.json()["message"]), onlyAdmins);
+    QCOMPARE(as(m_owner, "DELETE", base + QStringLiteral("/media/") + mediaId).status, 200);
+    QVERIFY(as(m_owner, "GET", base + QStringLiteral("/banner")).json()["banner"].is_null());
+    QCOMPARE(as(m_owner, "DELETE", base).status, 200);
 }
 
 // The card of a new video shows what the listing right after the upload says.

@@ -13,8 +13,6 @@ using server_json::text;
 
 namespace {
 
-constexpr qint64 maxImageBytes = 10LL * 1024 * 1024;
-
 bool contentTypeFits(const QString &mediaContext, const QString &contentType)
 {
     if (mediaContext == QLatin1String("server-video"))
@@ -78,7 +76,7 @@ void addMediaRoutes(Router &router, ServiceContext &context)
             guard::requireAdmin(server, request.userId);
         if (!contentTypeFits(mediaContext, contentType))
             return ServiceReply::message(400, QStringLiteral("Unsupported media type for this upload."));
-        if (size < 0 || size > (banner ? maxImageBytes : ctx.maxMediaBytes))
+        if (size < 0 || size > (banner ? ctx.maxBannerBytes : ctx.maxMediaBytes))
             return ServiceReply::message(400, banner ? QStringLiteral("Banner images can be at most 10 MB.")
                                                      : QStringLiteral("Files can be at most 500 MB."));
         const server_json::StorageUse use = server_json::storageUse(ctx, server);
@@ -106,13 +104,17 @@ void addMediaRoutes(Router &router, ServiceContext &context)
     router.add("POST", QStringLiteral("/secure/servers/{}/media/{}/verify-upload"), [&ctx](const ServiceRequest &request, const QStringList &args) {
         ServerRecord &server = guard::memberServer(ctx, args[0], request.userId);
         MediaRecord &media = pendingUpload(ctx, server, args[1], request.userId);
+        const bool banner = media.mediaContext == QLatin1String("server-banner");
+        // One demoted since the reservation does not set the banner.
+        if (banner)
+            guard::requireAdmin(server, request.userId);
         const auto blob = ctx.blobs.get(media.s3Key);
         if (!blob)
             return ServiceReply::message(400, QStringLiteral("The file has not been uploaded yet."));
         media.fileSizeBytes = blob->size();
         media.status = MediaRecord::Status::Ready;
         media.uploadDate = wire_time::now();
-        if (media.mediaContext == QLatin1String("server-banner")) {
+        if (banner) {
             if (server.bannerMediaId && *server.bannerMediaId != media.id) {
                 if (const MediaRecord *old = ctx.media.byId(*server.bannerMediaId))
                     removeMedia(ctx, *old);
@@ -123,6 +125,8 @@ void addMediaRoutes(Router &router, ServiceContext &context)
             ctx.processor->process(media);
         if (media.mediaContext == QLatin1String("server-video") || media.mediaContext == QLatin1String("server-image"))
             media.thumbnailHiddenFor = ctx.thumbnailAfterRequests;
+        else if (banner)
+            media.thumbnailHiddenFor = ctx.bannerThumbnailAfterRequests;
         return ServiceReply::json(200, Json{{"message", "Upload verified successfully."}, {"media", verifiedMedia(media)}});
     });
 
@@ -149,9 +153,12 @@ void addMediaRoutes(Router &router, ServiceContext &context)
     router.add("DELETE", QStringLiteral("/secure/servers/{}/media/{}"), [&ctx](const ServiceRequest &request, const QStringList &args) {
         ServerRecord &server = guard::memberServer(ctx, args[0], request.userId);
         const MediaRecord &media = guard::serverMedia(ctx, server, args[1]);
-        if (media.createdBy != request.userId && !server.isAdmin(request.userId))
+        const bool banner = media.mediaContext == QLatin1String("server-banner");
+        if (banner)
+            guard::requireAdmin(server, request.userId);
+        else if (media.createdBy != request.userId && !server.isAdmin(request.userId))
             return ServiceReply::message(403, QStringLiteral("Only the uploader or an admin can delete this media."));
-        if (media.mediaContext == QLatin1String("server-banner") && server.bannerMediaId == media.id)
+        if (banner && server.bannerMediaId == media.id)
             server.bannerMediaId.reset();
         const QString id = media.id;
         removeMedia(ctx, media);

@@ -191,6 +191,7 @@ void seedSampleData(ServiceContext &context, const QString &mediaCacheDir)
 {
     // Uploads in the demo get their thumbnails a moment late, as the real service makes them.
     context.thumbnailAfterRequests = 2;
+    context.bannerThumbnailAfterRequests = 1;
     const QString demo = addUser(context, QStringLiteral("demo@corvalen.test"), QStringLiteral("demo"), QStringLiteral("DEMO"), 24h * 90);
     const QString mira = addUser(context, QStringLiteral("mira@corvalen.test"), QStringLiteral("mira"), QStringLiteral("M1RA"), 24h * 60);
     const QString tomas = addUser(context, QStringLiteral("tomas@corvalen.test"), QStringLiteral("tomas"), QStringLiteral("T0M5"), 24h * 30);

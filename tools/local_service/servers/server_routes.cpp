@@ -127,9 +127,14 @@ void addServerRoutes(Router &router, ServiceContext &context)
         const ServerRecord &server = guard::memberServer(ctx, args[0], request.userId);
         Json banner = nullptr;
         if (server.bannerMediaId) {
-            const MediaRecord *media = ctx.media.byId(*server.bannerMediaId);
-            if (media && media->status == MediaRecord::Status::Ready)
+            MediaRecord *media = ctx.media.byId(*server.bannerMediaId);
+            if (media && media->status == MediaRecord::Status::Ready) {
                 banner = media_json::banner(*media);
+                if (media->thumbnailHiddenFor > 0) {
+                    --media->thumbnailHiddenFor;
+                    banner["thumbnail_s3_key"] = nullptr;
+                }
+            }
         }
         return ServiceReply::json(200, Json{{"message", "Server banner retrieved successfully."},
                                             {"server_id", text(server.id)},

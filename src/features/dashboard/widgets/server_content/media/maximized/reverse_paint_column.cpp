@@ -2,6 +2,15 @@
 
 ReversePaintColumn::ReversePaintColumn(QQuickItem *parent) : QQuickItem(parent) {}
 
+// ~QQuickItem unparents the children after this part of the object is gone, and each child's
+// visibleChanged would then call relayout() on what is no longer a ReversePaintColumn.
+ReversePaintColumn::~ReversePaintColumn()
+{
+    const QList<QQuickItem *> children = childItems();
+    for (QQuickItem *child : children)
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void ReversePaintColumn::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemChildAddedChange) {

@@ -14,6 +14,7 @@ class ReversePaintColumn : public QQuickItem
 
 public:
     explicit ReversePaintColumn(QQuickItem *parent = nullptr);
+    ~ReversePaintColumn() override;
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;

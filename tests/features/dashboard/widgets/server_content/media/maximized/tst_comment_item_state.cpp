@@ -100,6 +100,11 @@ void TestCommentItemState::editSubmitsOnlyChangedText()
     QCOMPARE(item.state.canSubmit(), canSubmit);
     item.state.submitAction();
     QCOMPARE(m_host->count("update"), canSubmit ? 1 : 0);
+    // An edit left unanswered would hold its task to the end of the process.
+    if (canSubmit) {
+        emit m_host->answered(false);
+        QTRY_VERIFY(!item.state.busy());
+    }
 }
 
 void TestCommentItemState::falseAnswerKeepsTheCard()

@@ -403,10 +403,23 @@ void TestMaximizedMediaViewState::missingMediaCookieIsLookedUpOnceBeforeTheMedia
     const std::optional<QString> header = awaitTask(ApiClient::getCloudfrontCookiesHeader(m_server));
     QVERIFY(header && !header->isEmpty());
     const auto state = view(fetched(media), m_me, {}, ServerMediaTab::images, std::nullopt);
+    MediaRecord *record = m_fixture.service().state().media.byId(media);
+    record->title = QStringLiteral("Renamed");
+    Comment comment;
+    comment.id = QStringLiteral("c1");
+    comment.createdBy = m_other;
+    comment.creationDate = wire_time::now();
+    comment.content = QStringLiteral("hello");
+    record->comments.append(comment);
     QVERIFY(!state->mediaAreaReady());
     state->start();
     QTRY_VERIFY(state->mediaAreaReady());
     QCOMPARE(state->imageViewer()->mediaCookieHeader(), *header);
+    // The refetch, the comment list and the view record answer before the view goes: a task
+    // still waiting on its reply when the process ends is never freed.
+    QTRY_COMPARE(state->title(), QStringLiteral("Renamed"));
+    QTRY_COMPARE(state->commentList()->rowCount(), 1);
+    QTRY_COMPARE(m_refreshes, 1);
 }
 
 QTEST_MAIN(TestMaximizedMediaViewState)

@@ -41,7 +41,9 @@ QCoro::Task<MediaDownloadResult> MediaDownload::run(MediaDownloadRequest request
     auto writeFailed = std::make_shared<bool>(false);
     const auto drain = [reply, file, received, writeFailed] {
         while (reply->bytesAvailable() > 0 && !*writeFailed) {
-            const QByteArray chunk = reply->read(readBufferBytes);
+            // Asking for exactly what the reply holds takes its block as it came from the
+            // network thread, without copying it into a new buffer.
+            const QByteArray chunk = reply->read(reply->bytesAvailable());
             if (chunk.isEmpty())
                 break;
             if (file->write(chunk) != chunk.size()) {

@@ -50,6 +50,8 @@ struct MediaDownloadResult
 class MediaDownload
 {
 public:
-    static constexpr qint64 readBufferBytes = 1 << 20;
+    // What the network thread may hold ahead of the file: enough that it decrypts the next
+    // blocks while this thread writes the last ones.
+    static constexpr qint64 readBufferBytes = 4 << 20;
     static QCoro::Task<MediaDownloadResult> run(MediaDownloadRequest request);
 };
