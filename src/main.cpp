@@ -4,10 +4,10 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "core/startup/app_fonts.h"
+#include "core/startup/scene_graph_settings.h"
 #include "shared/utils/heap_settings.h"
 #include "core/startup/start_up.h"
 #include "features/auth/services/refresh_access_token_service.h"
@@ -29,8 +29,7 @@ Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 int main(int argc, char *argv[])
 {
     HeapSettings::apply();
-    // The media engine renders through OpenGL, so the scene graph must use it too.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    SceneGraphSettings::apply();
     QQuickWindow::setDefaultAlphaBuffer(true);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Corvalen"));

@@ -42,6 +42,7 @@
 #include "shared/utils/heap_settings.h"
 #include "support/await_task.h"
 #include "support/local_hosts.h"
+#include "support/service_thread.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
 #include "support/visual_tree.h"
@@ -82,31 +83,6 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs)
     if (!condition())
         loop.exec();
 }
-
-// The local service on a thread of its own, standing for a remote host.
-class ServiceThread
-{
-public:
-    ServiceThread()
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        run([this] { m_service = std::make_unique<LocalService>(); });
-    }
-    ~ServiceThread()
-    {
-        run([this] { m_service.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    LocalService *service() const { return m_service.get(); }
-    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection); }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<LocalService> m_service;
-};
 
 // Pings the UI thread from a thread of its own; the slowest answer, counting one still
 // unanswered by the time it is read.

@@ -39,6 +39,7 @@
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/await_task.h"
 #include "support/local_hosts.h"
+#include "support/service_thread.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
 #include "support/visual_tree.h"
@@ -83,34 +84,6 @@ void settle(int ms)
     timer.start();
     waitFor([&] { return timer.elapsed() >= ms; });
 }
-
-// The local service on a thread of its own: it stands for a remote host.
-class ServiceThread
-{
-public:
-    ServiceThread()
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        run([this] { m_service = std::make_unique<LocalService>(); });
-    }
-    ~ServiceThread()
-    {
-        run([this] { m_service.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    ServiceThread(const ServiceThread &) = delete;
-    ServiceThread &operator=(const ServiceThread &) = delete;
-
-    LocalService *service() const { return m_service.get(); }
-    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection); }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<LocalService> m_service;
-};
 
 std::unique_ptr<QQuickView> show(const QByteArray &qml)
 {

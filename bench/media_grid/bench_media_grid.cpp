@@ -1,7 +1,7 @@
 // The media grid of a server with 1,000 images, thumbnails served by the local service on a
 // thread of its own, scrolled from top to bottom and back at a steady speed, against a plain
 // GridView of 1,000 coloured rectangles of the card's size scrolled the same way in the same run.
-// Prints the 95th-percentile frame times and their ratio, the resident memory the scroll added,
+// Prints the 95th- and 50th-percentile frame times and their ratios, the resident memory the scroll added,
 // and the CDN requests made for thumbnails against the distinct thumbnails shown. Run under a
 // display (xvfb-run) with the OpenGL scene graph, under the client's own heap settings.
 #include <QCoroTask>
@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "core/startup/app_fonts.h"
+#include "core/startup/scene_graph_settings.h"
 #include "shared/utils/heap_settings.h"
 #include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
@@ -36,6 +37,7 @@
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
 #include "support/local_hosts.h"
+#include "support/service_thread.h"
 #include "support/media_grid_scene.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
@@ -100,36 +102,6 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
     check.start();
     loop.exec();
 }
-
-// The local service on a thread of its own. It stands for a remote host: on the UI thread, the
-// time it takes to answer each thumbnail would fall into the grid's frames.
-class ServiceThread
-{
-public:
-    ServiceThread()
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        run([this] { m_service = std::make_unique<LocalService>(); });
-    }
-    ~ServiceThread()
-    {
-        run([this] { m_service.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    ServiceThread(const ServiceThread &) = delete;
-    ServiceThread &operator=(const ServiceThread &) = delete;
-
-    LocalService *service() const { return m_service.get(); }
-    // Runs `work` on the service's thread and returns when it is done.
-    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection); }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<LocalService> m_service;
-};
 
 struct Scroll
 {
@@ -199,7 +171,7 @@ std::unique_ptr<QQuickView> show(const QByteArray &qml)
 int main(int argc, char **argv)
 {
     HeapSettings::apply();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    SceneGraphSettings::apply();
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
     AppServices services;
@@ -293,6 +265,10 @@ int main(int argc, char **argv)
     printSpread("plain GridView time in the move (rows made)", baselineScroll.moves);
     std::printf("p95 frame time: grid %.2f ms, plain GridView %.2f ms, ratio %.2f (goal <= 2)\n", gridP95, baseP95,
                 baseP95 > 0 ? gridP95 / baseP95 : 0.0);
+    const double gridP50 = percentile(gridFrames, 0.5);
+    const double baseP50 = percentile(baselineFrames, 0.5);
+    std::printf("p50 frame time: grid %.2f ms, plain GridView %.2f ms, ratio %.2f (goal <= 1.6)\n", gridP50, baseP50,
+                baseP50 > 0 ? gridP50 / baseP50 : 0.0);
     std::printf("resident memory after minus before the scroll: %.1f MiB (goal <= 48)\n", (after - before) / 1048576.0);
     std::printf("thumbnail CDN requests: %lld for %lld distinct thumbnails (goal: at most one each while cached)\n",
                 qint64(total), qint64(distinct));

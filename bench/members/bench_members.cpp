@@ -43,6 +43,7 @@
 #include "shared/utils/heap_settings.h"
 #include "support/await_task.h"
 #include "support/local_hosts.h"
+#include "support/service_thread.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
 
@@ -114,36 +115,6 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000)
     check.start();
     loop.exec();
 }
-
-// The local service on a thread of its own. It stands for a remote host: on the UI thread, the
-// time it takes to answer would fall into the views' frames.
-class ServiceThread
-{
-public:
-    ServiceThread()
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        run([this] { m_service = std::make_unique<LocalService>(); });
-    }
-    ~ServiceThread()
-    {
-        run([this] { m_service.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    ServiceThread(const ServiceThread &) = delete;
-    ServiceThread &operator=(const ServiceThread &) = delete;
-
-    LocalService *service() const { return m_service.get(); }
-    // Runs `work` on the service's thread and returns when it is done.
-    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection); }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<LocalService> m_service;
-};
 
 // From `start` (which begins the work) until `ready` holds, then to the next frame on screen, in ms.
 double timeToFirstFrame(QQuickView &view, const std::function<void()> &start, const std::function<bool()> &ready)

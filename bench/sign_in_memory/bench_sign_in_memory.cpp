@@ -2,65 +2,26 @@
 // against a bare Qt Quick window of the same size with one text. Each round starts the client
 // and the bare window side by side, each in a fresh process with empty per-user folders, and
 // reads their resident set from /proc; prints the medians, their ratios and the client's growth
-// from the first reading to the second. Run under a display (xvfb-run with openbox) in a D-Bus
+// from the first reading to the second, and the last reading's figure against its goal. Run under a display (xvfb-run with openbox) in a D-Bus
 // session with an unlocked keyring, as the tests run:
 //   bench_sign_in_memory [rounds]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
-#include "core/startup/services/startup_window_values.h"
+#include "support/resident_memory.h"
 
 namespace {
 constexpr int kDefaultRounds = 3;
 constexpr qint64 kSampleTimesMs[] = {10'000, 120'000};
 constexpr int kSampleCount = std::size(kSampleTimesMs);
-
-// The client's own window size when nothing is stored, and the scene graph it uses.
-int runBare(int argc, char **argv)
-{
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    const QSizeF size = StartupWindowValues{}.size;
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import QtQuick\nWindow { width: %1; height: %2; visible: true\n"
-                                     "  Text { anchors.centerIn: parent; text: \"Corvalen\" } }")
-                          .arg(size.width())
-                          .arg(size.height())
-                          .toUtf8(),
-                      QUrl());
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    if (!window) {
-        std::fprintf(stderr, "bare window: %s\n", qPrintable(component.errorString()));
-        return 1;
-    }
-    return app.exec();
-}
-
-// Resident set of a running process in kB, from /proc; 0 when it cannot be read.
-qint64 residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
+constexpr double kRatioGoal = 1.5;
 
 // Whether the media engine's video output thread runs in the process: by then the sign-in
 // screen is up and its background video plays.
@@ -104,7 +65,7 @@ public:
         m_process.waitForFinished(0);
         return m_process.state() == QProcess::Running;
     }
-    qint64 residentKb() const { return ::residentKb(m_process.processId()); }
+    qint64 residentKb() const { return residentKbOf(m_process.processId()); }
     bool videoRunning() const { return ::videoRunning(m_process.processId()); }
 
 private:
@@ -120,7 +81,7 @@ struct Round
 
 bool runRound(Round &round)
 {
-    Child bare(QCoreApplication::applicationFilePath(), {QStringLiteral("bare")});
+    Child bare(QStringLiteral(CORVALEN_BARE_WINDOW_PATH), {});
     Child client(QStringLiteral(CORVALEN_CLIENT_PATH), {});
     QElapsedTimer clock;
     clock.start();
@@ -156,9 +117,6 @@ double megabytes(qint64 kb)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "bare") == 0)
-        return runBare(argc, argv);
-
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRounds;
     QList<double> bare[kSampleCount], client[kSampleCount], ratio[kSampleCount], growth;
@@ -186,5 +144,8 @@ int main(int argc, char **argv)
         std::printf(" at %lld s bare %.1f MB, client %.1f MB, ratio %.2f;", static_cast<long long>(kSampleTimesMs[i] / 1000),
                     median(bare[i]), median(client[i]), median(ratio[i]));
     std::printf(" client growth %+.1f %%\n", median(growth));
+    std::printf("sign-in screen resident memory at %lld s, median of %d: bare window %.1f MB, client %.1f MB, ratio %.2f (goal <= %.1f)\n",
+                static_cast<long long>(kSampleTimesMs[kSampleCount - 1] / 1000), rounds, median(bare[kSampleCount - 1]),
+                median(client[kSampleCount - 1]), median(ratio[kSampleCount - 1]), kRatioGoal);
     return 0;
 }

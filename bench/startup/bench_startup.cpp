@@ -32,6 +32,7 @@
 
 #include "core/frame/app_navigator.h"
 #include "core/startup/app_fonts.h"
+#include "core/startup/scene_graph_settings.h"
 #include "core/startup/start_up.h"
 #include "features/auth/services/account_services.h"
 #include "features/auth/services/refresh_access_token_service.h"
@@ -43,6 +44,7 @@
 #include "shared/services/secure_storage.h"
 #include "shared/utils/heap_settings.h"
 #include "support/await_task.h"
+#include "support/service_thread.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -98,7 +100,7 @@ QCoro::Task<void> startAndReport(StartUp &startUp, bool expectDashboard)
 int runApp(int argc, char **argv, bool expectDashboard)
 {
     HeapSettings::apply();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    SceneGraphSettings::apply();
     QQuickWindow::setDefaultAlphaBuffer(true);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Corvalen"));
@@ -120,35 +122,6 @@ int runApp(int argc, char **argv, bool expectDashboard)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }
-
-// The local service on a thread of its own: it stands for a remote host while this thread
-// waits on the children.
-class ServiceThread
-{
-public:
-    ServiceThread()
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        run([this] { m_service = std::make_unique<LocalService>(); });
-    }
-    ~ServiceThread()
-    {
-        run([this] { m_service.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    ServiceThread(const ServiceThread &) = delete;
-    ServiceThread &operator=(const ServiceThread &) = delete;
-
-    LocalService *service() const { return m_service.get(); }
-    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection); }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<LocalService> m_service;
-};
 
 struct Home
 {

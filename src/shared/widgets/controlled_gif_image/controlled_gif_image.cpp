@@ -109,6 +109,9 @@ void ControlledGifImage::setFrameNotifier(GifFrameNotifier *notifier)
         return;
     m_frameNotifier = notifier;
     emit frameNotifierChanged();
+    // A mirror keeps the painted frame that was left to its texture: it is decoded again for it.
+    if (m_frameNotifier && m_frameInTexture && !drawsWholeFrameAsTexture())
+        scheduleRedecode();
     schedulePublish();
 }
 
@@ -347,11 +350,18 @@ bool ControlledGifImage::drawsWholeFrameAsTexture() const
 
 bool ControlledGifImage::keepsFrameOnlyInTexture() const
 {
-    return drawsWholeFrameAsTexture() && m_image && m_image->frameCount == 1 && !m_image->bytes.isEmpty();
+    if (!m_image || m_image->frameCount != 1)
+        return false;
+    // A whole frame comes back from its kept bytes. A painted one, decoded at about the size it
+    // is drawn at, comes back from its source (for a CDN picture through the byte cache); mirrors
+    // keep it, and a full-size decode is kept too, as decoding it again on every resize costs.
+    if (drawsWholeFrameAsTexture())
+        return !m_image->bytes.isEmpty();
+    return !m_decodeFullSize && !m_frameNotifier && (!m_bytes.isEmpty() || !m_source.isEmpty());
 }
 
-// Once the texture of a full-size still frame is made, the decoded pixels are a second full-size
-// copy: they go, from this view and from the shared decode.
+// Once the texture of a still frame is made, the decoded pixels are a second copy: they go, from
+// this view and from the shared decode.
 void ControlledGifImage::leaveFrameToTexture(qint64 frameKey)
 {
     if (!keepsFrameOnlyInTexture() || m_image->firstFrame.isNull() || m_image->firstFrame.cacheKey() != frameKey)
@@ -372,16 +382,19 @@ void ControlledGifImage::scheduleRedecode()
         redecode();
 }
 
-// The texture that held the only copy is gone (a new scene graph, another way of drawing): the
-// kept bytes are decoded again.
+// The texture that held the only copy is gone (a new scene graph, another way of drawing) or must
+// be painted again (another size): the kept bytes, or for a painted frame its source at the
+// present decode size, are decoded again.
 void ControlledGifImage::redecode()
 {
     m_redecoding = true;
     const quint64 shown = m_shownGeneration;
-    std::shared_ptr<DecodeHandle> handle = ImageLoader::acquire(std::nullopt, [bytes = m_image->bytes] {
-        return ImageLoader::readyBytes(bytes);
-    }, std::nullopt);
-    whenFinished(handle->result(), this, [this, shown, handle](const QFuture<DecodedImage> &result) {
+    const bool fromSource = m_image->bytes.isEmpty();
+    const std::optional<QSize> size = fromSource ? m_decodeBox : std::nullopt;
+    std::shared_ptr<DecodeHandle> handle = fromSource
+        ? ImageLoader::acquire(size, imageSource(), sourceKey())
+        : ImageLoader::acquire(std::nullopt, [bytes = m_image->bytes] { return ImageLoader::readyBytes(bytes); }, std::nullopt);
+    whenFinished(handle->result(), this, [this, shown, handle, fromSource, size](const QFuture<DecodedImage> &result) {
         handle->release();
         if (shown != m_shownGeneration)
             return;
@@ -393,9 +406,15 @@ void ControlledGifImage::redecode()
             showError(failure);
             return;
         }
-        m_image->firstFrame = result.result().firstFrame;
+        const DecodedImage decoded = result.result();
+        m_image->firstFrame = decoded.firstFrame;
+        if (fromSource) {
+            m_image->complete = decoded.complete;
+            m_loadedBox = size;
+        }
         m_frameInTexture = false;
         update();
+        schedulePublish();
     });
 }
 
@@ -456,11 +475,23 @@ void ControlledGifImage::setBackdrop(const QColor &colour)
 
 namespace {
 
-// Holds the texture of the frame drawn: made at the item's size in device pixels, or for a
-// full-size decode stretched over the box, the frame itself (`frameKey` names it).
+// How a painted texture was drawn: a texture painted alike needs no frame to draw it again.
+struct CanvasLook
+{
+    QSize pixels;
+    ControlledGifImage::Fit fit = ControlledGifImage::Fit::Cover;
+    qreal cornerRadius = 0;
+    QRgb backdrop = 0;
+
+    bool operator==(const CanvasLook &) const = default;
+};
+
+// Holds the texture of the frame drawn: made at the item's size in device pixels (`canvas` says
+// how), or for a full-size decode stretched over the box, the frame itself (`frameKey` names it).
 struct FrameNode : TextureHoldingNode<std::unique_ptr<QSGTexture>>
 {
     qint64 frameKey = 0;
+    std::optional<CanvasLook> canvas;
 };
 
 } // namespace
@@ -475,12 +506,21 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
         return nullptr;
     }
     const bool wholeFrame = drawsWholeFrameAsTexture();
+    const CanvasLook look{pixels, m_fit, m_cornerRadius, m_backdrop.rgba()};
     if (m_frameInTexture) {
         // Only the texture holds the picture: it stays while drawn the same way, else the
         // picture is decoded again (this runs on the render thread; the decode starts on the
         // item's own).
         if (wholeFrame && node && node->texture && node->frameKey != 0) {
             node->image->setRect(boundingRect());
+            return node;
+        }
+        if (!wholeFrame && node && node->texture && node->canvas) {
+            if (*node->canvas == look)
+                return node;
+            // Till the new decode is painted, the old picture is stretched over the new box.
+            node->image->setRect(QRectF(QPointF(0, 0), QSizeF(pixels) / ratio));
+            QMetaObject::invokeMethod(this, &ControlledGifImage::scheduleRedecode, Qt::QueuedConnection);
             return node;
         }
         delete node;
@@ -497,6 +537,7 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
             node->image->setFiltering(QSGTexture::Linear);
             node->appendChildNode(node->image);
         }
+        node->canvas.reset();
         if (!node->texture || node->frameKey != frame.cacheKey()) {
             std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(frame));
             node->image->setTexture(texture.get());
@@ -512,17 +553,22 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
     }
     if (node)
         node->frameKey = 0;
-    QImage canvas = m_canvasBuffers->take(pixels, QImage::Format_ARGB32_Premultiplied);
+    // Over an opaque backdrop every pixel is opaque: a texture without alpha is drawn in the
+    // renderer's opaque pass, which blends nothing and hides what lies behind it.
+    const bool opaque = m_backdrop.alpha() == 255;
+    QImage canvas = m_canvasBuffers->take(pixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull()) {
         delete node;
         return nullptr;
     }
     canvas.setDevicePixelRatio(ratio);
-    canvas.fill(Qt::transparent);
+    if (!opaque)
+        canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
         paint(&painter);
     }
+    const qint64 frameKey = drawnFrame().cacheKey();
     if (!node) {
         node = new FrameNode;
         node->image = window()->createImageNode();
@@ -532,8 +578,11 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
     std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(canvas));
     node->image->setTexture(texture.get());
     node->texture = std::move(texture);
+    node->canvas = look;
     // Drawn at the canvas's size, as a painted item draws its texture: whole device pixels.
     node->image->setRect(QRectF(QPointF(0, 0), QSizeF(pixels) / ratio));
+    if (keepsFrameOnlyInTexture())
+        QMetaObject::invokeMethod(this, [this, frameKey] { leaveFrameToTexture(frameKey); }, Qt::QueuedConnection);
     return node;
 }
 

@@ -19,9 +19,10 @@
 // The one view of raster images from a CDN URL, a local file or bytes in memory. It decodes
 // through ImageLoader at its laid-out size in device pixels (decoding again when it grows), and
 // plays animated images for a short intro and afterwards only while hovered. The drawn frame is
-// a scene-graph texture of its own, drawn once at the item's size in device pixels. A still
-// picture decoded at full size and stretched over the box is kept only in its texture once
-// that is made, with the encoded bytes to decode it again should the texture be lost.
+// a scene-graph texture of its own, drawn once at the item's size in device pixels (without alpha
+// over an opaque backdrop). A still picture is kept only in its texture once that is made: one
+// decoded at full size and stretched over the box with its encoded bytes, one painted at the
+// item's size with its source, to decode it again should the texture be lost or the size change.
 class ControlledGifImage : public QQuickItem
 {
     Q_OBJECT

@@ -63,6 +63,7 @@ private slots:
     void mirrorShowsItsPlaceholderThenKeepsTheLastFrame();
     void mirrorSwitchedToAnotherNotifierTakesItsFrame();
     void fullSizeStillFrameStaysOnlyInItsTextureAndComesBackWhenThatIsLost();
+    void paintedStillFrameStaysOnlyInItsTextureAndIsDecodedAgainAtANewSize();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -400,9 +401,11 @@ void TestControlledGifImage::fullSizeStillFrameStaysOnlyInItsTextureAndComesBack
     second.resize(320, 240);
     second.show();
     item->setParentItem(second.contentItem());
-    QTRY_COMPARE(ImageLoader::decodesRun(), decodes + 1);
+    // Still true from the first window until the new one finds no texture: the picture on
+    // screen is what says the decode has come back.
+    QTRY_COMPARE(second.grabWindow().pixel(150, 100), QColor(Qt::magenta).rgb());
+    QCOMPARE(ImageLoader::decodesRun(), decodes + 1);
     QTRY_VERIFY(item->frameOnlyInTexture());
-    QCOMPARE(second.grabWindow().pixel(150, 100), QColor(Qt::magenta).rgb());
 
     // Drawn by the painter, the picture keeps its pixels.
     item->setFit(ControlledGifImage::Fit::Contain);
@@ -411,6 +414,46 @@ void TestControlledGifImage::fullSizeStillFrameStaysOnlyInItsTextureAndComesBack
     QTRY_COMPARE(drawnColour(*item), QColor(Qt::magenta).rgb());
     QCOMPARE(second.grabWindow().pixel(150, 100), QColor(Qt::magenta).rgb());
     QCOMPARE(item->status(), ControlledGifImage::Status::Ready);
+}
+
+// A still picture painted at the view's size is drawn from its texture alone once that is made,
+// over its opaque backdrop in the corners; a new size decodes it again from its source at the
+// new decode size, and a mirror that comes later gets the frame decoded again and kept.
+void TestControlledGifImage::paintedStillFrameStaysOnlyInItsTextureAndIsDecodedAgainAtANewSize()
+{
+    const QString png = writeFile("painted.png", ImageFixtures::png(800, 450, Qt::magenta));
+    QQuickWindow window;
+    window.resize(420, 300);
+    auto item = view(png, {320, 180});
+    item->setCornerRadius(8);
+    item->setBackdrop(Qt::black);
+    item->setParentItem(window.contentItem());
+    window.show();
+    QTRY_VERIFY(item->frameOnlyInTexture());
+    QCOMPARE(item->status(), ControlledGifImage::Status::Ready);
+    QCOMPARE(drawnColour(*item), QColor(Qt::black).rgb());
+    QImage shown = window.grabWindow();
+    QCOMPARE(shown.pixel(160, 90), QColor(Qt::magenta).rgb());
+    QCOMPARE(shown.pixel(0, 0), QColor(Qt::black).rgb());
+
+    const int decodes = ImageLoader::decodesRun();
+    item->setSize({200, 112});
+    QTRY_COMPARE(item->loadedDecodeSize(), QSize(256, 128));
+    QTRY_VERIFY(item->frameOnlyInTexture());
+    QCOMPARE(ImageLoader::decodesRun(), decodes + 1);
+    shown = window.grabWindow();
+    QCOMPARE(shown.pixel(100, 56), QColor(Qt::magenta).rgb());
+    // Not the old picture stretched: the window's own colour past the new size.
+    QCOMPARE(shown.pixel(300, 150), QColor(Qt::white).rgb());
+
+    GifFrameNotifier notifier;
+    item->setFrameNotifier(&notifier);
+    QTRY_VERIFY(!notifier.frame().isNull());
+    QCOMPARE(notifier.frame().pixel(10, 10), QColor(Qt::magenta).rgb());
+    QCOMPARE(ImageLoader::decodesRun(), decodes + 2);
+    QVERIFY(!item->frameOnlyInTexture());
+    QCOMPARE(window.grabWindow().pixel(100, 56), QColor(Qt::magenta).rgb());
+    QCOMPARE(drawnColour(*item), QColor(Qt::magenta).rgb());
 }
 
 QTEST_MAIN(TestControlledGifImage)
