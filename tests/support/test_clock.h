@@ -16,17 +16,21 @@
 class TestClock final : public TimerSource
 {
 public:
-    TestClock()
+    // Without `animations`, Qt's animations keep their own driver: for a test whose window has
+    // run its animations already, since a driver cannot be swapped then.
+    explicit TestClock(bool animations = true) : m_animations(animations)
     {
         TimerSource::install(this);
-        m_driver.install();
+        if (m_animations)
+            m_driver.install();
     }
     ~TestClock() override
     {
         TimerSource::install(nullptr);
         for (ClockTimer *timer : std::as_const(m_timers))
             timer->detach();
-        m_driver.uninstall();
+        if (m_animations)
+            m_driver.uninstall();
     }
     TestClock(const TestClock &) = delete;
     TestClock &operator=(const TestClock &) = delete;
@@ -101,5 +105,6 @@ private:
 
     QList<ClockTimer *> m_timers;
     std::chrono::milliseconds m_now{0};
+    bool m_animations;
     Driver m_driver;
 };

@@ -1,5 +1,7 @@
 #include "core/media/mpv_instance.h"
 
+#include "core/media/mpv_library.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <mpv/client.h>
@@ -39,23 +41,29 @@ void destroyOnUiThread(MpvInstance *instance)
 
 std::shared_ptr<MpvInstance> MpvInstance::create(const Options &options, QString *error)
 {
+    if (!MpvLibrary::acquire(error))
+        return nullptr;
     mpv_handle *handle = mpv_create();
     if (!handle) {
         *error = QStringLiteral("the media engine could not be created");
+        MpvLibrary::release();
         return nullptr;
     }
+    const auto fail = [handle](QString text) {
+        mpv_terminate_destroy(handle);
+        MpvLibrary::release();
+        return text;
+    };
     for (const auto &[name, value] : options) {
         const int result = mpv_set_option_string(handle, name.constData(), value.constData());
         if (result < 0) {
-            *error = QStringLiteral("option %1: %2").arg(QString::fromLatin1(name), QString::fromUtf8(mpv_error_string(result)));
-            mpv_terminate_destroy(handle);
+            *error = fail(QStringLiteral("option %1: %2").arg(QString::fromLatin1(name), QString::fromUtf8(mpv_error_string(result))));
             return nullptr;
         }
     }
     const int result = mpv_initialize(handle);
     if (result < 0) {
-        *error = QString::fromUtf8(mpv_error_string(result));
-        mpv_terminate_destroy(handle);
+        *error = fail(QString::fromUtf8(mpv_error_string(result)));
         return nullptr;
     }
     return std::shared_ptr<MpvInstance>(new MpvInstance(handle), destroyOnUiThread);
@@ -77,4 +85,5 @@ void MpvInstance::destroyReleased()
 MpvInstance::~MpvInstance()
 {
     mpv_terminate_destroy(m_handle);
+    MpvLibrary::release();
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import Corvalen
 
-// The General tab of Server Settings: the server's name with its save button, the banner's
-// heading and formats, and the accent colour swatch that opens the colour menu beside it.
+// The General tab of Server Settings: the server's name with its save button, the banner with
+// its formats, and the accent colour swatch that opens the colour menu beside it.
 Item {
     id: tab
 
@@ -116,6 +116,14 @@ Item {
                         categories: [SupportedFormatsCategory.Image]
                         sizeLimit: "10 MB"
                     }
+                }
+
+                Item { width: 1; height: 10 }
+
+                ServerBannerSection {
+                    width: column.width
+                    tabState: tabState
+                    assetsCookieHeader: tab.dialog.assetsCookieHeader
                 }
 
                 Item { width: 1; height: 20 }

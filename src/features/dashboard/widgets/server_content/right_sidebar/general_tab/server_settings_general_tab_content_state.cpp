@@ -28,10 +28,22 @@ ServerSettingsGeneralTabContentState::ServerSettingsGeneralTabContentState(QObje
         m_animateAccentSwatch = false;
         emit accentChanged();
     });
+    // After a deletion the hidden badge reads "Cancel" again once it has faded out.
+    m_cancelLabelTimer.setSingleShot(true);
+    m_cancelLabelTimer.setInterval(cancelLabelDelayMs);
+    connect(&m_cancelLabelTimer, &ClockTimer::timeout, this, [this] {
+        if (m_bannerPhase != ServerBannerPhase::NoBanner)
+            return;
+        m_showCancelLabel = true;
+        emit bannerChanged();
+    });
 }
 
 ServerSettingsGeneralTabContentState::~ServerSettingsGeneralTabContentState()
 {
+    // The running upload then withdraws its reservation, silently.
+    if (m_uploadCancelToken)
+        m_uploadCancelToken->cancel();
     removeMenuHandlers();
     if (m_dialog)
         m_dialog->clearCloseGuard(this);
@@ -150,12 +162,20 @@ QCoro::Task<void> ServerSettingsGeneralTabContentState::prefetch()
     const quint64 counter = ++m_prefetchCounter;
     QPointer<ServerSettingsGeneralTabContentState> self(this);
     m_isLoadingServerInfo = true;
+    m_isLoadingBanner = true;
     emit loadingChanged();
-    co_await loadServerInfo();
+    emit bannerChanged();
+    // Both requests go out before either answers.
+    QCoro::Task<void> info = loadServerInfo();
+    QCoro::Task<std::optional<ServerBannerData>> banner = loadBanner();
+    co_await info;
+    co_await banner;
     if (!self || counter != m_prefetchCounter)
         co_return;
     m_isLoadingServerInfo = false;
+    m_isLoadingBanner = false;
     emit loadingChanged();
+    emit bannerChanged();
 }
 
 QCoro::Task<void> ServerSettingsGeneralTabContentState::loadServerInfo()
