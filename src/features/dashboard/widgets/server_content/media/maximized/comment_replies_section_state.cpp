@@ -36,11 +36,19 @@ void CommentRepliesSectionState::scheduleMeasure()
     if (m_scheduled)
         return;
     m_scheduled = true;
-    // Layout happens in the frame's polish pass; the timer runs once that pass is over.
-    QTimer::singleShot(0, this, [this] {
+    const auto measure = [this] {
         m_scheduled = false;
         calculateCenters();
-    });
+    };
+    // In the next frame, once its polish pass has laid the replies out and before its scene
+    // is synchronised, so the lines are drawn with the cards they follow: measured after a
+    // frame, they showed a frame late, and under load several frames late.
+    if (QQuickWindow *window = m_section ? m_section->window() : nullptr) {
+        connect(window, &QQuickWindow::afterAnimating, this, measure, Qt::SingleShotConnection);
+        window->update();
+    } else {
+        QTimer::singleShot(0, this, measure);
+    }
 }
 
 void CommentRepliesSectionState::calculateCenters()

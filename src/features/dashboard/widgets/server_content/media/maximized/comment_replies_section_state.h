@@ -8,9 +8,10 @@
 
 // Measures where the reply cards of one open replies section stand: the vertical centre of
 // each reply's comment card (not of its action card or its own replies), in the section's
-// coordinates and reply order. A measurement runs after the frame in which it was asked for,
-// and stores new centres only when one moved by more than 0.5 px or their number changed,
-// which ends the cycle of measuring, drawing, laying out and measuring again.
+// coordinates and reply order. A measurement runs in the next frame, once its layout is done
+// and before it is drawn, and stores new centres only when one moved by more than 0.5 px or
+// their number changed, which ends the cycle of measuring, drawing, laying out and measuring
+// again.
 class CommentRepliesSectionState : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     void setColumn(QQuickItem *column);
     QList<qreal> centers() const { return m_centers; }
 
-    // Asks for a measurement after the current frame.
+    // Asks for a measurement in the next frame, after its layout.
     Q_INVOKABLE void scheduleMeasure();
     // Measures now.
     void calculateCenters();

@@ -55,9 +55,24 @@ Item {
             objectName: "inlineSlot"
             anchors.fill: parent
             visible: !root.player.isFullScreen
-            layer.enabled: visible
-            layer.effect: RoundedLayerMask {
-                cornerRadius: 12
+        }
+
+        // Rounds a video's corners over the black backdrop with a black ring whose inner edge is
+        // the rounded box: a layer and mask drew the whole player offscreen once more for every
+        // video frame. An audio box rounds its own frame.
+        Item {
+            objectName: "cornerRing"
+            anchors.fill: parent
+            visible: inlineSlot.visible && !root.player.isAudio
+            clip: true
+
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -12
+                radius: 24
+                color: "transparent"
+                border.width: 12
+                border.color: "black"
             }
         }
     }
