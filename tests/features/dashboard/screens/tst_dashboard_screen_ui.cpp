@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "shared/widgets/animation_controller.h"
 #include "core/frame/app_frame.h"
 #include "shared/services/early_key_dispatcher.h"
 #include "core/window/widgets/custom_title_bar.h"
@@ -942,14 +943,14 @@ void TestDashboardScreenUi::answerClosesTheDialogWhateverItsEntrance()
     QPointer<QObject> route = AppFrame::instance().overlayHost()->property("routes").toList().value(0).value<QObject *>();
     QVERIFY(route);
     // The entrance held where it is, so the answer surely comes before it has run.
-    QObject *entrance = nullptr;
+    AnimationController *entrance = nullptr;
     for (QObject *child : route->children()) {
-        if (child->inherits("QQuickNumberAnimation") && child->property("running").toBool())
-            entrance = child;
+        if (auto *controller = qobject_cast<AnimationController *>(child); controller && controller->isRunning())
+            entrance = controller;
     }
     QVERIFY(entrance);
     if (duringEntrance)
-        entrance->setProperty("paused", true);
+        entrance->stop();
     else
         QTRY_COMPARE(route->property("t").toReal(), 1.0);
     auto *dialog = page->property("dialog").value<QObject *>();
