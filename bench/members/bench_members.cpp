@@ -8,7 +8,6 @@
 // the OpenGL scene graph, under the client's own heap settings. Exits non-zero when the service
 // does not start or does not exit.
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -43,11 +42,11 @@
 #include "servers/server_store.h"
 #include "service_context.h"
 #include "shared/services/api_client.h"
-#include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/heap_settings.h"
 #include "support/await_task.h"
+#include "support/local_hosts.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
 
@@ -263,11 +262,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        qputenv(name, dir.toLocal8Bit());
-    }
+    isolateUserFolders(home.path());
     AppFonts::load();
 
     const QString caFile = home.filePath(QStringLiteral("ca.pem"));
@@ -285,11 +280,8 @@ int main(int argc, char **argv)
     }
     const QString host = QString::fromLatin1(started[0]);
     const QString serverId = QString::fromLatin1(started[1]);
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, host.toLatin1());
-    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
-    AppHosts::reloadForTests();
-    AppHosts::installExtraCa();
+    pointHostsAt(host);
+    trustCaFile(caFile);
     awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
 
     LogInService logIn;

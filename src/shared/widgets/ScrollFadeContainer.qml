@@ -17,7 +17,7 @@ Item {
     property color backdrop: "transparent"
     readonly property bool masked: root.backdrop.a < 1
 
-    ScrollFadeState {
+    ScrollFadeContainerState {
         id: fade
     }
 
@@ -78,6 +78,6 @@ Item {
 
     function report() {
         const view = root.child
-        fade.update(view.contentY, view.originY, view.originY + Math.max(view.contentHeight - view.height, 0), true)
+        fade.updateScrollState(view.contentY, view.originY, view.originY + Math.max(view.contentHeight - view.height, 0), true)
     }
 }

@@ -21,9 +21,10 @@
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/services/seen_media/file_seen_media_storage.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/services/secure_storage.h"
+#include "support/scene_points.h"
 #include "support/shown_qml_view.h"
 #include "support/service_fixture.h"
 #include "support/visual_tree.h"
@@ -213,7 +214,7 @@ QQuickItem *TestDashboardScreenUi::banner(const QString &serverId) const
 
 void TestDashboardScreenUi::click(QQuickItem *item)
 {
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item));
 }
 
 void TestDashboardScreenUi::sidebarWidthFollowsZoom_data()
@@ -506,7 +507,7 @@ void TestDashboardScreenUi::leaveAndFailedDeleteShowTheirNotification()
 QStringList TestDashboardScreenUi::openBannerMenu(const QString &serverId)
 {
     QQuickItem *card = banner(serverId);
-    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, centreOf(card));
     QStringList labels;
     if (!find(QStringLiteral("serverBannerMenu")))
         return labels;
@@ -601,7 +602,7 @@ QStringList TestDashboardScreenUi::openTabMenu(int tab)
     QQuickItem *button = find(QStringLiteral("mediaTab") + QString::number(tab));
     if (!button)
         return {};
-    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, centreOf(button));
     QStringList labels;
     QQuickItem *menu = find(QStringLiteral("defaultTabMenu"));
     if (!menu)

@@ -89,23 +89,23 @@ Item {
         function onChanged() { root.syncFullScreen() }
     }
     Component.onCompleted: root.syncFullScreen()
-    Component.onDestruction: root.removeFullScreenEntry()
+    Component.onDestruction: root.removeFullScreenOverlay()
 
     function syncFullScreen() {
         if (root.player.isFullScreen && !root.fullScreenEntry)
-            root.showFullScreenEntry()
+            root.showFullScreenOverlay()
         else if (!root.player.isFullScreen && root.fullScreenEntry)
-            root.removeFullScreenEntry()
+            root.removeFullScreenOverlay()
     }
 
-    function showFullScreenEntry() {
+    function showFullScreenOverlay() {
         const host = AppFrame.overlayHost as OverlayHost
         if (!host)
             return
         root.fullScreenEntry = host.insert(fullScreenComponent, {})
     }
 
-    function removeFullScreenEntry() {
+    function removeFullScreenOverlay() {
         const entry = root.fullScreenEntry
         if (!entry)
             return
