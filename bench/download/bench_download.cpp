@@ -29,6 +29,7 @@
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
+#include "support/local_hosts.h"
 #include "support/resident_memory.h"
 
 namespace {
@@ -74,11 +75,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     qputenv("TMPDIR", work.path().toLocal8Bit());
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = work.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        qputenv(name, dir.toLocal8Bit());
-    }
+    isolateUserFolders(work.path());
     const QString objectFile = work.filePath(QStringLiteral("object.mp4"));
     std::printf("writing %lld bytes to %s\n", kFileBytes, qPrintable(objectFile));
     if (!writeFile(objectFile)) {
@@ -109,11 +106,8 @@ int main(int argc, char *argv[])
     }
     const QString caFile = work.filePath(QStringLiteral("ca.pem"));
     service->writeCaCertificate(caFile);
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, service->hostAndPort().toLatin1());
-    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
-    AppHosts::reloadForTests();
-    AppHosts::installExtraCa();
+    pointHostsAt(service->hostAndPort());
+    trustCaFile(caFile);
     awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
     LogInService logIn;
     const auto signedIn = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));

@@ -7,7 +7,6 @@
 // ping, and what the window showed. Run under a display (xvfb-run) with the OpenGL scene graph.
 #include <QBuffer>
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -33,16 +32,16 @@
 #include "features/auth/services/account_services.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "http/http_date.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "local_service.h"
 #include "seed/sample_archive.h"
 #include "service_context.h"
 #include "shared/services/api_client.h"
-#include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/heap_settings.h"
 #include "support/await_task.h"
+#include "support/local_hosts.h"
 #include "support/service_thread.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
@@ -178,11 +177,7 @@ int runCase(const QString &name)
     QTemporaryDir home;
     QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
-    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = home.filePath(QString::fromLatin1(variable));
-        QDir().mkpath(dir);
-        qputenv(variable, dir.toLocal8Bit());
-    }
+    isolateUserFolders(home.path());
     AppFonts::load();
 
     ServiceThread serviceThread;
@@ -197,11 +192,8 @@ int runCase(const QString &name)
     });
     if (!started)
         return 2;
-    for (const char *variable : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(variable, host.toLatin1());
-    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
-    AppHosts::reloadForTests();
-    AppHosts::installExtraCa();
+    pointHostsAt(host);
+    trustCaFile(caFile);
     awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
 
     QString selected;

@@ -5,7 +5,6 @@
 // and the CDN requests made for thumbnails against the distinct thumbnails shown. Run under a
 // display (xvfb-run) with the OpenGL scene graph, under the client's own heap settings.
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -34,10 +33,10 @@
 #include "service_context.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
-#include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
+#include "support/local_hosts.h"
 #include "support/service_thread.h"
 #include "support/media_grid_scene.h"
 #include "support/qml_view.h"
@@ -179,11 +178,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        qputenv(name, dir.toLocal8Bit());
-    }
+    isolateUserFolders(home.path());
     AppFonts::load();
 
     ServiceThread serviceThread;
@@ -202,11 +197,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "local service: %s\n", qPrintable(startError));
         return 1;
     }
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, host.toLatin1());
-    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
-    AppHosts::reloadForTests();
-    AppHosts::installExtraCa();
+    pointHostsAt(host);
+    trustCaFile(caFile);
     awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
 
     QString serverId;

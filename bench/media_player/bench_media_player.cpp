@@ -3,7 +3,6 @@
 // and window size: the time from the click to the first frame, the CPU time per second of
 // playback, and the resident growth while the clip plays on, restarted at each end. Run under a
 // display (xvfb-run) with the OpenGL scene graph; `--minutes N` shortens the memory run (10).
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -34,6 +33,7 @@
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
+#include "support/local_hosts.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
 #include "support/visual_tree.h"
@@ -146,11 +146,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        qputenv(name, dir.toLocal8Bit());
-    }
+    isolateUserFolders(home.path());
     AppFonts::load();
 
     // The service with its sample data (its clips made once, then kept) in a child process.
@@ -171,11 +167,8 @@ int main(int argc, char **argv)
         if (!service.waitForFinished(10000))
             service.kill();
     };
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, host.toLatin1());
-    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
-    AppHosts::reloadForTests();
-    AppHosts::installExtraCa();
+    pointHostsAt(host);
+    trustCaFile(caFile);
     awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
 
     LogInService logIn;

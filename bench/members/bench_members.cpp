@@ -7,7 +7,6 @@
 // the loading and scrolling added. Run under a display (xvfb-run) with the OpenGL scene graph,
 // under the client's own heap settings.
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -39,11 +38,11 @@
 #include "servers/server_store.h"
 #include "service_context.h"
 #include "shared/services/api_client.h"
-#include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "shared/utils/heap_settings.h"
 #include "support/await_task.h"
+#include "support/local_hosts.h"
 #include "support/service_thread.h"
 #include "support/qml_view.h"
 #include "support/resident_memory.h"
@@ -223,11 +222,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        qputenv(name, dir.toLocal8Bit());
-    }
+    isolateUserFolders(home.path());
     AppFonts::load();
 
     ServiceThread serviceThread;
@@ -246,11 +241,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "local service: %s\n", qPrintable(startError));
         return 1;
     }
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, host.toLatin1());
-    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
-    AppHosts::reloadForTests();
-    AppHosts::installExtraCa();
+    pointHostsAt(host);
+    trustCaFile(caFile);
     awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
 
     QString serverId;

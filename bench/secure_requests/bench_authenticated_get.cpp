@@ -3,7 +3,6 @@
 // per request, against a bare QNetworkAccessManager GET of the same path with the same header
 // over the same TLS loopback, in the same run. Prints both medians and the ratio.
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,9 +18,9 @@
 #include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
 #include "shared/services/api_request_service.h"
-#include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
+#include "support/local_hosts.h"
 
 namespace {
 
@@ -97,11 +96,7 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
     // A store and per-user folders of its own, as the tests have.
     QTemporaryDir home;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        qputenv(name, dir.toLocal8Bit());
-    }
+    isolateUserFolders(home.path());
     QTextStream out(stdout);
     LocalService service;
     const QString caFile = home.filePath(QStringLiteral("ca.pem"));
@@ -109,11 +104,8 @@ int main(int argc, char **argv)
         out << "the local service did not start: " << service.errorString() << "\n";
         return 1;
     }
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, service.hostAndPort().toLatin1());
-    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
-    AppHosts::reloadForTests();
-    if (!AppHosts::installExtraCa())
+    pointHostsAt(service.hostAndPort());
+    if (!trustCaFile(caFile))
         return 1;
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 21;
     int status = 1;

@@ -25,10 +25,10 @@
 #include "service_context.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
-#include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
+#include "support/local_hosts.h"
 #include "support/resident_memory.h"
 
 namespace {
@@ -76,11 +76,7 @@ int main(int argc, char *argv[])
     }
     // The service keeps stored objects under the temporary folder.
     qputenv("TMPDIR", work.path().toLocal8Bit());
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = work.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        qputenv(name, dir.toLocal8Bit());
-    }
+    isolateUserFolders(work.path());
     const QString filePath = work.filePath(QStringLiteral("bench.mp4"));
     std::printf("writing %lld bytes to %s\n", kFileBytes, qPrintable(filePath));
     if (!writeFile(filePath)) {
@@ -110,11 +106,8 @@ int main(int argc, char *argv[])
     }
     const QString caFile = work.filePath(QStringLiteral("ca.pem"));
     service->writeCaCertificate(caFile);
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, service->hostAndPort().toLatin1());
-    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
-    AppHosts::reloadForTests();
-    AppHosts::installExtraCa();
+    pointHostsAt(service->hostAndPort());
+    trustCaFile(caFile);
     awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
     LogInService logIn;
     const auto signedIn = awaitTask(logIn.logIn(QStringLiteral("lin@corvalen.test"), QStringLiteral("correct horse")));

@@ -3,16 +3,11 @@
 #include <QString>
 
 #include "local_service.h"
-#include "shared/services/app_hosts.h"
+#include "support/local_hosts.h"
 
 // Trusts the local service's CA in this process the way development builds do: writes it to
-// `caFile`, names that file in CORVALEN_EXTRA_CA_FILE and reloads the hosts, so set the host
-// variables first. False when a step fails.
+// `caFile` and trusts that file, so point the hosts first. False when a step fails.
 inline bool trustServiceCa(LocalService &service, const QString &caFile)
 {
-    if (!service.writeCaCertificate(caFile))
-        return false;
-    qputenv("CORVALEN_EXTRA_CA_FILE", caFile.toLocal8Bit());
-    AppHosts::reloadForTests();
-    return AppHosts::installExtraCa();
+    return service.writeCaCertificate(caFile) && trustCaFile(caFile);
 }

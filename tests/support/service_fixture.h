@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,7 +10,6 @@
 #include "local_service.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "shared/services/api_client.h"
-#include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
 #include "support/await_task.h"
@@ -30,15 +28,10 @@ public:
         // The product's names, so a second process of the client finds the same per-user store.
         QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
         QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
-        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-            const QString dir = m_home.filePath(QString::fromLatin1(name));
-            QDir().mkpath(dir);
-            qputenv(name, dir.toLocal8Bit());
-        }
+        isolateUserFolders(m_home.path());
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         m_caFile = m_home.filePath(QStringLiteral("ca.pem"));
-        for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-            qputenv(name, m_service.hostAndPort().toLatin1());
+        pointHostsAt(m_service.hostAndPort());
         QVERIFY(trustServiceCa(m_service, m_caFile));
         awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
     }

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // One modal dialog on the page stack. With t running 0 to 1 in 300 ms (and back on close):
@@ -19,7 +18,7 @@ FocusScope {
     property bool maximized: false
     // What a maximized route covers: the screens under the title bar.
     property Item contentArea
-    property real t: 0
+    readonly property real t: transition.value
     property var result
     readonly property Item dialogItem: internal.dialogItem
     readonly property bool closing: internal.closing
@@ -44,9 +43,7 @@ FocusScope {
             return
         internal.closing = true
         route.result = value
-        opening.stop()
-        closingAnimation.from = route.t
-        closingAnimation.start()
+        transition.reverse()
     }
 
     x: 0
@@ -79,24 +76,26 @@ FocusScope {
         hideSource: route.t > 0 && !route.maximized
     }
 
-    // Not made for a maximized route, which never shows it: the blur builds and compiles its
-    // shader when made, and the compiler keeps its memory for the rest of the run.
+    // Not made for a maximized route, which never shows it. The compiled blur takes its
+    // deviation as a value, so a frame of the fade compiles no shader.
     BoundLoader {
         anchors.fill: parent
         active: !route.maximized
-        sourceComponent: GaussianBlur {
+        sourceComponent: GaussianBlurLayer {
             source: backdropTexture
+            sourceIsTexture: true
             visible: route.t > 0
-            radius: 16
-            samples: 33
-            deviation: 5 * route.t
+            sigma: 5 * route.t
+            // Drawn into the blur's last layer, which is smaller than the route once the blur
+            // is wide.
+            tint: Qt.rgba(AppTheme.tint.r, AppTheme.tint.g, AppTheme.tint.b, AppTheme.tint.a * route.t)
         }
     }
 
     Rectangle {
         anchors.fill: parent
-        color: route.maximized ? Qt.rgba(0, 0, 0, route.t)
-                               : Qt.rgba(AppTheme.tint.r, AppTheme.tint.g, AppTheme.tint.b, AppTheme.tint.a * route.t)
+        visible: route.maximized
+        color: Qt.rgba(0, 0, 0, route.t)
     }
 
     // Not drawn rather than invisible: the screens stay in the window's layout, which would
@@ -134,24 +133,14 @@ FocusScope {
             internal.dialogItem = route.dialog.createObject(content, route.dialogProperties)
         if (internal.dialogItem)
             internal.dialogItem.focus = true
+        transition.forward()
     }
 
-    NumberAnimation {
-        id: opening
-        target: route
-        property: "t"
-        from: 0
-        to: 1
+    // Placed by the time elapsed rather than by frames, which are slow ones while the dialog
+    // and its layers are first drawn.
+    AnimationController {
+        id: transition
         duration: 300
-        running: true
-    }
-
-    NumberAnimation {
-        id: closingAnimation
-        target: route
-        property: "t"
-        to: 0
-        duration: 300 * from
-        onFinished: route.closed(route.result)
+        onDismissed: route.closed(route.result)
     }
 }

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QTimer>
+#include <optional>
 
 #include "shared/services/early_key_dispatcher.h"
 #include "core/media/media_engine.h"
@@ -55,9 +56,25 @@ QCoro::Task<bool> StartUp::runSteps()
     // The key lookup runs beside the window's creation instead of delaying the first read.
     UnhandledTask::start(m_store.prepareKey());
     co_await ApiClient::init(m_refresher);
+    // Qt 6.4 does not look for compiled-in modules here by itself.
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The session is renewed while the window is made: the renewal waits on the network, so it
+    // need not wait for the graphics driver to load as well.
+    bool storedSession = false;
+    std::optional<QCoro::Task<bool>> restore;
+    try {
+        storedSession = co_await SignInRestore::hasStoredSession();
+        restore.emplace(SignInRestore::run(m_store));
+        // The store takes its operations in turn, so once this turn comes the renewal has read
+        // its token and its request is on the wire.
+        if (storedSession)
+            co_await m_store.prepareKey();
+    } catch (const std::exception &error) {
+        qCWarning(lcStartUp) << "Failed to restore the sign-in:" << error.what();
+    }
     SupportedFormats::instance().setTable(m_formats);
     MediaEngine::initialize();
-    m_window = createWindow();
+    m_window = createWindow(storedSession);
     if (!m_window)
         co_return false;
     VolumeSettings::instance().load();
@@ -76,13 +93,9 @@ QCoro::Task<bool> StartUp::runSteps()
     QObject::connect(&WindowManager::instance(), &WindowManager::windowDestroyed, &m_engine, &QCoreApplication::quit);
 
     bool signedIn = false;
-    std::unique_ptr<QQmlComponent> dashboardPreload;
     try {
-        // A stored session will most likely open the dashboard: it compiles while the session
-        // is renewed.
-        if (co_await SignInRestore::hasStoredSession())
-            dashboardPreload = MyApp::preloadDashboard(m_engine);
-        signedIn = co_await SignInRestore::run(m_store);
+        if (restore)
+            signedIn = co_await std::move(*restore);
     } catch (const std::exception &error) {
         qCWarning(lcStartUp) << "Failed to restore the sign-in:" << error.what();
     }
@@ -91,27 +104,31 @@ QCoro::Task<bool> StartUp::runSteps()
     const bool built = m_app->run(m_engine, *m_window);
     m_framePreload.reset();
     // A session that could not be renewed leaves the sign-in screen without the dashboard.
-    if (dashboardPreload && !signedIn) {
-        dashboardPreload.reset();
+    if (m_dashboardPreload && !signedIn) {
+        m_dashboardPreload.reset();
         m_engine.trimComponentCache();
     }
+    m_dashboardPreload.reset();
     if (!built)
         co_return false;
 
-    UpdateService::start();
+    // The update check's connection and TLS set-up wait for the first screen's first frame.
+    QObject::connect(m_window, &QQuickWindow::frameSwapped, &m_engine, &UpdateService::start,
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    m_window->update();
     // By then the first screen is up and its video plays: what building them freed goes back.
     QTimer::singleShot(kSettleDelay, &m_engine, &HeapSettings::returnFreedPages);
     co_return true;
 }
 
-QQuickWindow *StartUp::createWindow()
+QQuickWindow *StartUp::createWindow(bool storedSession)
 {
-    // Qt 6.4 does not look for compiled-in modules here by itself.
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&m_engine, m_windowUrl);
     // The frame compiles beside the window's creation, which spends most of its time loading
-    // the graphics driver.
+    // the graphics driver; so does the dashboard, which a stored session will most likely open.
     m_framePreload = MyApp::preload(m_engine);
+    if (storedSession)
+        m_dashboardPreload = MyApp::preloadDashboard(m_engine);
     // Qt 6.4 crashes creating a component that failed to load.
     QObject *object = component.isReady() ? component.create() : nullptr;
     auto *window = qobject_cast<QQuickWindow *>(object);

@@ -15,8 +15,9 @@ class TokenRefresher;
 
 // The start-up sequence after the UI toolkit exists: HTTP client and cookie jar, media engine,
 // window manager, volume, stored window values, the window preparation (not awaited), window
-// events, sign-in restore, the application object and the update checker; once the first screen
-// has settled, the memory that building it freed goes back to the system.
+// events, sign-in restore (its renewal sent before the window is made), the application object,
+// and the update checker once the first screen's first frame is on screen; once that screen has
+// settled, the memory that building it freed goes back to the system.
 class StartUp
 {
 public:
@@ -39,8 +40,9 @@ private:
     // False when the window or the frame could not be built.
     QCoro::Task<bool> runSteps();
     void fail();
-    // Loads the main window and hands it to the window manager and the key dispatcher.
-    QQuickWindow *createWindow();
+    // Loads the main window and hands it to the window manager and the key dispatcher; starts
+    // compiling the frame, and the dashboard for a stored session, beside it.
+    QQuickWindow *createWindow(bool storedSession);
 
     SecureStorage &m_store;
     TokenRefresher &m_refresher;
@@ -49,5 +51,6 @@ private:
     QQmlEngine m_engine;
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<QQmlComponent> m_framePreload;
+    std::unique_ptr<QQmlComponent> m_dashboardPreload;
     std::unique_ptr<MyApp> m_app;
 };

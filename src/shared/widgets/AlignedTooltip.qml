@@ -9,7 +9,7 @@ import Corvalen
 Item {
     id: root
 
-    enum AnimationType { Fade, Size }
+    enum TooltipAnimationType { Fade, Size }
 
     default property alias child: target.data
     property Component content
@@ -53,7 +53,7 @@ Item {
     }
 
     HoverHandler {
-        onHoveredChanged: hovered ? tooltipState.enter() : tooltipState.exit()
+        onHoveredChanged: hovered ? tooltipState.onEnter() : tooltipState.onExit()
     }
 
     Component {

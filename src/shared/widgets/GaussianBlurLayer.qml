@@ -7,18 +7,24 @@ import QtQuick
 // copy at the item's size and spaces its taps closer instead of enlarging the copy.
 // A source that is itself a texture provider of about that scale (the video) can be read as it
 // is, with `sourceIsTexture`: one layer fewer. The caller then keeps it from showing (opacity 0).
+// When the copy is smaller than the item, the second pass also runs at the copy's size and its
+// layer is stretched over the item, so each of the item's pixels takes one filtered read instead
+// of a pass's taps: stretching a picture this blurred adds nothing a pass at full size would not.
+// `tint`, when not transparent, lies over the blurred picture, drawn into that layer.
 Item {
     id: root
 
     property Item source
     property bool sourceIsTexture: false
     property real sigma: 6
+    property color tint: "transparent"
 
     // Texels of the copy per item pixel, and the taps' spacing in texels.
     readonly property real copyScale: Math.min(1, 3 / sigma)
     readonly property real tapSpacing: sigma * copyScale / 3
     readonly property size layerSize: Qt.size(Math.max(1, Math.ceil(width * copyScale)),
                                               Math.max(1, Math.ceil(height * copyScale)))
+    readonly property bool stretched: copyScale < 1
 
     ShaderEffectSource {
         id: scaledSource
@@ -51,11 +57,29 @@ Item {
     }
 
     ShaderEffect {
-        anchors.fill: parent
+        id: verticalPass
+        width: root.stretched ? root.layerSize.width : root.width
+        height: root.stretched ? root.layerSize.height : root.height
+        visible: !root.stretched
 
         readonly property var source: horizontalLayer
         readonly property vector2d texelStep: Qt.vector2d(0, root.tapSpacing / root.layerSize.height)
 
         fragmentShader: "qrc:/shaders/gaussian_blur_pass.frag.qsb"
+
+        Rectangle {
+            anchors.fill: parent
+            visible: root.tint.a > 0
+            color: root.tint
+        }
+    }
+
+    ShaderEffectSource {
+        anchors.fill: parent
+        visible: root.stretched
+        sourceItem: root.stretched ? verticalPass : null
+        hideSource: true
+        textureSize.width: root.layerSize.width
+        textureSize.height: root.layerSize.height
     }
 }

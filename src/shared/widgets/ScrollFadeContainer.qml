@@ -20,7 +20,7 @@ Item {
     readonly property real fadeHeight: root.height * root.fadeFraction
     readonly property int edge: Math.min(Math.ceil(root.fadeHeight), Math.floor(root.height / 2))
 
-    ScrollFadeState {
+    ScrollFadeContainerState {
         id: fade
     }
 
@@ -121,6 +121,6 @@ Item {
 
     function report() {
         const view = root.child
-        fade.update(view.contentY, view.originY, view.originY + Math.max(view.contentHeight - view.height, 0), true)
+        fade.updateScrollState(view.contentY, view.originY, view.originY + Math.max(view.contentHeight - view.height, 0), true)
     }
 }

@@ -26,7 +26,7 @@ void AlignedTooltipState::setEnabled(bool enabled)
         hideTooltip();
     } else if (m_hovering) {
         m_hovering = false;
-        enter();
+        onEnter();
     }
 }
 
@@ -87,7 +87,7 @@ QPointF AlignedTooltipState::effectiveOffset() const
     return m_flipped ? QPointF(std::abs(m_offset.y()), 0) : m_offset;
 }
 
-void AlignedTooltipState::enter()
+void AlignedTooltipState::onEnter()
 {
     setHovering(true);
     if (!m_enabled)
@@ -99,7 +99,7 @@ void AlignedTooltipState::enter()
         m_controller.forward();
 }
 
-void AlignedTooltipState::exit()
+void AlignedTooltipState::onExit()
 {
     setHovering(false);
     m_waitTimer.stop();

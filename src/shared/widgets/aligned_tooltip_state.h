@@ -56,8 +56,8 @@ public:
     QPointF effectiveOffset() const;
     AnimationController *controller() { return &m_controller; }
 
-    Q_INVOKABLE void enter();
-    Q_INVOKABLE void exit();
+    Q_INVOKABLE void onEnter();
+    Q_INVOKABLE void onExit();
     // The content's first laid-out frame put its top edge less than the margin below the
     // window's top: stand to the right of the target for the rest of this showing.
     Q_INVOKABLE void overflowed();

@@ -1,25 +1,39 @@
 #include "shared/widgets/animation_controller.h"
 
-#include <QSignalBlocker>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "shared/utils/clock_timer.h"
 #include "shared/utils/curves.h"
 
-AnimationController::AnimationController(QObject *parent) : QObject(parent)
+AnimationController::AnimationController(QObject *parent) : QObject(parent) {}
+
+qint64 AnimationController::nowMs()
 {
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_value = value.toReal();
+    if (const TimerSource *source = TimerSource::installed())
+        return source->now().count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void AnimationController::step()
+{
+    const qreal progress = std::min<qreal>(1, qreal(nowMs() - m_runStartMs) / qreal(m_runMs));
+    const qreal value = m_runFrom + (m_runTarget - m_runFrom) * progress;
+    if (value != m_value) {
+        m_value = value;
         emit valueChanged();
-    });
-    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
-        if (m_status == Status::Forward) {
-            setStatus(Status::Completed);
-            emit completed();
-        } else if (m_status == Status::Reverse) {
-            setStatus(Status::Dismissed);
-            emit dismissed();
-        }
-    });
+    }
+    if (progress < 1)
+        return;
+    m_frames.stop();
+    if (m_status == Status::Forward) {
+        setStatus(Status::Completed);
+        emit completed();
+    } else if (m_status == Status::Reverse) {
+        setStatus(Status::Dismissed);
+        emit dismissed();
+    }
 }
 
 void AnimationController::setDuration(int ms)
@@ -64,12 +78,12 @@ void AnimationController::reverse()
 
 void AnimationController::stop()
 {
-    m_animation.stop();
+    m_frames.stop();
 }
 
 void AnimationController::setValue(qreal value)
 {
-    m_animation.stop();
+    m_frames.stop();
     value = std::clamp(value, 0.0, 1.0);
     const bool changed = m_value != value;
     m_value = value;
@@ -83,7 +97,7 @@ void AnimationController::setValue(qreal value)
 
 void AnimationController::runTo(qreal target, Status running)
 {
-    m_animation.stop();
+    m_frames.stop();
     // As a curved animation does: the direction of the curve is chosen when a run starts from
     // rest and kept while it turns round mid-way, so the curved value never jumps.
     if (m_status == Status::Dismissed || m_status == Status::Completed)
@@ -95,15 +109,11 @@ void AnimationController::runTo(qreal target, Status running)
         return;
     }
     setStatus(running);
-    {
-        // A stopped animation reports its value at its old time for every new key value: after
-        // a finished run, turning back would jump to the target for an instant.
-        const QSignalBlocker quiet(&m_animation);
-        m_animation.setStartValue(m_value);
-        m_animation.setEndValue(target);
-        m_animation.setDuration(ms);
-    }
-    m_animation.start();
+    m_runFrom = m_value;
+    m_runTarget = target;
+    m_runStartMs = nowMs();
+    m_runMs = ms;
+    m_frames.start();
 }
 
 void AnimationController::setStatus(Status status)

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QObject>
-#include <QVariantAnimation>
+#include <QAbstractAnimation>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// A value that runs from 0 to 1 (forwards) or back (in reverse) over `duration`, driven by the
-// animation clock. Views read `value`, or `curved`: the value through `curve` while it runs
-// forwards or rests at 1, through `reverseCurve` while it runs back or rests at 0.
+// A value that runs from 0 to 1 (forwards) or back (in reverse) over `duration`, stepped at each
+// frame of the animation clock and placed by the time elapsed: the scene graph's clock adds one
+// display refresh per frame however long the frame took, so a run over slow frames would last
+// several times its duration. Views read `value`, or `curved`: the value through `curve` while
+// it runs forwards or rests at 1, through `reverseCurve` while it runs back or rests at 0.
 class AnimationController : public QObject
 {
     Q_OBJECT
@@ -35,7 +37,7 @@ public:
     void setReverseCurve(const QVariantList &curve);
     Status status() const { return m_status; }
     // Moving now; a stopped run keeps the status it had.
-    bool isRunning() const { return m_animation.state() == QAbstractAnimation::Running; }
+    bool isRunning() const { return m_frames.state() == QAbstractAnimation::Running; }
 
     // Runs to 1 from `from` (from the current value when negative).
     Q_INVOKABLE void forward(qreal from = -1);
@@ -54,10 +56,30 @@ signals:
     void dismissed();
 
 private:
-    void runTo(qreal target, Status running);
-    void setStatus(Status status);
+    // Calls back at every frame of the animation clock until stopped.
+    class FrameTicker : public QAbstractAnimation
+    {
+    public:
+        explicit FrameTicker(AnimationController &owner) : m_owner(owner) {}
+        int duration() const override { return -1; }
 
-    QVariantAnimation m_animation;
+    protected:
+        void updateCurrentTime(int) override { m_owner.step(); }
+
+    private:
+        AnimationController &m_owner;
+    };
+
+    void runTo(qreal target, Status running);
+    void step();
+    void setStatus(Status status);
+    static qint64 nowMs();
+
+    FrameTicker m_frames{*this};
+    qreal m_runFrom = 0;
+    qreal m_runTarget = 0;
+    qint64 m_runStartMs = 0;
+    qint64 m_runMs = 0;
     int m_duration = 300;
     qreal m_value = 0;
     QVariantList m_curve;

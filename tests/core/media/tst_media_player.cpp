@@ -217,10 +217,11 @@ void TestMediaPlayer::openStartsAtTheGivenPosition()
     QVERIFY2(positions.first() >= 7'900'000, qPrintable(QString::number(positions.first())));
 
     // The start belongs to that one open: the next file starts at its beginning.
+    // The first file goes on reporting its position until the engine has switched, so wait for
+    // the new one's; one that also started at 8 s would never report below 4 s.
     positions.clear();
     player.open(m_clip);
-    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && player.isPlaying(), 10000);
-    QVERIFY2(positions.last() < 4'000'000, qPrintable(QString::number(positions.last())));
+    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && positions.last() < 4'000'000 && player.isPlaying(), 10000);
 }
 
 void TestMediaPlayer::audioPlaysWithoutASoundDevice()

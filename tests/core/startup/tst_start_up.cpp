@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
@@ -10,9 +9,9 @@
 #include "core/startup/start_up.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
-#include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
+#include "support/local_hosts.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -33,12 +32,9 @@ private:
 void TestStartUp::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, m_home.filePath(QString::fromLatin1(name)).toLocal8Bit());
+    isolateUserFolders(m_home.path());
     // Nothing answers here, and nothing is asked before the window.
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, "127.0.0.1:9");
-    AppHosts::reloadForTests();
+    pointHostsAt(QStringLiteral("127.0.0.1:9"));
 }
 
 void TestStartUp::windowThatFailsToLoadEndsTheRunWithItsError()

@@ -1,5 +1,6 @@
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
+#include "support/local_hosts.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -37,8 +38,7 @@ void TestAppHosts::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     m_caFile = m_dir.filePath(QStringLiteral("ca.pem"));
     QVERIFY(m_service.writeCaCertificate(m_caFile));
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        qputenv(name, m_service.hostAndPort().toLatin1());
+    pointHostsAt(m_service.hostAndPort());
     qputenv("CORVALEN_EXTRA_CA_FILE", m_caFile.toLocal8Bit());
     AppHosts::reloadForTests();
 }

@@ -514,10 +514,16 @@ void TestComponentsUi::scrollFadeStripsLookLikeAWholeMaskedLayer()
 void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur_data()
 {
     QTest::addColumn<qreal>("sigma");
-    QTest::newRow("the background video's") << 6.0;
-    QTest::newRow("layers at full size") << 3.0;
-    QTest::newRow("narrow, taps closer than a texel") << 1.5;
-    QTest::newRow("wide") << 10.0;
+    // Laid over the blurred picture; theirs gets a rectangle of it on top.
+    QTest::addColumn<QString>("tint");
+    QTest::newRow("the background video's") << 6.0 << QStringLiteral("transparent");
+    QTest::newRow("the background video's, tinted") << 6.0 << QStringLiteral("#99101015");
+    QTest::newRow("layers at full size") << 3.0 << QStringLiteral("transparent");
+    QTest::newRow("layers at full size, tinted") << 3.0 << QStringLiteral("#99101015");
+    QTest::newRow("narrow, taps closer than a texel") << 1.5 << QStringLiteral("transparent");
+    QTest::newRow("wide") << 10.0 << QStringLiteral("transparent");
+    // A dialog's backdrop at the end of its fade.
+    QTest::newRow("the dialog backdrop's") << 5.0 << QStringLiteral("transparent");
 }
 
 // The background video's blur no longer goes through Qt5Compat's GaussianBlur and runs on a
@@ -526,6 +532,7 @@ void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur_data()
 void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur()
 {
     QFETCH(qreal, sigma);
+    QFETCH(QString, tint);
     QQuickItem *root = show(QStringLiteral(R"(import Qt5Compat.GraphicalEffects
     Row {
         component Sharp: Rectangle {
@@ -541,7 +548,7 @@ void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur()
         Item {
             width: 240; height: 160
             Sharp { id: ours; visible: false }
-            GaussianBlurLayer { anchors.fill: parent; source: ours; sigma: %1 }
+            GaussianBlurLayer { anchors.fill: parent; source: ours; sigma: %1; tint: "%2" }
         }
         Item {
             width: 240; height: 160
@@ -550,8 +557,9 @@ void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur()
                 anchors.fill: parent; source: theirs
                 deviation: %1; radius: Math.ceil(3 * %1); samples: 2 * radius + 1
             }
+            Rectangle { anchors.fill: parent; color: "%2" }
         }
-    })").arg(sigma).toUtf8());
+    })").arg(sigma).arg(tint).toUtf8());
     QVERIFY(root);
     const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
     const Comparison compared = compareSideBySide(shown, QRect(0, 0, 240, 160), 240,

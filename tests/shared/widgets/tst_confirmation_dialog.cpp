@@ -22,6 +22,7 @@
 #include "shared/widgets/global_confirmation_dialog.h"
 #include "support/posted_events.h"
 #include "support/qml_view.h"
+#include "support/scene_points.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -147,7 +148,7 @@ void TestConfirmationDialog::click(const char *name)
 {
     QQuickItem *item = pageItem(name);
     QVERIFY(item);
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item));
 }
 
 void TestConfirmationDialog::sendKey(QEvent::Type type, Qt::Key key, bool autoRepeat)

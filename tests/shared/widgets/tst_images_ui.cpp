@@ -1,8 +1,9 @@
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
 #include "shared/services/app_services.h"
 #include "shared/widgets/supported_formats_pills/supported_formats.h"
 #include "support/qml_view.h"
+#include "support/scene_points.h"
 
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
@@ -112,7 +113,7 @@ void TestImagesUi::pillTooltipsListTheTableWithoutJpeg()
         return labels;
     };
     const auto hover = [this](QQuickItem *pill) {
-        QTest::mouseMove(m_view.get(), pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
+        QTest::mouseMove(m_view.get(), centreOf(pill));
     };
     const auto tooltipShown = [](QQuickItem *pill) {
         return pill->property("tooltipState").value<QObject *>()->property("inOverlay").toBool();

@@ -22,7 +22,7 @@
 #include "shared/widgets/gradient_box.h"
 #include "shared/widgets/loading_spinner_painter.h"
 #include "shared/widgets/progress_circle_painter.h"
-#include "shared/widgets/scroll_fade_state.h"
+#include "shared/widgets/scroll_fade_container_state.h"
 #include "shared/widgets/transfer_progress_text.h"
 #include "support/test_clock.h"
 
@@ -338,13 +338,13 @@ void TestWidgetStates::tooltipWaitReentryAndDisable()
     QSignalSpy removes(&tooltip, &AlignedTooltipState::removeEntry);
 
     // Leaving before the wait is over shows nothing.
-    tooltip.enter();
+    tooltip.onEnter();
     clock.advance(50ms);
-    tooltip.exit();
+    tooltip.onExit();
     clock.advance(1s);
     QCOMPARE(inserts.count(), 0);
 
-    tooltip.enter();
+    tooltip.onEnter();
     clock.advance(99ms);
     QCOMPARE(inserts.count(), 0);
     clock.advance(1ms);
@@ -353,11 +353,11 @@ void TestWidgetStates::tooltipWaitReentryAndDisable()
     QCOMPARE(tooltip.controller()->value(), 1.0);
 
     // Back in while fading out: forwards from where it is, no wait, no removal.
-    tooltip.exit();
+    tooltip.onExit();
     clock.advance(100ms);
     const qreal fading = tooltip.controller()->value();
     QVERIFY(fading > 0 && fading < 1);
-    tooltip.enter();
+    tooltip.onEnter();
     QCOMPARE(tooltip.controller()->value(), fading);
     QCOMPARE(tooltip.controller()->status(), AnimationController::Status::Forward);
     clock.advance(450ms);
@@ -377,21 +377,21 @@ void TestWidgetStates::tooltipWaitReentryAndDisable()
     QCOMPARE(inserts.count(), 2);
 
     // With a zero wait it still waits for the next turn of the event loop.
-    tooltip.exit();
+    tooltip.onExit();
     clock.advance(450ms);
     QCOMPARE(removes.count(), 2);
     tooltip.setWaitDuration(0);
-    tooltip.enter();
+    tooltip.onEnter();
     QCOMPARE(inserts.count(), 2);
     clock.advance(0ms);
     QCOMPARE(inserts.count(), 3);
 
     // No overlay encloses the target: nothing is shown.
-    tooltip.exit();
+    tooltip.onExit();
     clock.advance(450ms);
     QCOMPARE(removes.count(), 3);
     tooltip.setOverlayAvailable(false);
-    tooltip.enter();
+    tooltip.onEnter();
     clock.advance(1s);
     QCOMPARE(inserts.count(), 3);
 }
@@ -402,16 +402,16 @@ void TestWidgetStates::tooltipFlipsToTheRight()
     tooltip.setTargetAnchor({0.5, 0});
     tooltip.setFollowerAnchor({0.5, 1});
     tooltip.setOffset({3, -8});
-    tooltip.enter();
+    tooltip.onEnter();
     QTRY_VERIFY_WITH_TIMEOUT(tooltip.inOverlay(), 1000);
     tooltip.overflowed();
     QCOMPARE(tooltip.effectiveTargetAnchor(), QPointF(1, 0));
     QCOMPARE(tooltip.effectiveFollowerAnchor(), QPointF(0, 0));
     QCOMPARE(tooltip.effectiveOffset(), QPointF(8, 0));  // the horizontal offset is dropped
     // The next showing starts unflipped again.
-    tooltip.exit();
+    tooltip.onExit();
     QTRY_VERIFY_WITH_TIMEOUT(!tooltip.inOverlay(), 1000);
-    tooltip.enter();
+    tooltip.onEnter();
     QTRY_VERIFY_WITH_TIMEOUT(tooltip.inOverlay(), 1000);
     QVERIFY(!tooltip.flipped());
     QCOMPARE(tooltip.effectiveOffset(), QPointF(3, -8));
@@ -487,9 +487,9 @@ void TestWidgetStates::scrollFadeFlags()
     QFETCH(bool, vertical);
     QFETCH(bool, above);
     QFETCH(bool, below);
-    ScrollFadeState fade;
-    QSignalSpy changes(&fade, &ScrollFadeState::flagsChanged);
-    fade.update(position, minimum, maximum, vertical);
+    ScrollFadeContainerState fade;
+    QSignalSpy changes(&fade, &ScrollFadeContainerState::flagsChanged);
+    fade.updateScrollState(position, minimum, maximum, vertical);
     QCOMPARE(fade.contentAbove(), false);  // applied after the frame, not at once
     QCoreApplication::processEvents();
     QCOMPARE(fade.contentAbove(), above);
@@ -497,7 +497,7 @@ void TestWidgetStates::scrollFadeFlags()
     // Scrolling within the same state changes nothing.
     const int count = int(changes.count());
     if (vertical && maximum > 0)
-        fade.update(position + (below ? 1 : -1) * (above && below ? 10 : 0), minimum, maximum);
+        fade.updateScrollState(position + (below ? 1 : -1) * (above && below ? 10 : 0), minimum, maximum);
     QCoreApplication::processEvents();
     QCOMPARE(changes.count(), count);
 }

@@ -1,10 +1,11 @@
 import QtQuick
 import Corvalen
 
-// The background video, cropped to fill its box, blurred. The engine draws the picture at the
-// video's own size, and the blur reads that texture as it is: the scene graph stretches its
-// smaller layer with linear filtering, so the screen keeps no full-size copy of a picture that
-// has no detail to show.
+// The background video, cropped to fill its box, blurred and tinted. The engine draws the
+// picture at the video's own size, and the blur reads that texture as it is, runs both passes
+// at that size with the tint drawn into its last layer, and the scene graph stretches that layer
+// with linear filtering: the screen keeps no full-size copy of a picture that has no detail to
+// show, and a video frame costs one full-size draw.
 Item {
     id: root
 
@@ -46,5 +47,6 @@ Item {
         source: video
         sourceIsTexture: true
         sigma: AppTheme.videoBackgroundBlurSigma
+        tint: AppTheme.videoBackgroundTint
     }
 }

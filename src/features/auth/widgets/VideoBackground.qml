@@ -52,12 +52,6 @@ Item {
             onLoaded: backgroundState.start()
         }
 
-        Rectangle {
-            anchors.fill: parent
-            visible: !backgroundState.failed
-            color: AppTheme.videoBackgroundTint
-        }
-
         Item {
             id: contentLayer
             anchors.fill: parent

@@ -129,7 +129,7 @@ DashboardScreenState {
 
     // A media tab's default-tab menu: its one row, "Make Default Tab" or the disabled "Current
     // Default Tab"; nothing while no server is selected.
-    function openTabMenu(tab, globalPosition) { if (dashboard.defaultTabMenuRows(tab).length > 0) dashboard.overlays.insert(tabMenu, {tab: tab, at: dashboard.overlays.mapFromGlobal(globalPosition.x, globalPosition.y)}) }
+    function showMediaTabContextMenu(tab, globalPosition) { if (dashboard.defaultTabMenuRows(tab).length > 0) dashboard.overlays.insert(tabMenu, {tab: tab, at: dashboard.overlays.mapFromGlobal(globalPosition.x, globalPosition.y)}) }
 
     Component {
         id: tabMenu
@@ -194,7 +194,7 @@ DashboardScreenState {
             onRefreshRequested: dashboard.refreshSelectedServerData()
             onStorageRefreshRequested: (serverId) => dashboard.storageChanged(serverId)
             onMediaUploaded: (serverId, mediaContext, mediaId) => dashboard.mediaUploaded(serverId, mediaContext, mediaId)
-            onTabContextMenuRequested: (tab, globalPosition) => dashboard.openTabMenu(tab, globalPosition)
+            onTabContextMenuRequested: (tab, globalPosition) => dashboard.showMediaTabContextMenu(tab, globalPosition)
             // The sidebar's requests ask as the banner menu's rows do, then leave or delete.
             onLeaveServerRequested: dashboard.runServerBannerMenuAction(dashboard.selectedServerId, "leave")
             onDeleteServerRequested: dashboard.runServerBannerMenuAction(dashboard.selectedServerId, "delete")

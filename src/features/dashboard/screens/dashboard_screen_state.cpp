@@ -309,7 +309,7 @@ std::optional<QString> DashboardScreenState::resolveMediaUrl(const std::optional
     if (!isBlank(incoming)) {
         if (isBlank(current))
             return incoming;
-        if (baseUrl(*current) == baseUrl(*incoming) && !isSignedUrlExpired(*current, nowUtc))
+        if (getBaseUrl(*current) == getBaseUrl(*incoming) && !isSignedUrlExpired(*current, nowUtc))
             return current;
         return incoming;
     }
@@ -336,7 +336,7 @@ bool DashboardScreenState::isSignedUrlExpired(const QString &url, const QDateTim
     return nowUtc.toMSecsSinceEpoch() + 60'000 >= expires * 1000;
 }
 
-QString DashboardScreenState::baseUrl(const QString &url)
+QString DashboardScreenState::getBaseUrl(const QString &url)
 {
     const qsizetype query = url.indexOf(u'?');
     return query < 0 ? url : url.left(query);

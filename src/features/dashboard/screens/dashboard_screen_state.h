@@ -178,7 +178,7 @@ public:
                                                   const std::optional<QString> &incoming, const QDateTime &nowUtc);
     // A URL whose "Expires" lies 60 s or less ahead, or does not read as seconds, is expired.
     static bool isSignedUrlExpired(const QString &url, const QDateTime &nowUtc);
-    static QString baseUrl(const QString &url);
+    static QString getBaseUrl(const QString &url);
 
 signals:
     void serversLoadingChanged();

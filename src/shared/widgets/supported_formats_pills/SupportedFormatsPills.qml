@@ -20,7 +20,7 @@ Item {
 
         Repeater {
             model: pills.categories
-            delegate: SupportedFormatsPill {
+            delegate: CategoryPill {
                 required property int modelData
                 height: row.height * 1.3
                 y: (row.height - height) / 2

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "shared/widgets/animation_controller.h"
 #include "core/frame/app_frame.h"
 #include "shared/services/early_key_dispatcher.h"
 #include "core/window/widgets/custom_title_bar.h"
@@ -20,9 +21,10 @@
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/services/seen_media/file_seen_media_storage.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/services/secure_storage.h"
+#include "support/scene_points.h"
 #include "support/shown_qml_view.h"
 #include "support/service_fixture.h"
 #include "support/visual_tree.h"
@@ -212,7 +214,7 @@ QQuickItem *TestDashboardScreenUi::banner(const QString &serverId) const
 
 void TestDashboardScreenUi::click(QQuickItem *item)
 {
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item));
 }
 
 void TestDashboardScreenUi::sidebarWidthFollowsZoom_data()
@@ -505,7 +507,7 @@ void TestDashboardScreenUi::leaveAndFailedDeleteShowTheirNotification()
 QStringList TestDashboardScreenUi::openBannerMenu(const QString &serverId)
 {
     QQuickItem *card = banner(serverId);
-    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, centreOf(card));
     QStringList labels;
     if (!find(QStringLiteral("serverBannerMenu")))
         return labels;
@@ -600,7 +602,7 @@ QStringList TestDashboardScreenUi::openTabMenu(int tab)
     QQuickItem *button = find(QStringLiteral("mediaTab") + QString::number(tab));
     if (!button)
         return {};
-    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTest::mouseClick(m_view.get(), Qt::RightButton, {}, centreOf(button));
     QStringList labels;
     QQuickItem *menu = find(QStringLiteral("defaultTabMenu"));
     if (!menu)
@@ -941,14 +943,14 @@ void TestDashboardScreenUi::answerClosesTheDialogWhateverItsEntrance()
     QPointer<QObject> route = AppFrame::instance().overlayHost()->property("routes").toList().value(0).value<QObject *>();
     QVERIFY(route);
     // The entrance held where it is, so the answer surely comes before it has run.
-    QObject *entrance = nullptr;
+    AnimationController *entrance = nullptr;
     for (QObject *child : route->children()) {
-        if (child->inherits("QQuickNumberAnimation") && child->property("running").toBool())
-            entrance = child;
+        if (auto *controller = qobject_cast<AnimationController *>(child); controller && controller->isRunning())
+            entrance = controller;
     }
     QVERIFY(entrance);
     if (duringEntrance)
-        entrance->setProperty("paused", true);
+        entrance->stop();
     else
         QTRY_COMPARE(route->property("t").toReal(), 1.0);
     auto *dialog = page->property("dialog").value<QObject *>();

@@ -8,6 +8,7 @@
 #include "features/dashboard/screens/selected_server_state.h"
 #include "features/dashboard/services/seen_media/file_seen_media_storage.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
+#include "features/dashboard/widgets/server_content/right_sidebar/server_members_list_model.h"
 
 namespace {
 
@@ -142,6 +143,10 @@ void TestSelectedServerState::membersChangeInPlaceByIdAndAreFoundById()
 {
     MemberListModel &members = *m_state->members();
     QAbstractItemModelTester tester(&members, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // The right sidebar's order over the same rows: the admins first, kept through each change.
+    ServerMembersListModel sorted;
+    sorted.setMembers(&members);
+    QAbstractItemModelTester sortedTester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy reset(&members, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&members, &QAbstractItemModel::dataChanged);
 
@@ -164,6 +169,11 @@ void TestSelectedServerState::membersChangeInPlaceByIdAndAreFoundById()
     QCOMPARE(changed.first().at(1).toModelIndex().row(), 5001);
     QCOMPARE(members.index(5000).data(MemberListModel::UsernameRole).toString(), QStringLiteral("renamed"));
     QCOMPARE(members.find(QStringLiteral("m5001"))->isAdmin, true);
+    QCOMPARE(sorted.adminCount(), 1);
+    QCOMPARE(sorted.index(0, 0).data(MemberListModel::MemberIdRole).toString(), QStringLiteral("m5001"));
+    QCOMPARE(sorted.index(1, 0).data(MemberListModel::MemberIdRole).toString(), QStringLiteral("m0"));
+    // The renamed member keeps its place among the others.
+    QCOMPARE(sorted.index(5001, 0).data(MemberListModel::MemberIdRole).toString(), QStringLiteral("m5000"));
     members.setMembers(list);
     QCOMPARE(changed.count(), 1);
 
@@ -174,6 +184,8 @@ void TestSelectedServerState::membersChangeInPlaceByIdAndAreFoundById()
     QCOMPARE(members.find(QStringLiteral("m9999")), nullptr);
     QCOMPARE(members.find(QStringLiteral("x"))->username, QStringLiteral("first"));
     QCOMPARE(members.index(1).data(MemberListModel::MemberIdRole).toString(), QStringLiteral("m1"));
+    QCOMPARE(sorted.rowCount(), 3);
+    QCOMPARE(sorted.adminCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSelectedServerState)

@@ -1,4 +1,4 @@
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "shared/services/images/image_codec.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"

@@ -1,6 +1,6 @@
 #include "controlled_gif_image.h"
 #include "gif_frame_mirror.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "local_service.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"

@@ -10,7 +10,6 @@
 
 #include <qcorosignal.h>
 
-#include "shared/services/app_services.h"
 #include "shared/utils/app_colours.h"
 #include "shared/utils/unhandled_task.h"
 
@@ -78,13 +77,7 @@ CentralMenuState::CentralMenuState(QQuickItem *parent) : QQuickItem(parent)
     updateSize();
 }
 
-CentralMenuState::~CentralMenuState()
-{
-    if (m_keyHandler) {
-        if (auto *dispatcher = AppServices::find<EarlyKeyDispatcher>())
-            dispatcher->remove(m_keyHandler);
-    }
-}
+CentralMenuState::~CentralMenuState() = default;
 
 CentralMenuState *CentralMenuState::enclosing(const QQuickItem *item)
 {
@@ -157,7 +150,7 @@ int CentralMenuState::pillRow() const
     return m_selectedTabIndex;
 }
 
-qreal CentralMenuState::pillTopOf(int row) const
+qreal CentralMenuState::getPillTop(int row) const
 {
     const int tabs = int(m_tabs.size());
     if (row < tabs)
@@ -166,7 +159,7 @@ qreal CentralMenuState::pillTopOf(int row) const
     return tabs * rowHeight + 21 + (row - tabs) * rowHeight;
 }
 
-QColor CentralMenuState::pillColourOf(int row) const
+QColor CentralMenuState::getPillColor(int row) const
 {
     const int button = row - int(m_tabs.size());
     if (row >= 0 && button >= 0 && button < m_tabButtons.size() && m_tabButtons[button])
@@ -258,15 +251,13 @@ bool CentralMenuState::handleConfirmationKeyEvent(const QKeyEvent &event)
 
 void CentralMenuState::registerKeyHandler()
 {
-    m_keyHandler = EarlyKeyDispatcher::instance().add([this](QKeyEvent &event) { return handleConfirmationKeyEvent(event); });
+    m_keyHandler = EarlyKeyRegistration(EarlyKeyDispatcher::instance(),
+                                        [this](QKeyEvent &event) { return handleConfirmationKeyEvent(event); });
 }
 
 void CentralMenuState::unregisterKeyHandler()
 {
-    if (!m_keyHandler)
-        return;
-    EarlyKeyDispatcher::instance().remove(m_keyHandler);
-    m_keyHandler = 0;
+    m_keyHandler.reset();
 }
 
 void CentralMenuState::selectTab(int index)

@@ -91,13 +91,13 @@ public:
     int hoveredButtonIndex() const { return m_hoveredButtonIndex.value_or(-1); }
     int confirmButtonIndex() const { return m_confirmButtonIndex.value_or(-1); }
     int pillRow() const;
-    qreal pillTop() const { return pillTopOf(pillRow()); }
-    QColor pillColour() const { return pillColourOf(pillRow()); }
+    qreal pillTop() const { return getPillTop(pillRow()); }
+    QColor pillColour() const { return getPillColor(pillRow()); }
     bool hasTabButtons() const { return !m_tabButtons.isEmpty(); }
     qreal hairlineTop() const { return m_tabs.size() * rowHeight + 10; }
     // Top offset of row `row` in the column of rows, and the pill's colour behind it.
-    qreal pillTopOf(int row) const;
-    QColor pillColourOf(int row) const;
+    qreal getPillTop(int row) const;
+    QColor getPillColor(int row) const;
 
     bool showingConfirmation() const { return m_showingConfirmation; }
     bool isConfirming() const { return m_isConfirming; }
@@ -170,5 +170,5 @@ private:
     std::optional<QString> m_confirmSubMessage;
     ConfirmAction m_onConfirm;
     QPointer<QQuickItem> m_notificationOverlay;
-    EarlyKeyDispatcher::Id m_keyHandler = 0;
+    EarlyKeyRegistration m_keyHandler;
 };

@@ -6,7 +6,7 @@ QQmlListProperty<OnClickMenuTab> OnClickMenuState::tabs()
             &OnClickMenuState::tabAt, &OnClickMenuState::clearTabs};
 }
 
-qreal OnClickMenuState::topOf(int index) const
+qreal OnClickMenuState::getPillTop(int index) const
 {
     qreal top = 0;
     for (int i = 0; i < index && i < m_tabs.size(); ++i)
@@ -14,14 +14,14 @@ qreal OnClickMenuState::topOf(int index) const
     return top;
 }
 
-qreal OnClickMenuState::heightOf(int index) const
+qreal OnClickMenuState::getTabHeight(int index) const
 {
     if (index < 0 || index >= m_tabs.size() || !m_tabs[index])
         return 30;
     return m_tabs[index]->height();
 }
 
-QColor OnClickMenuState::colourOf(int index) const
+QColor OnClickMenuState::getPillColor(int index) const
 {
     if (index < 0 || index >= m_tabs.size() || !m_tabs[index] || !m_tabs[index]->hoverColour().isValid())
         return OnClickMenuTab::defaultHoverColour();

@@ -33,16 +33,16 @@ public:
     int lastHoveredIndex() const { return m_lastHoveredIndex; }
     bool rowHovered() const { return m_hoveredIndex >= 0; }
 
-    qreal pillTop() const { return topOf(pillIndex()); }
-    qreal pillHeight() const { return heightOf(pillIndex()); }
-    QColor pillColour() const { return colourOf(pillIndex()); }
+    qreal pillTop() const { return getPillTop(pillIndex()); }
+    qreal pillHeight() const { return getTabHeight(pillIndex()); }
+    QColor pillColour() const { return getPillColor(pillIndex()); }
 
     // The sum of the heights of the rows above row `index`.
-    qreal topOf(int index) const;
+    qreal getPillTop(int index) const;
     // A row's height, 30 for an index outside the list.
-    qreal heightOf(int index) const;
+    qreal getTabHeight(int index) const;
     // A row's hover colour, the default one outside the list.
-    QColor colourOf(int index) const;
+    QColor getPillColor(int index) const;
 
     // The pointer entered or left an enabled row.
     Q_INVOKABLE void enter(int index);

@@ -32,7 +32,7 @@ Item {
     // selected by then.
     function openUploadMenu() {
         const id = frame.server.serverId
-        ServerMediaUploadMenu.show(frame, id, (mediaContext, mediaId) => frame.mediaUploaded(id, mediaContext, mediaId),
+        ServerMediaUploadMenu.showServerMediaUploadMenu(frame, id, (mediaContext, mediaId) => frame.mediaUploaded(id, mediaContext, mediaId),
                                    () => frame.storageRefreshRequested(id))
     }
 

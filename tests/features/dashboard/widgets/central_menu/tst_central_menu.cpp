@@ -192,8 +192,8 @@ void TestCentralMenu::sendKey(QEvent::Type type, Qt::Key key, bool autoRepeat)
 void TestCentralMenu::pillFollowsTheSelectedHoveredAndConfirmingRow()
 {
     QVERIFY(openMenu());
-    QCOMPARE((QList<qreal>{m_menu->pillTopOf(0), m_menu->pillTopOf(1), m_menu->pillTopOf(2)}), (QList<qreal>{0, 30, 81}));
-    QCOMPARE(m_menu->pillColourOf(2), kActionPill);
+    QCOMPARE((QList<qreal>{m_menu->getPillTop(0), m_menu->getPillTop(1), m_menu->getPillTop(2)}), (QList<qreal>{0, 30, 81}));
+    QCOMPARE(m_menu->getPillColor(2), kActionPill);
     QQuickItem *pill = find("pill");
     QQuickItem *hairline = find("rowsHairline");
     QVERIFY(hairline->isVisible());

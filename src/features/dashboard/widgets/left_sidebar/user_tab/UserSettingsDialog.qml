@@ -46,7 +46,7 @@ Item {
                 iconPath: "assets/icons/user.svg"
                 iconSize: 14
                 content: Component {
-                    UserSettingsProfileTab {
+                    UserSettingsProfileTabContent {
                         username: dialog.username
                         identifier: dialog.identifier
                         usernameUpdatedAt: dialog.usernameUpdatedAt

@@ -66,11 +66,11 @@ bool UserSettingsProfileTabContentState::isBusy() const
 void UserSettingsProfileTabContentState::setPhaseFromActiveAvatar()
 {
     if (m_activeAvatarSource.isEmpty() && m_activeAvatarBytes.isEmpty()) {
-        m_avatarPhase = AvatarPhase::NoAvatar;
+        m_avatarPhase = UserAvatarPhase::NoAvatar;
         return;
     }
-    m_avatarPhase = AvatarPhase::AvatarExists;
-    m_cancelDeleteIcon = CancelDeleteIcon::Delete;
+    m_avatarPhase = UserAvatarPhase::AvatarExists;
+    m_cancelDeleteIcon = UserAvatarCancelDeleteIcon::Delete;
 }
 
 void UserSettingsProfileTabContentState::setSelectedAvatar(const QString &path, const QString &name, const QByteArray &bytes)
@@ -78,8 +78,8 @@ void UserSettingsProfileTabContentState::setSelectedAvatar(const QString &path, 
     m_selectedAvatarPath = path;
     m_selectedAvatarName = name;
     m_selectedAvatarBytes = bytes;
-    m_avatarPhase = AvatarPhase::AvatarPreview;
-    m_cancelDeleteIcon = CancelDeleteIcon::Cancel;
+    m_avatarPhase = UserAvatarPhase::AvatarPreview;
+    m_cancelDeleteIcon = UserAvatarCancelDeleteIcon::Cancel;
     emit changed();
 }
 
@@ -152,7 +152,7 @@ void UserSettingsProfileTabContentState::pressCancelDelete(QQuickItem *context)
 {
     if (isBusy())
         return;
-    if (m_avatarPhase == AvatarPhase::AvatarPreview)
+    if (m_avatarPhase == UserAvatarPhase::AvatarPreview)
         cancelSelectedAvatar();
     else
         confirmDeleteAvatar(context);
@@ -201,8 +201,8 @@ QCoro::Task<void> UserSettingsProfileTabContentState::uploadAvatar()
         m_activeAvatarBytes = bytes;
         m_activeAvatarSource = !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
         clearSelectedAvatar();
-        m_avatarPhase = AvatarPhase::AvatarExists;
-        m_cancelDeleteIcon = CancelDeleteIcon::Delete;
+        m_avatarPhase = UserAvatarPhase::AvatarExists;
+        m_cancelDeleteIcon = UserAvatarCancelDeleteIcon::Delete;
         emit changed();
         if (!m_activeAvatarSource.isEmpty())
             emit profilePictureChanged(m_activeAvatarSource);
@@ -220,7 +220,7 @@ QCoro::Task<void> UserSettingsProfileTabContentState::uploadAvatar()
 
 void UserSettingsProfileTabContentState::confirmDeleteAvatar(QQuickItem *context)
 {
-    if (isBusy() || m_avatarPhase != AvatarPhase::AvatarExists)
+    if (isBusy() || m_avatarPhase != UserAvatarPhase::AvatarExists)
         return;
     CentralMenuState *menu = context ? CentralMenuState::enclosing(context) : nullptr;
     if (!menu) {
@@ -249,7 +249,7 @@ QCoro::Task<void> UserSettingsProfileTabContentState::handleDeleteAvatar()
         m_activeAvatarSource.clear();
         m_activeAvatarBytes.clear();
         clearSelectedAvatar();
-        m_avatarPhase = AvatarPhase::NoAvatar;
+        m_avatarPhase = UserAvatarPhase::NoAvatar;
         emit changed();
         emit profilePictureChanged(QString());
     } catch (...) {

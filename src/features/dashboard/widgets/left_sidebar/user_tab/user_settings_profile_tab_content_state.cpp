@@ -142,7 +142,7 @@ void UserSettingsProfileTabContentState::setActiveAvatar(const std::optional<QSt
             chosen = m_profilePictureUrl;
     }
     m_activeAvatarSource = chosen;
-    if (m_avatarPhase != AvatarPhase::AvatarPreview)
+    if (m_avatarPhase != UserAvatarPhase::AvatarPreview)
         setPhaseFromActiveAvatar();
 }
 

@@ -53,8 +53,8 @@ class UserSettingsProfileTabContentState : public QObject, public QQmlParserStat
     // A picture uploaded here from dropped data that had no path; else null. Views get null,
     // not empty bytes: an empty buffer in QML has no length to read.
     Q_PROPERTY(QVariant activeAvatarBytes READ activeAvatarBytes NOTIFY changed)
-    Q_PROPERTY(AvatarPhase avatarPhase READ avatarPhase NOTIFY changed)
-    Q_PROPERTY(CancelDeleteIcon cancelDeleteIcon READ cancelDeleteIcon NOTIFY changed)
+    Q_PROPERTY(UserAvatarPhase avatarPhase READ avatarPhase NOTIFY changed)
+    Q_PROPERTY(UserAvatarCancelDeleteIcon cancelDeleteIcon READ cancelDeleteIcon NOTIFY changed)
     // The chosen picture's path while it is previewed, else "".
     Q_PROPERTY(QString selectedAvatarPath READ selectedAvatarPath NOTIFY changed)
     // The content of a dropped picture that has no path, while it is previewed; else null.
@@ -68,10 +68,10 @@ class UserSettingsProfileTabContentState : public QObject, public QQmlParserStat
     Q_PROPERTY(QStringList avatarNameFilters READ avatarNameFilters CONSTANT)
 
 public:
-    enum class AvatarPhase { NoAvatar, AvatarPreview, AvatarExists };
-    Q_ENUM(AvatarPhase)
-    enum class CancelDeleteIcon { NoIcon, Cancel, Delete };
-    Q_ENUM(CancelDeleteIcon)
+    enum class UserAvatarPhase { NoAvatar, AvatarPreview, AvatarExists };
+    Q_ENUM(UserAvatarPhase)
+    enum class UserAvatarCancelDeleteIcon { NoIcon, Cancel, Delete };
+    Q_ENUM(UserAvatarCancelDeleteIcon)
 
     static constexpr qint64 cooldownSeconds = 7 * 24 * 60 * 60;
 
@@ -103,8 +103,8 @@ public:
     bool canSubmit() const { return !m_isLoading && !m_isSaving && isChanged() && isValid(); }
     QString activeAvatarSource() const { return m_activeAvatarSource; }
     QVariant activeAvatarBytes() const { return bytesOrNull(m_activeAvatarBytes); }
-    AvatarPhase avatarPhase() const { return m_avatarPhase; }
-    CancelDeleteIcon cancelDeleteIcon() const { return m_cancelDeleteIcon; }
+    UserAvatarPhase avatarPhase() const { return m_avatarPhase; }
+    UserAvatarCancelDeleteIcon cancelDeleteIcon() const { return m_cancelDeleteIcon; }
     QString selectedAvatarPath() const { return m_selectedAvatarPath; }
     QVariant selectedAvatarBytes() const { return bytesOrNull(m_selectedAvatarBytes); }
     bool isUploadingAvatar() const { return m_isUploadingAvatar; }
@@ -185,8 +185,8 @@ private:
     std::optional<QDateTime> m_identifierUpdatedAt;
     QString m_activeAvatarSource;
     QByteArray m_activeAvatarBytes;
-    AvatarPhase m_avatarPhase = AvatarPhase::NoAvatar;
-    CancelDeleteIcon m_cancelDeleteIcon = CancelDeleteIcon::NoIcon;
+    UserAvatarPhase m_avatarPhase = UserAvatarPhase::NoAvatar;
+    UserAvatarCancelDeleteIcon m_cancelDeleteIcon = UserAvatarCancelDeleteIcon::NoIcon;
     QString m_selectedAvatarPath;
     QString m_selectedAvatarName;
     QByteArray m_selectedAvatarBytes;

@@ -9,7 +9,6 @@
 
 #include "core/frame/app_frame.h"
 #include "shared/utils/curves.h"
-#include "shared/services/app_services.h"
 #include "shared/utils/open_menus.h"
 #include "shared/widgets/animation_controller.h"
 
@@ -20,10 +19,6 @@ UserTabState::UserTabState(QObject *parent) : QObject(parent) {}
 UserTabState::~UserTabState()
 {
     OpenMenus::remove(this);
-    if (m_keyHandler) {
-        if (auto *dispatcher = AppServices::find<EarlyKeyDispatcher>())
-            dispatcher->remove(m_keyHandler);
-    }
     // The entries, open or closing, are children of this and go with it.
 }
 
@@ -124,7 +119,7 @@ void UserTabState::showMenu()
     m_entry = entry;
     m_controller = controller;
 
-    m_keyHandler = EarlyKeyDispatcher::instance().add([this](QKeyEvent &event) { return handleKeyEvent(event); });
+    m_keyHandler = EarlyKeyRegistration(EarlyKeyDispatcher::instance(), [this](QKeyEvent &event) { return handleKeyEvent(event); });
     OpenMenus::add(this, [this] { hideMenu(); });
     emit menuOpenChanged();
     controller->forward();
@@ -163,8 +158,5 @@ bool UserTabState::handleKeyEvent(const QKeyEvent &event)
 
 void UserTabState::removeKeyHandler()
 {
-    if (!m_keyHandler)
-        return;
-    EarlyKeyDispatcher::instance().remove(m_keyHandler);
-    m_keyHandler = 0;
+    m_keyHandler.reset();
 }

@@ -79,5 +79,5 @@ private:
     // of this until its animation has ended.
     QPointer<QQuickItem> m_entry;
     QPointer<AnimationController> m_controller;
-    EarlyKeyDispatcher::Id m_keyHandler = 0;
+    EarlyKeyRegistration m_keyHandler;
 };

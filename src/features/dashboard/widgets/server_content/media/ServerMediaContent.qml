@@ -89,7 +89,7 @@ Item {
                 }
                 onSecondaryTapped: position => {
                     if (mediaModel.canDeleteMedia(card.mediaId))
-                        root.openDeleteMenu(card.mediaId, position)
+                        root.showMediaCardContextMenu(card.mediaId, position)
                 }
 
                 Component {
@@ -117,7 +117,7 @@ Item {
         }
     }
 
-    function openDeleteMenu(mediaId: string, position: point) {
+    function showMediaCardContextMenu(mediaId: string, position: point) {
         const host = AppFrame.overlayHost as OverlayHost
         if (!host)
             return

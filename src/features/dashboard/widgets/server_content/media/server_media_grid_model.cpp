@@ -230,7 +230,7 @@ ServerMediaAudioCardState *ServerMediaGridModel::audioCard(const QString &mediaI
     // A count that arrives for an older record changes nothing.
     inputs.onViewRecorded = [self, generation, mediaId] {
         if (self && self->m_generation == generation)
-            self->incrementViews(mediaId);
+            self->handleViewIncrement(mediaId);
     };
     inputs.onDismissNew = [self, mediaId] {
         if (self && self->m_server && self->isNew(mediaId))
@@ -242,7 +242,7 @@ ServerMediaAudioCardState *ServerMediaGridModel::audioCard(const QString &mediaI
     return card;
 }
 
-void ServerMediaGridModel::incrementViews(const QString &mediaId)
+void ServerMediaGridModel::handleViewIncrement(const QString &mediaId)
 {
     const ServerMediaItem *item = itemOf(mediaId);
     if (!item)

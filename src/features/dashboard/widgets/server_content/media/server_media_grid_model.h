@@ -87,7 +87,7 @@ public:
     // with the media record.
     Q_INVOKABLE ServerMediaAudioCardState *audioCard(const QString &mediaId);
     // A view the service counted from a card: the card's count goes up by one.
-    void incrementViews(const QString &mediaId);
+    void handleViewIncrement(const QString &mediaId);
 
     // The like button: true when a like or unlike started; false while one runs or without a user.
     Q_INVOKABLE bool toggleLike(const QString &mediaId);

@@ -26,7 +26,11 @@ void ServerMembersListModel::setMembers(MemberListModel *members)
 
 bool ServerMembersListModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    return left.data(MemberListModel::IsAdminRole).toBool() && !right.data(MemberListModel::IsAdminRole).toBool();
+    // Ties go by the dashboard's row: the proxy re-places a changed row by this order alone, and
+    // with the admin flag only a renamed member jumped to the top of its group.
+    const bool leftAdmin = left.data(MemberListModel::IsAdminRole).toBool();
+    const bool rightAdmin = right.data(MemberListModel::IsAdminRole).toBool();
+    return leftAdmin != rightAdmin ? leftAdmin : left.row() < right.row();
 }
 
 void ServerMembersListModel::recount()

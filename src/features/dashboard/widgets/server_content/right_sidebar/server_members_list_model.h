@@ -7,8 +7,8 @@
 class MemberListModel;
 
 // The right sidebar's member list over the selected server's keyed member model: the admins
-// first, then everybody else, each group in the order the dashboard holds (the sort is stable
-// and compares only the admin flag), with the size of each group for its heading.
+// first, then everybody else, each group in the order the dashboard holds (also after a row
+// changes in place), with the size of each group for its heading.
 class ServerMembersListModel : public QSortFilterProxyModel
 {
     Q_OBJECT

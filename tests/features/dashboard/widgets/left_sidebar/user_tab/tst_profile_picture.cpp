@@ -15,7 +15,7 @@
 #include "shared/services/early_key_dispatcher.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/left_sidebar/user_tab/user_settings_profile_tab_content_state.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/qml_view.h"
@@ -29,7 +29,7 @@ Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 namespace {
 
-using Phase = UserSettingsProfileTabContentState::AvatarPhase;
+using Phase = UserSettingsProfileTabContentState::UserAvatarPhase;
 
 const QString kReserve = QStringLiteral("/secure/users/me/profile-picture");
 const QString kStorage = QStringLiteral("/upload");
@@ -173,7 +173,7 @@ void TestProfilePicture::applySendsTheSignedFormStraightToStorageThenVerifies()
     QVERIFY(!path.isEmpty());
     profile->chooseAvatar(QUrl::fromLocalFile(path));
     QCOMPARE(profile->avatarPhase(), Phase::AvatarPreview);
-    QCOMPARE(profile->cancelDeleteIcon(), UserSettingsProfileTabContentState::CancelDeleteIcon::Cancel);
+    QCOMPARE(profile->cancelDeleteIcon(), UserSettingsProfileTabContentState::UserAvatarCancelDeleteIcon::Cancel);
     // The preview is decoded for the 80-pixel box, not at the picture's 1000 pixels.
     auto *preview = find(QStringLiteral("avatarPreview"))->findChild<ControlledGifImage *>();
     QVERIFY(preview);
@@ -184,7 +184,7 @@ void TestProfilePicture::applySendsTheSignedFormStraightToStorageThenVerifies()
     apply(profile);
     QCOMPARE(notifications()->message(), QStringLiteral("Profile picture updated successfully."));
     QCOMPARE(profile->avatarPhase(), Phase::AvatarExists);
-    QCOMPARE(profile->cancelDeleteIcon(), UserSettingsProfileTabContentState::CancelDeleteIcon::Delete);
+    QCOMPARE(profile->cancelDeleteIcon(), UserSettingsProfileTabContentState::UserAvatarCancelDeleteIcon::Delete);
     QCOMPARE(profile->activeAvatarSource(), path);
     QCOMPARE(m_view->rootObject()->property("avatar").toString(), path);
 

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "support/service_fixture.h"
 #include "support/shown_qml_view.h"
 

@@ -22,6 +22,7 @@
 #include "shared/services/early_key_dispatcher.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/services/secure_storage.h"
+#include "support/scene_points.h"
 #include "support/service_fixture.h"
 #include "support/shown_qml_view.h"
 #include "support/test_clock.h"
@@ -166,7 +167,7 @@ QQuickItem *TestServerSettingsDialog::page(ServerSettingsDialogState *dialog) co
 
 void TestServerSettingsDialog::click(QQuickItem *item)
 {
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item));
 }
 
 void TestServerSettingsDialog::confirmFooterRow(ServerSettingsDialogState *dialog)

@@ -376,16 +376,16 @@ void ServerMediaAudioCardState::volumeDown()
     applyVolume(std::clamp(m_currentVolume - 5, 0.0, 100.0));
 }
 
-qint64 ServerMediaAudioCardState::seekStep() const
+qint64 ServerMediaAudioCardState::getSeekStep() const
 {
-    return player_rules::seekStep(m_duration);
+    return player_rules::getSeekStep(m_duration);
 }
 
 void ServerMediaAudioCardState::seekForward()
 {
     if (m_duration == 0 || m_isCompleted || m_position >= m_duration)
         return;
-    qint64 target = m_position + seekStep();
+    qint64 target = m_position + getSeekStep();
     if (target >= m_duration) {
         target = m_duration;
         m_isCompleted = true;
@@ -405,7 +405,7 @@ void ServerMediaAudioCardState::seekBackward()
 {
     if (m_duration == 0)
         return;
-    const qint64 target = std::max<qint64>(m_position - seekStep(), 0);
+    const qint64 target = std::max<qint64>(m_position - getSeekStep(), 0);
     if (m_isCompleted && target < m_duration)
         m_isCompleted = false;
     m_position = target;

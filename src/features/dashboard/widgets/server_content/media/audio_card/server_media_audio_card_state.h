@@ -119,7 +119,7 @@ private:
     void resetPlaybackState();
     void updateVisualPosition(qreal x, qreal width);
     QCoro::Task<void> finishDrag();
-    qint64 seekStep() const;
+    qint64 getSeekStep() const;
     bool routeIsCurrent() const;
 
     Inputs m_inputs;

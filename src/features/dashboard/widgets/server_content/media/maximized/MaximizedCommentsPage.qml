@@ -18,8 +18,8 @@ Item {
     property int allCommentsMenuId: 0
 
     Component.onDestruction: {
-        page.removeDescriptionMenu()
-        page.removeAllCommentsMenu()
+        page.removeDescriptionOptionsMenu()
+        page.removeAllCommentsOptionsMenu()
     }
 
     Connections {
@@ -147,7 +147,7 @@ Item {
                     if (!page.dialog.hasDescription)
                         return
                     const inPage = descriptionBox.mapToItem(page, point.position.x, point.position.y)
-                    page.showDescriptionMenu(point.scenePosition, inPage.x >= page.innerWidth * 0.75)
+                    page.showDescriptionOptionsMenu(point.scenePosition, inPage.x >= page.innerWidth * 0.75)
                 }
             }
 
@@ -217,7 +217,7 @@ Item {
                         anchors.fill: parent
                         anchors.margins: -4
                         cursorShape: Qt.PointingHandCursor
-                        onPressed: (mouse) => page.showDescriptionMenu(mapToItem(null, mouse.x, mouse.y), true)
+                        onPressed: (mouse) => page.showDescriptionOptionsMenu(mapToItem(null, mouse.x, mouse.y), true)
                     }
                 }
             }
@@ -280,7 +280,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onPressed: (mouse) => page.showAllCommentsMenu(mapToItem(null, mouse.x, mouse.y))
+                    onPressed: (mouse) => page.showAllCommentsOptionsMenu(mapToItem(null, mouse.x, mouse.y))
                 }
             }
 
@@ -340,17 +340,17 @@ Item {
         return host ? host.mapFromItem(null, scenePoint.x, scenePoint.y) : scenePoint
     }
 
-    function showDescriptionMenu(scenePoint: point, alignRight: bool) {
-        page.removeDescriptionMenu()
+    function showDescriptionOptionsMenu(scenePoint: point, alignRight: bool) {
+        page.removeDescriptionOptionsMenu()
         const host = AppFrame.overlayHost as OverlayHost
         if (!host || !page.dialog.hasDescription)
             return
         // Closes the open menu first, then keeps this one's close action.
-        page.descriptionMenuId = page.dialog.ownMenuOpened(page.removeDescriptionMenu)
+        page.descriptionMenuId = page.dialog.ownMenuOpened(page.removeDescriptionOptionsMenu)
         page.descriptionMenu = host.insert(descriptionMenuComponent, { at: page.menuPoint(scenePoint), alignRight: alignRight })
     }
 
-    function removeDescriptionMenu() {
+    function removeDescriptionOptionsMenu() {
         if (!page.descriptionMenu)
             return
         const entry = page.descriptionMenu
@@ -359,16 +359,16 @@ Item {
         page.dialog.ownMenuClosed(page.descriptionMenuId)
     }
 
-    function showAllCommentsMenu(scenePoint: point) {
-        page.removeAllCommentsMenu()
+    function showAllCommentsOptionsMenu(scenePoint: point) {
+        page.removeAllCommentsOptionsMenu()
         const host = AppFrame.overlayHost as OverlayHost
         if (!host)
             return
-        page.allCommentsMenuId = page.dialog.ownMenuOpened(page.removeAllCommentsMenu)
+        page.allCommentsMenuId = page.dialog.ownMenuOpened(page.removeAllCommentsOptionsMenu)
         page.allCommentsMenu = host.insert(allCommentsMenuComponent, { at: page.menuPoint(scenePoint) })
     }
 
-    function removeAllCommentsMenu() {
+    function removeAllCommentsOptionsMenu() {
         if (!page.allCommentsMenu)
             return
         const entry = page.allCommentsMenu
@@ -387,14 +387,14 @@ Item {
 
             ContextMenuBarrier {
                 anchors.fill: parent
-                onDismiss: page.removeDescriptionMenu()
+                onDismiss: page.removeDescriptionOptionsMenu()
             }
             OnClickMenuTab {
                 id: copyTab
                 label: "Copy"
                 iconPath: "assets/icons/copy.svg"
                 onTap: {
-                    page.removeDescriptionMenu()
+                    page.removeDescriptionOptionsMenu()
                     page.dialog.copyDescription()
                 }
             }
@@ -419,14 +419,14 @@ Item {
 
             ContextMenuBarrier {
                 anchors.fill: parent
-                onDismiss: page.removeAllCommentsMenu()
+                onDismiss: page.removeAllCommentsOptionsMenu()
             }
             OnClickMenuTab {
                 id: collapseTab
                 label: "Collapse"
                 iconPath: "assets/icons/up.svg"
                 onTap: {
-                    page.removeAllCommentsMenu()
+                    page.removeAllCommentsOptionsMenu()
                     page.dialog.collapseAllComments()
                 }
             }
@@ -435,7 +435,7 @@ Item {
                 label: "Expand"
                 iconPath: "assets/icons/down.svg"
                 onTap: {
-                    page.removeAllCommentsMenu()
+                    page.removeAllCommentsOptionsMenu()
                     page.dialog.expandAllComments()
                 }
             }
@@ -444,7 +444,7 @@ Item {
                 label: page.dialog.showDeletedComments ? "Hide Deleted" : "Show Deleted"
                 iconPath: page.dialog.showDeletedComments ? "assets/icons/delete-hide.svg" : "assets/icons/delete.svg"
                 onTap: {
-                    page.removeAllCommentsMenu()
+                    page.removeAllCommentsOptionsMenu()
                     page.dialog.toggleShowDeletedComments()
                 }
             }

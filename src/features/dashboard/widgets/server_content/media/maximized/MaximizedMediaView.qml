@@ -163,6 +163,13 @@ FocusScope {
             color: MaximizedMediaColours.bgCardDarkAlpha
             border.width: 1
             border.color: AppTheme.outline
+            // Drawn into a texture of its own, again only when it changes, and laid over the
+            // window as one picture: the media beside it redraws the window with every video
+            // frame or zoom step, which drew each of the panel's few dozen pieces again.
+            layer.enabled: true
+            layer.smooth: true
+            layer.textureSize.width: Math.ceil(panel.width * panel.WindowContentScaleScope.scale * Screen.devicePixelRatio)
+            layer.textureSize.height: Math.ceil(panel.height * panel.WindowContentScaleScope.scale * Screen.devicePixelRatio)
 
             MouseArea {
                 anchors.fill: parent

@@ -281,7 +281,7 @@ void ServerSettingsGeneralTabContentState::openAccentColourMenu()
     entry->setParentItem(overlay);
     m_entry = entry;
     m_controller = controller;
-    m_keyHandler = EarlyKeyDispatcher::instance().add([this](QKeyEvent &event) { return handleMenuKey(event); });
+    m_keyHandler = EarlyKeyDispatcher::instance().add([this](QKeyEvent &event) { return handleAccentMenuKeyEvent(event); });
     OpenMenus::add(this, [this] { closeAccentColourMenu(true); });
     emit menuChanged();
     controller->forward(0);
@@ -346,7 +346,7 @@ void ServerSettingsGeneralTabContentState::removeMenuHandlers()
     OpenMenus::remove(this);
 }
 
-bool ServerSettingsGeneralTabContentState::handleMenuKey(const QKeyEvent &event)
+bool ServerSettingsGeneralTabContentState::handleAccentMenuKeyEvent(const QKeyEvent &event)
 {
     // The eyedropper takes its own Escape meanwhile.
     if (EyedropperOverlay::isActive() || event.key() != Qt::Key_Escape)

@@ -209,7 +209,7 @@ private:
     // Takes the first item when it is a banner image; else says which types are.
     void takeBannerFile(const QUrl &file, const QByteArray &data);
     QCoro::Task<void> saveAccent(QString hex);
-    bool handleMenuKey(const QKeyEvent &event);
+    bool handleAccentMenuKeyEvent(const QKeyEvent &event);
     void removeMenuHandlers();
     void glideSwatch();
     void setSavingName(bool saving);

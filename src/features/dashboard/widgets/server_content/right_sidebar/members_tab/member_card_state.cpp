@@ -11,7 +11,7 @@
 
 namespace {
 
-QCoro::Task<void> actionOf(QPointer<MemberCardState> card, MemberCardState::Action action)
+QCoro::Task<void> actionOf(QPointer<MemberCardState> card, MemberCardState::MemberAction action)
 {
     if (card)
         co_await card->handleAction(action);
@@ -24,7 +24,7 @@ MemberCardState::MemberCardState(ServerSettingsMembersTabContentState *tab, cons
 {
 }
 
-QString MemberCardState::verb(Action action, bool targetIsAdmin)
+QString MemberCardState::verb(MemberAction action, bool targetIsAdmin)
 {
     switch (action) {
     case PromoteDemote: return targetIsAdmin ? QStringLiteral("demote") : QStringLiteral("promote");
@@ -47,7 +47,7 @@ QString MemberCardState::failureText(const std::exception_ptr &error)
     return QStringLiteral("An error occurred while performing this action.");
 }
 
-void MemberCardState::setRunning(Action action)
+void MemberCardState::setRunning(MemberAction action)
 {
     if (m_running == action)
         return;
@@ -55,7 +55,7 @@ void MemberCardState::setRunning(Action action)
     emit runningActionChanged();
 }
 
-void MemberCardState::confirmAction(MemberCardState::Action action, QQuickItem *context)
+void MemberCardState::confirmAction(MemberCardState::MemberAction action, QQuickItem *context)
 {
     if (m_running != None || action == None || m_isCurrentUser || !m_tab)
         return;
@@ -73,7 +73,7 @@ void MemberCardState::confirmAction(MemberCardState::Action action, QQuickItem *
                            [self, action] { return actionOf(self, action); });
 }
 
-QCoro::Task<void> MemberCardState::handleAction(Action action)
+QCoro::Task<void> MemberCardState::handleAction(MemberAction action)
 {
     if (m_running != None || action == None || m_isCurrentUser || !m_tab)
         co_return;

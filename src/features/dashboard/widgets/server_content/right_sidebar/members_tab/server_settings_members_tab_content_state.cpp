@@ -120,14 +120,14 @@ bool ServerSettingsMembersTabContentState::inCooldown() const
 
 QString ServerSettingsMembersTabContentState::countdownText() const
 {
-    return inCooldown() ? ServerSettingsTexts::countdownText(cooldownSeconds - elapsedSeconds()) : QString();
+    return inCooldown() ? ServerSettingsTexts::getCountdownText(cooldownSeconds - elapsedSeconds()) : QString();
 }
 
 QString ServerSettingsMembersTabContentState::regenerateTooltipText() const
 {
     if (!m_lastRegeneratedAt)
         return QStringLiteral("Last regenerated never");
-    return QStringLiteral("Last regenerated ") + ServerSettingsTexts::timeAgo(*m_lastRegeneratedAt, now(), m_clockSkew)
+    return QStringLiteral("Last regenerated ") + ServerSettingsTexts::getTimeAgo(*m_lastRegeneratedAt, now(), m_clockSkew)
            + QStringLiteral(" by ") + (m_lastRegeneratedBy ? m_lastRegeneratedBy->username : QStringLiteral("Unknown"))
            + QLatin1Char('#') + (m_lastRegeneratedBy ? m_lastRegeneratedBy->identifier : QStringLiteral("0000"));
 }

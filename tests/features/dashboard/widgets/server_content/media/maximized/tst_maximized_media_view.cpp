@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 #include "shared/widgets/save_dialog/save_dialog.h"
 #include "seed/test_pictures.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
+#include "support/scene_points.h"
 #include "support/server_frame_scene.h"
 #include "support/service_fixture.h"
 #include "support/test_clock.h"
@@ -184,7 +185,7 @@ ControlledGifImage *TestMaximizedMediaView::mainImage() const
 
 void TestMaximizedMediaView::click(QQuickItem *item)
 {
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item));
 }
 
 void TestMaximizedMediaView::wheel(QQuickItem *item, QPointF at, int angle)
@@ -353,7 +354,7 @@ void TestMaximizedMediaView::minimapShowsOnZoomHidesLaterAndStaysWhileHovered()
     clock.advance(1100ms);
     QVERIFY(!viewer->previewShown());
     QQuickItem *minimap = child("minimap");
-    QTest::mouseMove(m_view.get(), minimap->mapToScene(QPointF(minimap->width() / 2, minimap->height() / 2)).toPoint());
+    QTest::mouseMove(m_view.get(), centreOf(minimap));
     QTRY_VERIFY(viewer->previewShown());
     clock.advance(3s);
     QVERIFY(viewer->previewShown());

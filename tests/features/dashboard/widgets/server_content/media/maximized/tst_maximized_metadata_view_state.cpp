@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -138,7 +139,7 @@ void TestMaximizedMetadataViewState::fileKind()
     const QString icon = State::getFileTypeIcon(item, mediaTab);
     QTEST(icon, "icon");
     QTEST(State::getFileTypeBadge(item, mediaTab), "badge");
-    QTEST(State::getFileTypePillColour(icon), "pill");
+    QTEST(State::getFileTypePillStyle(icon), "pill");
 }
 
 void TestMaximizedMetadataViewState::suggestedName_data()
@@ -239,6 +240,7 @@ void TestMaximizedMetadataViewState::copyTakesTheTextOfWhenTheMenuOpened()
     calls.onOptionsMenuOpened = [&](std::function<void()>) { ++opened; };
     calls.onOptionsMenuClosed = [&] { ++closed; };
     State state(itemWith("video/mp4", "a.mp4", R"({"v":1})"), ServerMediaTab::videos, std::move(calls));
+    QAbstractItemModelTester tester(state.lines(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy notices(&state, &State::successNotice);
     state.optionsMenuOpened(QJSValue());
     ServerMediaItem changed = state.item();
@@ -252,6 +254,8 @@ void TestMaximizedMetadataViewState::copyTakesTheTextOfWhenTheMenuOpened()
     QCOMPARE(closed, 1);
     // The lines follow the new map.
     QCOMPARE(state.allText(), QStringLiteral("{\n  \"v\": 2\n}"));
+    QCOMPARE(state.lines()->rowCount(), 3);
+    QCOMPARE(state.lines()->index(1).data(MetadataLinesModel::PlainRole).toString(), QStringLiteral("  \"v\": 2"));
 }
 
 QTEST_MAIN(TestMaximizedMetadataViewState)

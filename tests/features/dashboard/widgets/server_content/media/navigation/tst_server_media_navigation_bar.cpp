@@ -9,6 +9,7 @@
 
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
+#include "support/scene_points.h"
 #include "support/server_frame_scene.h"
 #include "support/service_fixture.h"
 #include "support/visual_tree.h"
@@ -70,7 +71,7 @@ void TestServerMediaNavigationBar::cleanup()
 void TestServerMediaNavigationBar::click(QQuickItem *item, Qt::MouseButton button)
 {
     QVERIFY(item);
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    const QPoint centre = centreOf(item);
     QTest::mouseClick(m_view.get(), button, Qt::NoModifier, centre);
 }
 

@@ -13,6 +13,7 @@
 #include "shared/services/early_key_dispatcher.h"
 #include "shared/widgets/eyedropper/eyedropper_overlay.h"
 #include "support/qml_view.h"
+#include "support/scene_points.h"
 #include "support/visual_tree.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -119,7 +120,7 @@ void TestServerAccentColourMenu::pressAt(const QString &name, QPointF at)
 void TestServerAccentColourMenu::dragTo(const QString &name, QPointF at)
 {
     QQuickItem *item = find(name);
-    const QPoint start = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    const QPoint start = centreOf(item);
     const QPoint end = item->mapToScene(at).toPoint();
     QTest::mousePress(m_view.get(), Qt::LeftButton, {}, start);
     for (int i = 1; i <= 4; ++i)

@@ -20,10 +20,10 @@
 #include "features/dashboard/widgets/server_content/right_sidebar/general_tab/server_settings_general_tab_content_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
-#include "image_fixtures.h"
 #include "shared/services/early_key_dispatcher.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
+#include "support/image_fixtures.h"
 #include "support/resident_memory.h"
 #include "support/scene_points.h"
 #include "support/service_fixture.h"
@@ -93,6 +93,8 @@ private slots:
     void failedUploadKeepsTheChoice_data();
     void failedUploadKeepsTheChoice();
     void closingDuringTheStoragePostAbortsAndWithdraws();
+    void unreadableVerifyReplyCountsAsVerified();
+    void dropWithoutAPathIsSentFromItsBytes();
     void deleteAsksThenSends();
     void bannerWithoutMediaIdIsNotDeletable();
     void demotedAdminAndLargePictureAreRefused();
@@ -503,6 +505,66 @@ void TestServerSettingsBanner::closingDuringTheStoragePostAbortsAndWithdraws()
     for (const QString &line : wire())
         QVERIFY2(!line.endsWith(QLatin1String("/verify-upload")), qPrintable(line));
     QCOMPARE(state()->selectedServer()->bannerUrl(), before);
+}
+
+void TestServerSettingsBanner::unreadableVerifyReplyCountsAsVerified()
+{
+    show();
+    ServerSettingsDialogState *dialog = open(m_serverId);
+    QVERIFY(dialog);
+    ServerSettingsGeneralTabContentState *tab = tabOf(dialog);
+    QTRY_VERIFY(!tab->isLoadingBanner());
+    tab->chooseBanner(QUrl::fromLocalFile(picture(QStringLiteral("odd.png"))));
+    FaultRule rule;
+    rule.method = "POST";
+    rule.path = serverPath() + QStringLiteral("/media/");
+    rule.match = FaultRule::Match::Prefix;
+    rule.status = 200;
+    rule.body = "verified";
+    rule.contentType = "text/plain";
+    rule.times = 1;
+    m_fixture.service().faults().add(rule);
+    m_fixture.service().requestLog().clear();
+    upload(tab);
+    // A 2xx answer: the service has the file, so nothing withdraws it and no failure shows.
+    QCOMPARE(dialog->notifications()->message(), QString());
+    QVERIFY(wire().size() >= 3);
+    QVERIFY2(wire().at(2).endsWith(QLatin1String("/verify-upload")), qPrintable(wire().at(2)));
+    for (const QString &line : wire())
+        QVERIFY2(!line.endsWith(QLatin1String("/cancel-upload")), qPrintable(line));
+}
+
+void TestServerSettingsBanner::dropWithoutAPathIsSentFromItsBytes()
+{
+    show();
+    ServerSettingsDialogState *dialog = open(m_serverId);
+    QVERIFY(dialog);
+    ServerSettingsGeneralTabContentState *tab = tabOf(dialog);
+    QTRY_VERIFY(!tab->isLoadingBanner());
+    const QByteArray png = ImageFixtures::png(90, 40, Qt::darkMagenta);
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://pictures.example/Shot.PNG"))});
+    data.setData(QStringLiteral("image/png"), png);
+    dropOnto(m_view.get(), centreOf(find(QStringLiteral("bannerArea"))), &data);
+    QCOMPARE(tab->bannerPhase(), Phase::BannerPreview);
+    QCOMPARE(tab->selectedBannerPath(), QString());
+    QCOMPARE(tab->selectedBannerBytes().toByteArray(), png);
+    QCOMPARE(tab->bannerContent(), Content::Selected);
+
+    m_fixture.service().requestLog().clear();
+    upload(tab);
+    QCOMPARE(dialog->notifications()->message(), QStringLiteral("Upload verified successfully."));
+    const QList<LoggedRequest> storage = m_fixture.service().requestLog().matching("POST", kStorage);
+    QCOMPARE(storage.size(), qsizetype(1));
+    QList<FormPart> parts;
+    verifyStorageForm(storage.first(), "image/png", parts);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(parts.last().data, png);
+    // No file to hand over: the dashboard gets the new thumbnail.
+    QTRY_VERIFY(!tab->isLoadingBanner());
+    QVERIFY(!tab->bannerThumbnailUrl().isEmpty());
+    QCOMPARE(state()->selectedServer()->bannerUrl(), tab->bannerThumbnailUrl());
 }
 
 void TestServerSettingsBanner::deleteAsksThenSends()

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -403,8 +404,8 @@ void TestServerSettingsMembersTab::actionsSendTheMemberAndThenReload()
     QVERIFY(!card->isCurrentUser());
     const qsizetype first = m_fixture.service().requestLog().entries().size();
 
-    auto running = card->handleAction(MemberCardState::Action(action));
-    QCOMPARE(card->runningAction(), MemberCardState::Action(action));
+    auto running = card->handleAction(MemberCardState::MemberAction(action));
+    QCOMPARE(card->runningAction(), MemberCardState::MemberAction(action));
     awaitTask(std::move(running));
     QCOMPARE(card->runningAction(), MemberCardState::None);
 
@@ -470,7 +471,7 @@ void TestServerSettingsMembersTab::refusalsReportTheServiceTextAndReloadNothing(
     }
     const qsizetype first = m_fixture.service().requestLog().entries().size();
 
-    awaitTask(card->handleAction(MemberCardState::Action(action)));
+    awaitTask(card->handleAction(MemberCardState::MemberAction(action)));
     QCOMPARE(card->runningAction(), MemberCardState::None);
     QCOMPARE(m_notices.size(), 1);
     QCOMPARE(m_notices.first().message, message);
@@ -491,7 +492,7 @@ void TestServerSettingsMembersTab::ownCardSendsNothing()
     QVERIFY(own);
     QVERIFY(own->isCurrentUser());
     const qsizetype first = m_fixture.service().requestLog().entries().size();
-    for (MemberCardState::Action action : {MemberCardState::PromoteDemote, MemberCardState::Kick, MemberCardState::Ban}) {
+    for (MemberCardState::MemberAction action : {MemberCardState::PromoteDemote, MemberCardState::Kick, MemberCardState::Ban}) {
         own->confirmAction(action, nullptr);
         awaitTask(own->handleAction(action));
         QCOMPARE(own->runningAction(), MemberCardState::None);
@@ -510,6 +511,7 @@ void TestServerSettingsMembersTab::bansListInReplyOrderAndUnbanReloadsBoth()
     signInAs("cora");
     m_host = std::make_unique<SelectedServerHost>(m_cast.serverId, m_cast.cora, m_cast.cora);
     ServerSettingsBansTabContentState tab;
+    QAbstractItemModelTester tester(tab.bannedUsers(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     tab.setServer(&m_host->state);
     connect(&tab, &ServerSettingsBansTabContentState::notify, this,
             [this](const QString &message, NotificationType::Value type) { m_notices.append({message, type}); });

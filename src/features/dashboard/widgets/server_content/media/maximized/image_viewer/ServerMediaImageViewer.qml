@@ -110,10 +110,11 @@ Item {
             }
 
             // Made once zoomed, when the main image has a frame to mirror: the placeholder
-            // decodes only if none has come yet.
+            // decodes only if none has come yet. It stays while the minimap fades out, which
+            // would otherwise fade an empty box.
             BoundLoader {
                 anchors.fill: parent
-                active: root.viewer.zoomed
+                active: root.viewer.zoomed || minimap.opacity > 0
                 clip: true
                 sourceComponent: Item {
                     GifFrameMirror {

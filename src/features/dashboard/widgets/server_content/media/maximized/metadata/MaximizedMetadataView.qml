@@ -12,7 +12,7 @@ Item {
     required property MaximizedMetadataViewState metadata
     property Item menuEntry: null
 
-    Component.onDestruction: page.removeMenu()
+    Component.onDestruction: page.removeOptionsMenu()
 
     Connections {
         target: page.metadata
@@ -73,7 +73,7 @@ Item {
             PropertyLabel {
                 id: sizeLabel
                 y: (parent.height - height) / 2
-                icon: "assets/icons/file-inspect.svg"
+                icon: "assets/icons/file-search.svg"
                 label: "File Size"
             }
             AlignedTooltip {
@@ -161,7 +161,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onPressed: (mouse) => page.showMenu(mapToItem(null, mouse.x, mouse.y), true)
+                    onPressed: (mouse) => page.showOptionsMenu(mapToItem(null, mouse.x, mouse.y), true)
                 }
             }
         }
@@ -181,7 +181,7 @@ Item {
             gesturePolicy: TapHandler.ReleaseWithinBounds
             onTapped: (point) => {
                 const inPage = jsonBox.mapToItem(page, point.position.x, point.position.y)
-                page.showMenu(point.scenePosition, inPage.x >= page.width * 0.75)
+                page.showOptionsMenu(point.scenePosition, inPage.x >= page.width * 0.75)
             }
         }
 
@@ -332,17 +332,17 @@ Item {
         }
     }
 
-    function showMenu(scenePoint: point, openLeft: bool) {
-        page.removeMenu()
+    function showOptionsMenu(scenePoint: point, openLeft: bool) {
+        page.removeOptionsMenu()
         const host = AppFrame.overlayHost as OverlayHost
         if (!host)
             return
         const at = host.mapFromItem(null, scenePoint.x, scenePoint.y)
         page.menuEntry = host.insert(menuComponent, { at: at, openLeft: openLeft })
-        page.metadata.optionsMenuOpened(page.removeMenu)
+        page.metadata.optionsMenuOpened(page.removeOptionsMenu)
     }
 
-    function removeMenu() {
+    function removeOptionsMenu() {
         if (!page.menuEntry)
             return
         const entry = page.menuEntry
@@ -381,14 +381,14 @@ Item {
 
             ContextMenuBarrier {
                 anchors.fill: parent
-                onDismiss: page.removeMenu()
+                onDismiss: page.removeOptionsMenu()
             }
             OnClickMenuTab {
                 id: copyTab
                 label: "Copy"
                 iconPath: "assets/icons/copy.svg"
                 onTap: {
-                    page.removeMenu()
+                    page.removeOptionsMenu()
                     page.metadata.copyMetadata()
                 }
             }
@@ -397,7 +397,7 @@ Item {
                 label: "Download"
                 iconPath: "assets/icons/download.svg"
                 onTap: {
-                    page.removeMenu()
+                    page.removeOptionsMenu()
                     page.metadata.downloadMetadataJson(page)
                 }
             }

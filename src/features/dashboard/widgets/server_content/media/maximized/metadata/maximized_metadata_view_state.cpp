@@ -227,7 +227,7 @@ QString MaximizedMetadataViewState::getFileTypeBadge(const ServerMediaItem &item
     return QStringLiteral("MP4");
 }
 
-QColor MaximizedMetadataViewState::getFileTypePillColour(const QString &iconPath)
+QColor MaximizedMetadataViewState::getFileTypePillStyle(const QString &iconPath)
 {
     if (iconPath == imageIcon)
         return QColor(0xEC, 0x26, 0x8F);

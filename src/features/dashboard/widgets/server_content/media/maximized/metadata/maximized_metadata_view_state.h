@@ -104,7 +104,7 @@ public:
 
     QString fileTypeIcon() const { return getFileTypeIcon(m_item, m_tab); }
     QString fileTypeBadge() const { return getFileTypeBadge(m_item, m_tab); }
-    QColor pillColour() const { return getFileTypePillColour(fileTypeIcon()); }
+    QColor pillColour() const { return getFileTypePillStyle(fileTypeIcon()); }
     QString fileSizeText() const;
     QString exactSizeText() const { return QString::number(m_item.fileSizeBytes) + QStringLiteral(" bytes"); }
     QString displayName() const { return m_item.originalFilenameDisplay(); }
@@ -112,7 +112,7 @@ public:
 
     static QString getFileTypeIcon(const ServerMediaItem &item, ServerMediaTab tab);
     static QString getFileTypeBadge(const ServerMediaItem &item, ServerMediaTab tab);
-    static QColor getFileTypePillColour(const QString &iconPath);
+    static QColor getFileTypePillStyle(const QString &iconPath);
     // The name the save dialog proposes for a title.
     static QString suggestedFileName(const QString &title);
     // The chosen path with ".json" unless it ends so, letter case ignored.

@@ -55,9 +55,24 @@ Item {
             objectName: "inlineSlot"
             anchors.fill: parent
             visible: !root.player.isFullScreen
-            layer.enabled: visible
-            layer.effect: RoundedLayerMask {
-                cornerRadius: 12
+        }
+
+        // Rounds a video's corners over the black backdrop with a black ring whose inner edge is
+        // the rounded box: a layer and mask drew the whole player offscreen once more for every
+        // video frame. An audio box rounds its own frame.
+        Item {
+            objectName: "cornerRing"
+            anchors.fill: parent
+            visible: inlineSlot.visible && !root.player.isAudio
+            clip: true
+
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -12
+                radius: 24
+                color: "transparent"
+                border.width: 12
+                border.color: "black"
             }
         }
     }
@@ -74,23 +89,23 @@ Item {
         function onChanged() { root.syncFullScreen() }
     }
     Component.onCompleted: root.syncFullScreen()
-    Component.onDestruction: root.removeFullScreenEntry()
+    Component.onDestruction: root.removeFullScreenOverlay()
 
     function syncFullScreen() {
         if (root.player.isFullScreen && !root.fullScreenEntry)
-            root.showFullScreenEntry()
+            root.showFullScreenOverlay()
         else if (!root.player.isFullScreen && root.fullScreenEntry)
-            root.removeFullScreenEntry()
+            root.removeFullScreenOverlay()
     }
 
-    function showFullScreenEntry() {
+    function showFullScreenOverlay() {
         const host = AppFrame.overlayHost as OverlayHost
         if (!host)
             return
         root.fullScreenEntry = host.insert(fullScreenComponent, {})
     }
 
-    function removeFullScreenEntry() {
+    function removeFullScreenOverlay() {
         const entry = root.fullScreenEntry
         if (!entry)
             return

@@ -470,7 +470,7 @@ void ServerMediaVideoPlayerState::seekForward()
 {
     if (m_duration == 0 || m_isCompleted || m_position >= m_duration)
         return;
-    const qint64 step = player_rules::seekStep(m_duration);
+    const qint64 step = player_rules::getSeekStep(m_duration);
     qint64 target = m_position + step;
     const bool atEnd = target >= m_duration;
     if (atEnd) {
@@ -495,7 +495,7 @@ void ServerMediaVideoPlayerState::seekBackward()
 {
     if (m_duration == 0)
         return;
-    const qint64 step = player_rules::seekStep(m_duration);
+    const qint64 step = player_rules::getSeekStep(m_duration);
     const qint64 target = std::max<qint64>(m_position - step, 0);
     if (m_isCompleted && target < m_duration)
         m_isCompleted = false;

@@ -207,7 +207,7 @@ Column {
             loading: form.isUploading
             progress: form.isTransferring ? form.uploadProgress : undefined
             textStyle: Qt.font({ family: "Lexend", pixelSize: 12, weight: 325, letterSpacing: 0.1 })
-            onPressed: form.upload()
+            onPressed: form.uploadMedia()
         }
 
         content: Component {

@@ -2,8 +2,8 @@
 
 #include "core/frame/app_frame.h"
 
-void ServerMediaUploadMenu::show(QQuickItem *place, const QString &serverId, const QJSValue &uploaded,
-                                 const QJSValue &storageChanged)
+void ServerMediaUploadMenu::showServerMediaUploadMenu(QQuickItem *place, const QString &serverId, const QJSValue &uploaded,
+                                                      const QJSValue &storageChanged)
 {
     auto *request = new ServerMediaUploadRequest(serverId, uploaded, storageChanged);
     QObject *route = AppFrame::instance().pushRecordPage(

@@ -11,7 +11,7 @@ class ServerMediaUploadRequest : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by ServerMediaUploadMenu.show")
+    QML_UNCREATABLE("Made by ServerMediaUploadMenu.showServerMediaUploadMenu")
     Q_PROPERTY(QString serverId READ serverId CONSTANT)
     Q_PROPERTY(QJSValue uploadedAction READ uploadedAction CONSTANT)
     Q_PROPERTY(QJSValue storageChangedAction READ storageChangedAction CONSTANT)
@@ -45,7 +45,7 @@ class ServerMediaUploadMenu : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void show(QQuickItem *place, const QString &serverId, const QJSValue &uploaded,
+    Q_INVOKABLE void showServerMediaUploadMenu(QQuickItem *place, const QString &serverId, const QJSValue &uploaded,
                           const QJSValue &storageChanged);
 
 signals:

@@ -159,7 +159,7 @@ void UploadTabContentState::readFileSize()
     });
 }
 
-void UploadTabContentState::upload()
+void UploadTabContentState::uploadMedia()
 {
     if (!canUpload() || isUploading())
         return;

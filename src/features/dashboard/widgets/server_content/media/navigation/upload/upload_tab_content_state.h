@@ -73,7 +73,7 @@ public:
     Q_INVOKABLE void filesDropped(const QList<QUrl> &files);
     Q_INVOKABLE void removeFile();
     // "Upload Media": one attempt at a time.
-    Q_INVOKABLE void upload();
+    Q_INVOKABLE void uploadMedia();
 
 signals:
     void serverIdChanged();

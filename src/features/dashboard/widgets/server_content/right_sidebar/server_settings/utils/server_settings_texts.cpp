@@ -27,12 +27,12 @@ qint64 elapsedSeconds(const QDateTime &then, const QDateTime &now, std::optional
     return elapsedMicroseconds(then, now, skew) / 1000000;
 }
 
-QString countdownText(qint64 seconds)
+QString getCountdownText(qint64 seconds)
 {
     return QString::number(seconds / 60) + QLatin1Char(':') + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString timeAgo(const QDateTime &then, const QDateTime &now, std::optional<std::chrono::microseconds> skew)
+QString getTimeAgo(const QDateTime &then, const QDateTime &now, std::optional<std::chrono::microseconds> skew)
 {
     const qint64 seconds = std::max<qint64>(0, elapsedMicroseconds(then, now, skew) / 1000000);
     if (seconds < 60)

@@ -16,11 +16,11 @@ namespace ServerSettingsTexts {
 qint64 elapsedSeconds(const QDateTime &then, const QDateTime &now, std::optional<std::chrono::microseconds> skew);
 
 // "15:00", "1:01", "0:09": whole minutes, then seconds padded to two digits.
-QString countdownText(qint64 seconds);
+QString getCountdownText(qint64 seconds);
 
 // "1 second ago", "0 seconds ago", "23 hours ago", "1 year ago": seconds, minutes, hours, days,
 // then years of 365 days; nothing negative, plural unless exactly 1.
-QString timeAgo(const QDateTime &then, const QDateTime &now, std::optional<std::chrono::microseconds> skew);
+QString getTimeAgo(const QDateTime &then, const QDateTime &now, std::optional<std::chrono::microseconds> skew);
 
 // `prefix` + "March 5, 2024 at 3:07 PM", in local time, in English whatever the locale.
 QString sinceDate(const QString &prefix, const QDateTime &time);

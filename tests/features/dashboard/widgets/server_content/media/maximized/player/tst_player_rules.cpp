@@ -136,7 +136,7 @@ void TestPlayerRules::seekSteps()
 {
     QFETCH(qint64, duration);
     QFETCH(qint64, step);
-    QCOMPARE(seekStep(duration), step);
+    QCOMPARE(getSeekStep(duration), step);
 }
 
 void TestPlayerRules::outputSize_data()

@@ -20,6 +20,7 @@
 #include "features/dashboard/widgets/server_content/media/navigation/upload/upload_tab_content_state.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/text_controller.h"
+#include "support/scene_points.h"
 #include "support/server_frame_scene.h"
 #include "support/scratch_files.h"
 #include "support/service_fixture.h"
@@ -142,7 +143,7 @@ void TestServerMediaUploadDialog::drop(const QStringList &paths)
 void TestServerMediaUploadDialog::click(QQuickItem *item)
 {
     QVERIFY(item);
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    const QPoint centre = centreOf(item);
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
@@ -481,7 +482,7 @@ void TestServerMediaUploadDialog::progressEventsLeaveTheRestOfTheFormAlone()
     transfer->setProgress(0.5, 150000, 300000, 2500);
     QQuickItem *button = find(QStringLiteral("uploadTabContent"))->findChild<QQuickItem *>(QStringLiteral("uploadButton"));
     QCOMPARE(button->property("progress").toDouble(), 0.5);
-    QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTest::mouseMove(m_view.get(), centreOf(button));
     QTRY_VERIFY(find(QStringLiteral("transferProgress")));
     QQuickItem *tooltip = find(QStringLiteral("transferProgress"));
     QCOMPARE(tooltip->property("bytesDone").toDouble(), 150000.0);

@@ -37,7 +37,7 @@ void TestServerSettingsTexts::countdown()
 {
     QFETCH(qint64, seconds);
     QFETCH(QString, text);
-    QCOMPARE(ServerSettingsTexts::countdownText(seconds), text);
+    QCOMPARE(ServerSettingsTexts::getCountdownText(seconds), text);
 }
 
 void TestServerSettingsTexts::timeAgo_data()
@@ -64,7 +64,7 @@ void TestServerSettingsTexts::timeAgo()
     QFETCH(qint64, secondsAgo);
     QFETCH(QString, text);
     const QDateTime now = QDateTime(QDate(2026, 12, 17), QTime(18, 0), Qt::UTC);
-    QCOMPARE(ServerSettingsTexts::timeAgo(now.addSecs(-secondsAgo), now, std::nullopt), text);
+    QCOMPARE(ServerSettingsTexts::getTimeAgo(now.addSecs(-secondsAgo), now, std::nullopt), text);
 }
 
 void TestServerSettingsTexts::skewIsTakenOffBeforeTruncating()
@@ -77,7 +77,7 @@ void TestServerSettingsTexts::skewIsTakenOffBeforeTruncating()
     QCOMPARE(ServerSettingsTexts::elapsedSeconds(then, now, std::nullopt), qint64(1499));
     // Ahead of now truncates towards zero, not down.
     QCOMPARE(ServerSettingsTexts::elapsedSeconds(now.addMSecs(4500), now, std::nullopt), qint64(-4));
-    QCOMPARE(ServerSettingsTexts::timeAgo(then, now, skew), QStringLiteral("14 minutes ago"));
+    QCOMPARE(ServerSettingsTexts::getTimeAgo(then, now, skew), QStringLiteral("14 minutes ago"));
 }
 
 void TestServerSettingsTexts::sinceDate_data()

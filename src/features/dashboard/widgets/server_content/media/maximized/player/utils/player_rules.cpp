@@ -57,7 +57,7 @@ double bufferFillFraction(qint64 us, qint64 durationUs, bool completed)
     return fillFraction(us, durationUs, completed);
 }
 
-qint64 seekStep(qint64 durationUs)
+qint64 getSeekStep(qint64 durationUs)
 {
     if (durationUs < 30 * kSecond)
         return kSecond;

@@ -19,7 +19,7 @@ double fillFraction(qint64 us, qint64 durationUs, bool completed);
 // The buffered part: full once within the last tenth of the duration (at most the last second).
 double bufferFillFraction(qint64 us, qint64 durationUs, bool completed);
 // 1 s under 30 s, 5 s under 300 s, 10 s from there.
-qint64 seekStep(qint64 durationUs);
+qint64 getSeekStep(qint64 durationUs);
 
 // The smallest whole number not below `pixels` (a hair above a whole number counts as it),
 // made even, and at least 2.

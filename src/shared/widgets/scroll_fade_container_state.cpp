@@ -1,9 +1,9 @@
-#include "shared/widgets/scroll_fade_state.h"
+#include "shared/widgets/scroll_fade_container_state.h"
 
 #include <QPointer>
 #include <QTimer>
 
-void ScrollFadeState::update(qreal position, qreal minExtent, qreal maxExtent, bool vertical)
+void ScrollFadeContainerState::updateScrollState(qreal position, qreal minExtent, qreal maxExtent, bool vertical)
 {
     if (!vertical)
         return;

@@ -6,7 +6,7 @@
 // Whether a vertically scrolling view has content beyond its top and bottom edges. A change is
 // applied after the current frame and only when a boundary is crossed, so scrolling does not
 // rebuild the container on every step.
-class ScrollFadeState : public QObject
+class ScrollFadeContainerState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,7 +20,7 @@ public:
     bool contentBelow() const { return m_below; }
 
     // The metrics of the nearest scrolling view; horizontal views are ignored.
-    Q_INVOKABLE void update(qreal position, qreal minExtent, qreal maxExtent, bool vertical = true);
+    Q_INVOKABLE void updateScrollState(qreal position, qreal minExtent, qreal maxExtent, bool vertical = true);
 
 signals:
     void flagsChanged();
