@@ -12,7 +12,7 @@
 #include "shared/services/app_services.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/box_shadow.h"
-#include "shared/widgets/scroll_fade_state.h"
+#include "shared/widgets/scroll_fade_container_state.h"
 #include "support/posted_events.h"
 #include "support/qml_view.h"
 
@@ -496,7 +496,7 @@ void TestComponentsUi::scrollFadeStripsLookLikeAWholeMaskedLayer()
     QQuickItem *list = ours->property("list").value<QQuickItem *>();
     for (QQuickItem *box : {ours, find("theirs")})
         box->property("list").value<QQuickItem *>()->setProperty("contentY", position);
-    const ScrollFadeState *fade = ours->findChild<ScrollFadeState *>();
+    const auto *fade = ours->findChild<ScrollFadeContainerState *>();
     QVERIFY(fade);
     QTRY_COMPARE(fade->contentAbove(), position > 0);
     QTRY_COMPARE(fade->contentBelow(), position < 603);
