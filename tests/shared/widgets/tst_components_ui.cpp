@@ -12,6 +12,7 @@
 #include "shared/services/app_services.h"
 #include "shared/widgets/banner_notification_state.h"
 #include "shared/widgets/box_shadow.h"
+#include "shared/widgets/scroll_fade_container_state.h"
 #include "support/posted_events.h"
 #include "support/qml_view.h"
 
@@ -75,6 +76,8 @@ private slots:
     void gradientMaskLooksLikeQt5CompatLinearGradient();
     void scrollFadeOverItsBackdropLooksLikeTheMask_data();
     void scrollFadeOverItsBackdropLooksLikeTheMask();
+    void scrollFadeStripsLookLikeAWholeMaskedLayer_data();
+    void scrollFadeStripsLookLikeAWholeMaskedLayer();
     void blurLooksLikeQt5CompatGaussianBlur_data();
     void blurLooksLikeQt5CompatGaussianBlur();
     void titleShadowLooksLikeQt5CompatDropShadow();
@@ -423,6 +426,89 @@ void TestComponentsUi::scrollFadeOverItsBackdropLooksLikeTheMask()
                                                   [](const QColor &c) { return c != QColor(0x0E, 0x0E, 0x10); });
     QVERIFY(compared.lit > 20000);
     QVERIFY2(compared.worst <= 3, qPrintable(compared.text()));
+}
+
+void TestComponentsUi::scrollFadeStripsLookLikeAWholeMaskedLayer_data()
+{
+    QTest::addColumn<qreal>("position");
+    QTest::newRow("at the top only the bottom fades") << 0.0;
+    QTest::newRow("in the middle both fade") << 300.0;
+    QTest::newRow("at the bottom only the top fades") << 603.0;
+}
+
+// Without a backdrop only the edge strips are masked: the same pixels as the whole view in one
+// masked layer, over a fade that ends inside a pixel, and a press in a strip still reaches the view.
+void TestComponentsUi::scrollFadeStripsLookLikeAWholeMaskedLayer()
+{
+    QFETCH(qreal, position);
+    QQuickItem *root = show(R"(import Qt5Compat.GraphicalEffects
+    Row {
+        component Rows: ListView {
+            property int pressed: -1
+            anchors.fill: parent
+            clip: true
+            model: 40
+            delegate: Component {
+                Rectangle {
+                    id: row
+                    required property int index
+                    width: 200; height: 20
+                    color: Qt.hsla((index * 0.13) % 1, 0.7, 0.5, 1)
+                    MouseArea { anchors.fill: parent; onPressed: row.ListView.view.pressed = row.index }
+                }
+            }
+        }
+        Rectangle {
+            objectName: "ours"
+            property alias list: oursList
+            width: 200; height: 197; color: "#0E0E10"
+            ScrollFadeContainer {
+                anchors.fill: parent
+                fadeFraction: 0.1
+                Rows { id: oursList }
+            }
+        }
+        Rectangle {
+            objectName: "theirs"
+            property alias list: theirsList
+            width: 200; height: 197; color: "#0E0E10"
+            Item {
+                anchors.fill: parent
+                layer.enabled: true
+                layer.effect: OpacityMask { maskSource: mask }
+                Rows { id: theirsList }
+            }
+            Rectangle {
+                id: mask
+                anchors.fill: parent
+                visible: false
+                gradient: Gradient {
+                    GradientStop { position: 0; color: theirsList.contentY > 0 ? "transparent" : "black" }
+                    GradientStop { position: 0.1; color: "black" }
+                    GradientStop { position: 0.9; color: "black" }
+                    GradientStop { position: 1; color: theirsList.contentY < theirsList.contentHeight - theirsList.height ? "transparent" : "black" }
+                }
+            }
+        }
+    })");
+    QVERIFY(root);
+    QQuickItem *ours = find("ours");
+    QQuickItem *list = ours->property("list").value<QQuickItem *>();
+    for (QQuickItem *box : {ours, find("theirs")})
+        box->property("list").value<QQuickItem *>()->setProperty("contentY", position);
+    const auto *fade = ours->findChild<ScrollFadeContainerState *>();
+    QVERIFY(fade);
+    QTRY_COMPARE(fade->contentAbove(), position > 0);
+    QTRY_COMPARE(fade->contentBelow(), position < 603);
+    const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    const Comparison compared = compareSideBySide(shown, QRect(0, 0, 200, 197), 200,
+                                                  [](const QColor &c) { return c != QColor(0x0E, 0x0E, 0x10); });
+    QVERIFY(compared.lit > 20000);
+    QVERIFY2(compared.worst <= 3, qPrintable(compared.text()));
+
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(100, 3));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(100, 3));
+    QCOMPARE(list->property("pressed").toInt(), int((position + 3) / 20));
 }
 
 void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur_data()
