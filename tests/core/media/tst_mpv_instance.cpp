@@ -82,7 +82,9 @@ void TestMpvInstance::libraryIsUnloadedAWhileAfterTheLastHandleGoes()
     QVERIFY(error.startsWith(u"option no-such-option"));
     second.reset();
     QTRY_VERIFY(!MpvLibrary::isLoaded());
-    QVERIFY(!engineMapped());
+    // The sanitizer run preloads the engine so that its leak rule can name it: there it stays mapped.
+    if (!qEnvironmentVariable("LD_PRELOAD").contains(u"libmpv"))
+        QVERIFY(!engineMapped());
 
     // Loaded again, it works as the first time.
     std::shared_ptr<MpvInstance> third = MpvInstance::create({{"vo", "null"}, {"idle", "yes"}}, &error);

@@ -240,6 +240,11 @@ void TestMaximizedMediaDownload::closingTheViewMidwayLeavesNothing()
 {
     const QString target = m_downloads.filePath(QStringLiteral("gone.mp4"));
     answerDialog(target);
+    // The body comes 64 KiB at a time, so the view closes with only part of it received: served
+    // as fast as it can go, all of it could arrive before the close.
+    const QByteArray head = "HTTP/1.1 200 OK\r\ncontent-type: video/mp4\r\ncontent-length: " +
+                            QByteArray::number(m_bytes.size()) + "\r\n\r\n";
+    m_fixture.service().faults().answerRaw(objectPath(), head + m_bytes, 64 * 1024, std::chrono::milliseconds(20), true, 1);
     auto state = view(m_cookie);
     QPointer<MaximizedMediaViewState> watched(state.get());
     // The view closes on the turn of the event loop after the first bytes arrived.
