@@ -13,18 +13,18 @@
 CommentItemState::CommentItemState(QObject *parent) : QObject(parent)
 {
     // Owned here: the views only use them.
-    m_input.setParent(this);
-    m_card.setParent(this);
-    m_card.setDuration(300);
-    m_card.setCurve(Curves::easeOutCubic());
-    m_card.setReverseCurve(Curves::easeInCubic());
-    connect(&m_card, &AnimationController::valueChanged, this, [this] {
+    m_inputController.setParent(this);
+    m_actionCardController.setParent(this);
+    m_actionCardController.setDuration(300);
+    m_actionCardController.setCurve(Curves::easeOutCubic());
+    m_actionCardController.setReverseCurve(Curves::easeInCubic());
+    connect(&m_actionCardController, &AnimationController::valueChanged, this, [this] {
         // The card stays while it closes: only its presence can change here.
         if (m_mode == CommentActionMode::None)
             emit stateChanged();
     });
-    connect(&m_card, &AnimationController::dismissed, this, [this] {
-        if (m_card.value() > 0)
+    connect(&m_actionCardController, &AnimationController::dismissed, this, [this] {
+        if (m_actionCardController.value() > 0)
             return;
         m_mode = CommentActionMode::None;
         m_deleteSucceeded = false;
@@ -32,7 +32,7 @@ CommentItemState::CommentItemState(QObject *parent) : QObject(parent)
         if (std::exchange(m_closeNotifies, false) && m_model)
             m_model->actionClosed();
     });
-    connect(&m_input, &TextController::textChanged, this, &CommentItemState::onInputTextChanged);
+    connect(&m_inputController, &TextController::textChanged, this, &CommentItemState::onInputTextChanged);
 }
 
 void CommentItemState::setModel(CommentListModel *model)
@@ -102,7 +102,7 @@ bool CommentItemState::canSubmit() const
     if (m_isSubmitting || !m_hasInputText)
         return false;
     if (m_mode == CommentActionMode::Edit)
-        return m_input.text().trimmed() != m_content.trimmed();
+        return m_inputController.text().trimmed() != m_content.trimmed();
     return true;
 }
 
@@ -172,10 +172,10 @@ void CommentItemState::openAction(CommentActionMode mode)
     else if (mode == CommentActionMode::Reply)
         replaceInput(QString());
     m_mode = mode;
-    m_hasInputText = !m_input.text().trimmed().isEmpty();
+    m_hasInputText = !m_inputController.text().trimmed().isEmpty();
     m_deleteSucceeded = false;
     m_closeNotifies = false;
-    m_card.forward();
+    m_actionCardController.forward();
     emit stateChanged();
     emit focusRequested();
 }
@@ -184,10 +184,10 @@ void CommentItemState::closeAction(bool animated, bool notify)
 {
     m_closeNotifies = notify;
     if (animated) {
-        m_card.reverse();
+        m_actionCardController.reverse();
         return;
     }
-    m_card.setValue(0);
+    m_actionCardController.setValue(0);
     m_mode = CommentActionMode::None;
     m_deleteSucceeded = false;
     m_closeNotifies = false;
@@ -199,7 +199,7 @@ void CommentItemState::closeAction(bool animated, bool notify)
 void CommentItemState::replaceInput(const QString &text)
 {
     m_replacingInput = true;
-    m_input.setText(text);
+    m_inputController.setText(text);
     m_replacingInput = false;
     m_hasInputText = !text.trimmed().isEmpty();
     emit inputReplaced();
@@ -208,9 +208,9 @@ void CommentItemState::replaceInput(const QString &text)
 
 void CommentItemState::onInputTextChanged()
 {
-    m_hasInputText = !m_input.text().trimmed().isEmpty();
+    m_hasInputText = !m_inputController.text().trimmed().isEmpty();
     if (m_model && m_mode != CommentActionMode::None && m_mode != CommentActionMode::Delete)
-        m_model->saveDraft(m_commentId, m_mode, m_input.text());
+        m_model->saveDraft(m_commentId, m_mode, m_inputController.text());
     emit stateChanged();
 }
 
@@ -227,7 +227,7 @@ QCoro::Task<> CommentItemState::submit()
     const QPointer<CommentListModel> model(m_model);
     const QString id = m_commentId;
     if (m_mode == CommentActionMode::Edit || m_mode == CommentActionMode::Reply) {
-        const QString text = m_input.text().trimmed();
+        const QString text = m_inputController.text().trimmed();
         if (text.isEmpty())
             co_return;
         const bool edit = m_mode == CommentActionMode::Edit;

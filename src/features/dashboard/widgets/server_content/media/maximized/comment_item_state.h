@@ -28,8 +28,8 @@ class CommentItemState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool isActionOpen READ isActionOpen WRITE setIsActionOpen NOTIFY inputsChanged)
     Q_PROPERTY(CommentActionModes::Mode actionMode READ actionMode WRITE setActionMode NOTIFY inputsChanged)
 
-    Q_PROPERTY(TextController *input READ input CONSTANT)
-    Q_PROPERTY(AnimationController *card READ card CONSTANT)
+    Q_PROPERTY(TextController *inputController READ inputController CONSTANT)
+    Q_PROPERTY(AnimationController *actionCardController READ actionCardController CONSTANT)
     Q_PROPERTY(CommentActionModes::Mode mode READ mode NOTIFY stateChanged)
     Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
@@ -56,13 +56,13 @@ public:
     CommentActionMode actionMode() const { return m_actionMode; }
     void setActionMode(CommentActionMode mode);
 
-    TextController *input() { return &m_input; }
-    AnimationController *card() { return &m_card; }
+    TextController *inputController() { return &m_inputController; }
+    AnimationController *actionCardController() { return &m_actionCardController; }
     CommentActionMode mode() const { return m_mode; }
     bool isSubmitting() const { return m_isSubmitting; }
     bool busy() const { return m_isSubmitting || m_deleteSucceeded; }
     bool canSubmit() const;
-    bool cardPresent() const { return m_mode != CommentActionMode::None || m_card.value() > 0; }
+    bool cardPresent() const { return m_mode != CommentActionMode::None || m_actionCardController.value() > 0; }
     QString hintText() const;
     QString sendIconAsset() const;
 
@@ -108,8 +108,8 @@ private:
     bool m_complete = false;
     bool m_followPending = false;
 
-    TextController m_input;
-    AnimationController m_card;
+    TextController m_inputController;
+    AnimationController m_actionCardController;
     CommentActionMode m_mode = CommentActionMode::None;
     bool m_isSubmitting = false;
     bool m_deleteSucceeded = false;

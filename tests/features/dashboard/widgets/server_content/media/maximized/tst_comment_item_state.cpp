@@ -45,7 +45,7 @@ private:
 
 bool settled(CommentItemState &state)
 {
-    return state.card()->status() == AnimationController::Status::Completed || state.card()->status() == AnimationController::Status::Dismissed;
+    return state.actionCardController()->status() == AnimationController::Status::Completed || state.actionCardController()->status() == AnimationController::Status::Dismissed;
 }
 
 } // namespace
@@ -95,8 +95,8 @@ void TestCommentItemState::editSubmitsOnlyChangedText()
     BoundItem item(*m_host, "A");
     item.state.toggleAction(CommentActionMode::Edit);
     QTRY_COMPARE(item.state.mode(), CommentActionMode::Edit);
-    QCOMPARE(item.state.input()->text(), QStringLiteral("hi"));
-    item.state.input()->setText(typed);
+    QCOMPARE(item.state.inputController()->text(), QStringLiteral("hi"));
+    item.state.inputController()->setText(typed);
     QCOMPARE(item.state.canSubmit(), canSubmit);
     item.state.submitAction();
     QCOMPARE(m_host->count("update"), canSubmit ? 1 : 0);
@@ -112,7 +112,7 @@ void TestCommentItemState::falseAnswerKeepsTheCard()
     BoundItem item(*m_host, "A");
     item.state.toggleAction(CommentActionMode::Edit);
     QTRY_COMPARE(item.state.mode(), CommentActionMode::Edit);
-    item.state.input()->setText("hi there");
+    item.state.inputController()->setText("hi there");
     item.state.submitAction();
     QVERIFY(item.state.busy());
     item.state.submitAction();
@@ -120,7 +120,7 @@ void TestCommentItemState::falseAnswerKeepsTheCard()
     emit m_host->answered(false);
     QTRY_VERIFY(!item.state.busy());
     QCOMPARE(item.state.mode(), CommentActionMode::Edit);
-    QCOMPARE(item.state.input()->text(), QStringLiteral("hi there"));
+    QCOMPARE(item.state.inputController()->text(), QStringLiteral("hi there"));
     QVERIFY(item.state.canSubmit());
     QCOMPARE(m_host->count("actionClosed"), 0);
 }
@@ -132,15 +132,15 @@ void TestCommentItemState::replyClosesAtOnceAndEmpties()
     QTRY_COMPARE(item.state.mode(), CommentActionMode::Reply);
     QCOMPARE(item.state.hintText(), QStringLiteral("Reply to user me"));
     QCOMPARE(item.state.sendIconAsset(), QStringLiteral("assets/icons/reply.svg"));
-    item.state.input()->setText("  a reply ");
+    item.state.inputController()->setText("  a reply ");
     item.state.submitAction();
     QCOMPARE(m_host->log.last(), QStringLiteral("reply A a reply"));
     emit m_host->answered(true);
     // The answer closes the card in the same turn, with no animation.
     QTRY_VERIFY(!item.state.isSubmitting());
     QCOMPARE(item.state.mode(), CommentActionMode::None);
-    QCOMPARE(item.state.card()->value(), 0.0);
-    QVERIFY(item.state.input()->text().isEmpty());
+    QCOMPARE(item.state.actionCardController()->value(), 0.0);
+    QVERIFY(item.state.inputController()->text().isEmpty());
     QCOMPARE(m_host->count("actionClosed"), 1);
 }
 
@@ -150,12 +150,12 @@ void TestCommentItemState::editClosesAnimatedThenTellsTheView()
     item.state.toggleAction(CommentActionMode::Edit);
     QTRY_VERIFY(item.state.mode() == CommentActionMode::Edit && settled(item.state));
     QCOMPARE(item.state.hintText(), QStringLiteral("Edit comment..."));
-    item.state.input()->setText("changed");
+    item.state.inputController()->setText("changed");
     QList<AnimationController::Status> statuses;
     QList<int> closedAt;
-    QObject::connect(item.state.card(), &AnimationController::statusChanged, &item.state, [&] {
-        statuses.append(item.state.card()->status());
-        if (item.state.card()->status() == AnimationController::Status::Dismissed)
+    QObject::connect(item.state.actionCardController(), &AnimationController::statusChanged, &item.state, [&] {
+        statuses.append(item.state.actionCardController()->status());
+        if (item.state.actionCardController()->status() == AnimationController::Status::Dismissed)
             closedAt.append(m_host->count("actionClosed"));
     });
     item.state.submitAction();
@@ -173,11 +173,11 @@ void TestCommentItemState::draftComesBackWithARecreatedItem()
         BoundItem item(*m_host, "B");
         item.state.toggleAction(CommentActionMode::Reply);
         QTRY_COMPARE(item.state.mode(), CommentActionMode::Reply);
-        item.state.input()->setText("typed before scrolling away");
+        item.state.inputController()->setText("typed before scrolling away");
     }
     BoundItem again(*m_host, "B");
     QCOMPARE(again.state.mode(), CommentActionMode::Reply);
-    QCOMPARE(again.state.input()->text(), QStringLiteral("typed before scrolling away"));
+    QCOMPARE(again.state.inputController()->text(), QStringLiteral("typed before scrolling away"));
 }
 
 void TestCommentItemState::commentTurnedDeletedDropsEditNotReply_data()
@@ -204,7 +204,7 @@ void TestCommentItemState::commentTurnedDeletedDropsEditNotReply()
     QTRY_COMPARE(item.state.isDeleted(), true);
     QTRY_COMPARE(item.state.mode(), staysOpen ? mode : CommentActionMode::None);
     if (!staysOpen)
-        QCOMPARE(item.state.card()->value(), 0.0);
+        QCOMPARE(item.state.actionCardController()->value(), 0.0);
 }
 
 void TestCommentItemState::refetchReplacesTheTextBeingEdited()
@@ -215,7 +215,7 @@ void TestCommentItemState::refetchReplacesTheTextBeingEdited()
     QSignalSpy replaced(&item.state, &CommentItemState::inputReplaced);
     m_host->inputs.comments[0].content = QStringLiteral("changed elsewhere");
     m_host->apply();
-    QTRY_COMPARE(item.state.input()->text(), QStringLiteral("changed elsewhere"));
+    QTRY_COMPARE(item.state.inputController()->text(), QStringLiteral("changed elsewhere"));
     QVERIFY(!replaced.isEmpty());
 }
 

@@ -156,7 +156,7 @@ QQuickItem *TestCommentListUi::openAction(const QString &id, CommentActionMode m
         return nullptr;
     m_host->setActive(id, mode);
     auto *state = comment->property("itemState").value<CommentItemState *>();
-    if (!QTest::qWaitFor([&] { return state->mode() == mode && state->card()->status() == AnimationController::Status::Completed; }, 5000))
+    if (!QTest::qWaitFor([&] { return state->mode() == mode && state->actionCardController()->status() == AnimationController::Status::Completed; }, 5000))
         return nullptr;
     return comment;
 }
@@ -345,11 +345,11 @@ void TestCommentListUi::escapeClosesAnimatedThenTellsTheView()
     QTRY_VERIFY(field(comment)->hasActiveFocus());
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     auto *state = comment->property("itemState").value<CommentItemState *>();
-    QCOMPARE(state->card()->status(), AnimationController::Status::Reverse);
+    QCOMPARE(state->actionCardController()->status(), AnimationController::Status::Reverse);
     QVERIFY(childNamed(comment, QStringLiteral("actionSlot")));
     QCOMPARE(m_host->count("actionClosed"), 0);
     QTRY_COMPARE(m_host->count("actionClosed"), 1);
-    QCOMPARE(state->card()->value(), 0.0);
+    QCOMPARE(state->actionCardController()->value(), 0.0);
     QVERIFY(!childNamed(comment, QStringLiteral("actionSlot")));
     QCOMPARE(m_host->inputs.activeCommentId, std::nullopt);
 }
@@ -412,7 +412,7 @@ void TestCommentListUi::longPasteIsCutAtTheLimit()
     QTest::keyClick(m_view.get(), Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(field(comment)->property("text").toString(), QString(3'000, QLatin1Char('p')));
     auto *state = comment->property("itemState").value<CommentItemState *>();
-    QCOMPARE(state->input()->text().size(), 3'000);
+    QCOMPARE(state->inputController()->text().size(), 3'000);
 }
 
 void TestCommentListUi::enterTwiceInABusyDeleteBoxDeletesOnce()

@@ -24,10 +24,12 @@ ReversePaintColumn {
     property bool isCollapsed: false
     property bool isActionOpen: false
     property int actionMode: CommentActionMode.None
+    // A deleted comment offers no options icon; its menu stays reachable by a secondary click.
+    readonly property bool showOptions: !item.isDeleted
 
     readonly property alias card: card
     readonly property alias itemState: itemState
-    property Item menuEntry: null
+    property Item optionsMenuEntry: null
 
     height: implicitHeight
 
@@ -45,7 +47,7 @@ ReversePaintColumn {
         onFocusRequested: { const later = Qt.callLater; later(item.focusCard) }
     }
 
-    Component.onDestruction: item.removeMenu()
+    Component.onDestruction: item.removeOptionsMenu()
 
     Item {
         id: card
@@ -67,7 +69,7 @@ ReversePaintColumn {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: (point) => item.openMenu(point.scenePosition, true, point.position.x >= card.width * 0.75)
+            onTapped: (point) => item.showOptionsMenu(point.scenePosition, true, point.position.x >= card.width * 0.75)
         }
 
         UserAvatar {
@@ -118,7 +120,7 @@ ReversePaintColumn {
 
                     TintedSvgIcon {
                         objectName: "commentOptionsIcon"
-                        visible: !item.isDeleted
+                        visible: item.showOptions
                         width: 10
                         height: 10
                         source: "assets/icons/options.svg"
@@ -127,7 +129,7 @@ ReversePaintColumn {
                             id: optionsArea
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onPressed: (mouse) => item.openMenu(optionsArea.mapToItem(null, mouse.x, mouse.y), false, true)
+                            onPressed: (mouse) => item.showOptionsMenu(optionsArea.mapToItem(null, mouse.x, mouse.y), false, true)
                         }
                     }
                     TintedSvgIcon {
@@ -180,7 +182,7 @@ ReversePaintColumn {
         id: actionSlot
         objectName: "actionSlot"
         visible: itemState.cardPresent
-        height: actionLoader.item ? (actionLoader.item as Item).implicitHeight * itemState.card.curved : 0
+        height: actionLoader.item ? (actionLoader.item as Item).implicitHeight * itemState.actionCardController.curved : 0
 
         BoundLoader {
             id: actionLoader
@@ -196,10 +198,10 @@ ReversePaintColumn {
             objectName: "actionCard"
             width: actionSlot.width
             height: implicitHeight
-            y: (itemState.card.curved - 1) * height
-            opacity: itemState.card.curved
+            y: (itemState.actionCardController.curved - 1) * height
+            opacity: itemState.actionCardController.curved
             mode: itemState.mode
-            controller: itemState.input
+            controller: itemState.inputController
             hintText: itemState.hintText
             sendIconAsset: itemState.sendIconAsset
             canSubmit: itemState.canSubmit
@@ -215,34 +217,34 @@ ReversePaintColumn {
             (actionLoader.item as CommentActionCard).takeFocus()
     }
 
-    function openMenu(scenePoint: point, includeReply: bool, alignRight: bool) {
-        item.removeMenu()
+    function showOptionsMenu(scenePoint: point, includeReply: bool, alignRight: bool) {
+        item.removeOptionsMenu()
         const host = AppFrame.overlayHost as OverlayHost
         if (!host)
             return
         const at = host.mapFromItem(null, scenePoint.x, scenePoint.y)
         const entries = itemState.menuEntries(includeReply, item.hasReplies, item.canEdit, item.canDelete)
-        item.menuEntry = host.insert(optionsMenu, { at: at, alignRight: alignRight, entries: entries })
-        item.listModel.optionsMenuOpened(item.removeMenu)
+        item.optionsMenuEntry = host.insert(optionsMenu, { at: at, alignRight: alignRight, entries: entries })
+        item.listModel.optionsMenuOpened(item.removeOptionsMenu)
     }
 
     function openTextMenu() {
         const anchor = commentText.positionToRectangle(commentText.selectionStart)
         const inItem = commentText.mapToItem(item, anchor.x, anchor.y)
-        item.openMenu(commentText.mapToItem(null, anchor.x, anchor.y), true, inItem.x >= item.width * 0.75)
+        item.showOptionsMenu(commentText.mapToItem(null, anchor.x, anchor.y), true, inItem.x >= item.width * 0.75)
     }
 
-    function removeMenu() {
-        if (!item.menuEntry)
+    function removeOptionsMenu() {
+        if (!item.optionsMenuEntry)
             return
-        const entry = item.menuEntry
-        item.menuEntry = null
+        const entry = item.optionsMenuEntry
+        item.optionsMenuEntry = null
         entry.destroy()
         item.listModel.optionsMenuClosed()
     }
 
     function runEntry(key: string) {
-        item.removeMenu()
+        item.removeOptionsMenu()
         if (key === "reply")
             itemState.toggleAction(CommentActionMode.Reply)
         else if (key === "collapse")
@@ -266,7 +268,7 @@ ReversePaintColumn {
 
             ContextMenuBarrier {
                 anchors.fill: parent
-                onDismiss: item.removeMenu()
+                onDismiss: item.removeOptionsMenu()
             }
             OnClickMenuTab { id: replyTab; label: "Reply"; iconPath: "assets/icons/reply.svg"; onTap: item.runEntry("reply") }
             OnClickMenuTab {
