@@ -137,6 +137,7 @@ std::unique_ptr<QQuickView> show(const QByteArray &qml)
     QSurfaceFormat format = view->format();
     format.setSwapInterval(0);
     view->setFormat(format);
+    view->setColor(Qt::transparent);
     view->show();
     waitFor([&] { return view->isExposed(); });
     return view;
@@ -181,12 +182,16 @@ QList<double> scrollThrough(QQuickView &view, const std::function<void()> &seen 
     return frames;
 }
 
-const char *const kListScene = R"(Item {
+// The list as the maximized view's panel holds it: over the panel's fill in a surface cleared
+// to transparent (the panel is a layer of its own), its edges fading toward that fill.
+const char *const kListScene = R"(Rectangle {
     width: 390; height: 800
+    color: MaximizedMediaColours.bgCardDarkAlpha
     property CommentListModel comments: null
     CommentListView {
         anchors.fill: parent
         comments: parent.comments
+        backdrop: parent.color
     }
 })";
 

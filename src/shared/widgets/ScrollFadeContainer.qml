@@ -4,18 +4,21 @@ import Qt5Compat.GraphicalEffects
 import Corvalen
 
 // Wraps one vertically scrolling view and fades its top or bottom `fadeFraction` of the height
-// to transparent while more content lies beyond that edge. The view is drawn directly between
-// the two edges; only each edge's strip is painted again in a small layer and masked, so a
-// scrolled frame does not render the whole view offscreen and mask it again. Over a known
-// opaque `backdrop` the edges are instead gradients of that colour drawn over the view.
+// to transparent while more content lies beyond that edge. Over a known `backdrop` the view is
+// drawn whole and each fading edge blends it back toward that colour, with no offscreen pass.
+// Without one, the view is drawn directly between the two edges and only a fading edge's strip
+// is painted again in a small layer and masked, so a scrolled frame does not render the whole
+// view offscreen and mask it again.
 Item {
     id: root
 
     default property Flickable child
     property real fadeFraction: 0.05
-    // The opaque colour behind the container; transparent when unknown (the edges are masked).
+    // The colour that alone lies behind the container in the surface it is drawn into (the
+    // window, or a layer cleared to transparent), translucent or not; transparent when unknown
+    // (the edges are masked).
     property color backdrop: "transparent"
-    readonly property bool masked: root.backdrop.a < 1
+    readonly property bool masked: root.backdrop.a === 0
     // Whole pixels, so the clipped middle and the strips meet without a seam.
     readonly property real fadeHeight: root.height * root.fadeFraction
     readonly property int edge: Math.min(Math.ceil(root.fadeHeight), Math.floor(root.height / 2))
@@ -24,14 +27,16 @@ Item {
         id: fade
     }
 
-    // Clips the drawing to the middle while the edges are masked; the view keeps taking input
-    // over its whole area.
+    // Clips the drawing to what the masked strips leave; the view keeps taking input over its
+    // whole area.
     Item {
         id: middle
-        y: root.masked ? root.edge : 0
+        readonly property real topStrip: root.masked && fade.contentAbove ? root.edge : 0
+        readonly property real bottomStrip: root.masked && fade.contentBelow ? root.edge : 0
+        y: middle.topStrip
         width: root.width
-        height: root.masked ? root.height - 2 * root.edge : root.height
-        clip: root.masked
+        height: root.height - middle.topStrip - middle.bottomStrip
+        clip: middle.topStrip > 0 || middle.bottomStrip > 0
         containmentMask: content
 
         Item {
@@ -43,7 +48,7 @@ Item {
         }
     }
 
-    // The top and the bottom strip.
+    // The top and the bottom strip, each only while its edge fades.
     Repeater {
         model: 2
 
@@ -56,7 +61,7 @@ Item {
             width: root.width
             height: root.edge
             y: strip.atTop ? 0 : root.height - root.edge
-            visible: root.masked && root.edge > 0
+            visible: root.masked && root.edge > 0 && strip.faded
 
             ShaderEffectSource {
                 id: source
@@ -73,7 +78,7 @@ Item {
                 anchors.fill: parent
                 visible: false
                 gradient: Gradient {
-                    GradientStop { position: strip.atTop ? 0 : 1; color: strip.faded ? "transparent" : "black" }
+                    GradientStop { position: strip.atTop ? 0 : 1; color: "transparent" }
                     GradientStop {
                         position: strip.atTop ? root.fadeHeight / strip.height : 1 - root.fadeHeight / strip.height
                         color: "black"
@@ -88,27 +93,23 @@ Item {
         }
     }
 
-    // Each edge's strip blends from the backdrop to the view as the mask's alpha rises.
-    Rectangle {
+    // Over the backdrop, each fading edge blends the view back toward it.
+    ScrollFadeEdge {
         objectName: "topFade"
         width: parent.width
-        height: parent.height * root.fadeFraction
+        height: root.fadeHeight
+        backdrop: root.backdrop
+        atTop: true
         visible: !root.masked && fade.contentAbove
-        gradient: Gradient {
-            GradientStop { position: 0; color: root.backdrop }
-            GradientStop { position: 1; color: Qt.rgba(root.backdrop.r, root.backdrop.g, root.backdrop.b, 0) }
-        }
     }
-    Rectangle {
+    ScrollFadeEdge {
         objectName: "bottomFade"
-        y: parent.height * (1 - root.fadeFraction)
+        y: parent.height - root.fadeHeight
         width: parent.width
-        height: parent.height * root.fadeFraction
+        height: root.fadeHeight
+        backdrop: root.backdrop
+        atTop: false
         visible: !root.masked && fade.contentBelow
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(root.backdrop.r, root.backdrop.g, root.backdrop.b, 0) }
-            GradientStop { position: 1; color: root.backdrop }
-        }
     }
 
     Connections {

@@ -377,53 +377,79 @@ void TestComponentsUi::scrollFadeOverItsBackdropLooksLikeTheMask_data()
     QTest::addColumn<qreal>("position");
     QTest::addColumn<bool>("above");
     QTest::addColumn<bool>("below");
-    QTest::newRow("at the top only the bottom fades") << 0.0 << false << true;
-    QTest::newRow("in the middle both fade") << 300.0 << true << true;
-    QTest::newRow("at the bottom only the top fades") << 600.0 << true << false;
+    QTest::addColumn<QColor>("backdrop");
+    const QList<std::pair<const char *, QColor>> backdrops{
+        {"opaque", QColor(0x0E, 0x0E, 0x10)},
+        // The maximized view's panel: its translucent fill in a layer of its own, over stripes.
+        {"translucent, in a layer", QColor(0x13, 0x13, 0x15, 0x73)},
+    };
+    for (const auto &[name, colour] : backdrops) {
+        QTest::addRow("%s, at the top only the bottom fades", name) << 0.0 << false << true << colour;
+        QTest::addRow("%s, in the middle both fade", name) << 300.0 << true << true << colour;
+        QTest::addRow("%s, at the bottom only the top fades", name) << 600.0 << true << false << colour;
+    }
 }
 
-// The edges drawn in the backdrop's colour over the list show what the mask shows when that
-// colour lies behind the container.
+// The edges blended toward the backdrop over the list show what the mask shows when that
+// colour alone lies behind the container in its surface, opaque or translucent.
 void TestComponentsUi::scrollFadeOverItsBackdropLooksLikeTheMask()
 {
     QFETCH(qreal, position);
     QFETCH(bool, above);
     QFETCH(bool, below);
+    QFETCH(QColor, backdrop);
     QQuickItem *root = show(R"(Row {
-        component Faded: Rectangle {
-            id: box
+        component Faded: Item {
+            property alias fill: panel.color
             property alias backdrop: container.backdrop
             property alias list: list
-            width: 200; height: 200; color: "#0E0E10"
-            ScrollFadeContainer {
-                id: container
+            width: 200; height: 200
+            Repeater {
+                model: 10
+                Rectangle {
+                    required property int index
+                    y: index * 20; width: 200; height: 10; color: "#C8C8C8"
+                }
+            }
+            Rectangle {
+                id: panel
                 anchors.fill: parent
-                fadeFraction: 0.2
-                ListView {
-                    id: list
+                layer.enabled: panel.color.a < 1
+                ScrollFadeContainer {
+                    id: container
                     anchors.fill: parent
-                    clip: true
-                    model: 40
-                    delegate: Rectangle {
-                        required property int index
-                        width: 200; height: 20
-                        color: Qt.hsla((index * 0.13) % 1, 0.7, 0.5, 1)
+                    fadeFraction: 0.2
+                    ListView {
+                        id: list
+                        anchors.fill: parent
+                        clip: true
+                        model: 40
+                        delegate: Rectangle {
+                            required property int index
+                            width: 200; height: 20
+                            color: Qt.hsla((index * 0.13) % 1, 0.7, 0.5, 1)
+                        }
                     }
                 }
             }
         }
-        Faded { objectName: "ours"; backdrop: "#0E0E10" }
+        Faded { objectName: "ours" }
         Faded { objectName: "theirs" }
     })");
     QVERIFY(root);
     QQuickItem *ours = find("ours");
-    for (QQuickItem *box : {ours, find("theirs")})
+    ours->setProperty("backdrop", backdrop);
+    for (QQuickItem *box : {ours, find("theirs")}) {
+        box->setProperty("fill", backdrop);
         box->property("list").value<QQuickItem *>()->setProperty("contentY", position);
+    }
     QTRY_COMPARE(ours->findChild<QQuickItem *>(QStringLiteral("topFade"))->isVisible(), above);
     QTRY_COMPARE(ours->findChild<QQuickItem *>(QStringLiteral("bottomFade"))->isVisible(), below);
     const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
-    const Comparison compared = compareSideBySide(shown, QRect(0, 0, 200, 200), 200,
-                                                  [](const QColor &c) { return c != QColor(0x0E, 0x0E, 0x10); });
+    // The rows are coloured; the stripes and the backdrop are grey.
+    const Comparison compared = compareSideBySide(shown, QRect(0, 0, 200, 200), 200, [](const QColor &c) {
+        return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+    });
     QVERIFY(compared.lit > 20000);
     QVERIFY2(compared.worst <= 3, qPrintable(compared.text()));
 }

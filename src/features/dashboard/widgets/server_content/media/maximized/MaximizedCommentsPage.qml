@@ -12,6 +12,9 @@ Item {
     required property MaximizedMediaViewState dialog
     // The width the ¾ rule of the description menu is measured against.
     property real innerWidth: width
+    // The colour that alone lies behind the page in the surface it is drawn into; the list's
+    // edges fade toward it.
+    property color backdrop: "transparent"
     property Item descriptionMenu: null
     property int descriptionMenuId: 0
     property Item allCommentsMenu: null
@@ -333,6 +336,7 @@ Item {
         width: parent.width
         height: Math.max(0, parent.height - y)
         comments: page.dialog.commentList
+        backdrop: page.backdrop
     }
 
     function menuPoint(scenePoint) {

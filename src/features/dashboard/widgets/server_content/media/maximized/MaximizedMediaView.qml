@@ -211,6 +211,9 @@ FocusScope {
                                 width: inner.width
                                 height: parent.height
                                 innerWidth: inner.width
+                                // The panel is a layer of its own: its fill is all that lies
+                                // behind the pages in it.
+                                backdrop: panel.color
                                 dialog: view.dialog
                             }
                         }
