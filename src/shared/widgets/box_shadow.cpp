@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -95,12 +96,13 @@ struct CacheKey
     qreal radius;
     qreal bottom;
     qreal dpr;
+    QRgb fill;
     bool operator==(const CacheKey &) const = default;
 };
 
 size_t qHash(const CacheKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.box.width(), key.box.height(), key.radius, key.bottom, key.dpr);
+    return qHashMulti(seed, key.box.width(), key.box.height(), key.radius, key.bottom, key.dpr, key.fill);
 }
 
 QCache<CacheKey, QImage> &cache()
@@ -126,6 +128,16 @@ void BoxShadow::setRadius(qreal radius)
     emit radiusChanged();
 }
 
+void BoxShadow::setFill(const QColor &fill)
+{
+    if (m_fill == fill)
+        return;
+    m_fill = fill;
+    m_dirty = true;
+    update();
+    emit fillChanged();
+}
+
 void BoxShadow::setBottomRadius(qreal radius)
 {
     if (qFuzzyCompare(m_bottomRadius, radius))
@@ -144,9 +156,9 @@ int BoxShadow::margin()
     return reach;
 }
 
-QImage BoxShadow::render(QSize box, qreal radius, qreal bottomRadius, qreal dpr)
+QImage BoxShadow::render(QSize box, qreal radius, qreal bottomRadius, qreal dpr, const QColor &fill)
 {
-    const CacheKey key{box, radius, bottomRadius, dpr};
+    const CacheKey key{box, radius, bottomRadius, dpr, fill.alpha() > 0 ? fill.rgba() : 0};
     if (const QImage *cached = cache().object(key))
         return *cached;
 
@@ -169,6 +181,11 @@ QImage BoxShadow::render(QSize box, qreal radius, qreal bottomRadius, qreal dpr)
         }
         blurAlpha(image, sigmaOf(layer.blur) * dpr);
         out.drawImage(0, 0, image);
+    }
+    if (fill.alpha() > 0) {
+        out.setRenderHint(QPainter::Antialiasing);
+        out.scale(dpr, dpr);
+        out.fillPath(roundedBox(QRectF(QPointF(m, m), box.toSizeF()), radius, bottomRadius), fill);
     }
     out.end();
     result.setDevicePixelRatio(dpr);
@@ -224,7 +241,32 @@ public:
     std::unique_ptr<QSGTexture> texture;
     QSize core;
     QSize box;
+    // The part of the picture that is not fully transparent, in logical pixels.
+    QRect drawn;
 };
+
+// Most of the margin is empty: the layers fall downwards and blur less far than the margin
+// allows for. What lies outside is not drawn, as every pixel drawn is blended.
+QRect drawnPart(const QImage &image)
+{
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    const qreal dpr = image.devicePixelRatio();
+    return QRect(QPoint(int(std::floor(left / dpr)), int(std::floor(top / dpr))),
+                 QPoint(int(std::ceil((right + 1) / dpr)) - 1, int(std::ceil((bottom + 1) / dpr)) - 1));
+}
 
 struct Span
 {
@@ -232,15 +274,29 @@ struct Span
     qreal target, length;  // in the item
 };
 
-QList<Span> spans(int core, int box, int middle, int margin)
+// The spans of one axis, drawing the picture only from `first` to `last` (inclusive).
+QList<Span> spans(int core, int box, int middle, int margin, int first, int last)
 {
     const int whole = core + 2 * margin;
-    if (core == box)
-        return {{0, qreal(whole), qreal(-margin), qreal(whole)}};
-    const int stretch = box - core + 1;
-    return {{0, qreal(middle), qreal(-margin), qreal(middle)},
-            {qreal(middle), qreal(middle + 1), qreal(middle - margin), qreal(stretch)},
-            {qreal(middle + 1), qreal(whole), qreal(middle - margin + stretch), qreal(whole - middle - 1)}};
+    QList<Span> result;
+    if (core == box) {
+        result = {{0, qreal(whole), qreal(-margin), qreal(whole)}};
+    } else {
+        const int stretch = box - core + 1;
+        result = {{0, qreal(middle), qreal(-margin), qreal(middle)},
+                  {qreal(middle), qreal(middle + 1), qreal(middle - margin), qreal(stretch)},
+                  {qreal(middle + 1), qreal(whole), qreal(middle - margin + stretch), qreal(whole - middle - 1)}};
+    }
+    Span &start = result.first();
+    const qreal skipped = std::clamp(qreal(first), start.from, start.to) - start.from;
+    start.from += skipped;
+    start.target += skipped;
+    start.length -= skipped;
+    Span &end = result.last();
+    const qreal cut = end.to - std::clamp(qreal(last + 1), end.from, end.to);
+    end.to -= cut;
+    end.length -= cut;
+    return result;
 }
 
 } // namespace
@@ -265,7 +321,9 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         m_dirty = true;
     }
     if (m_dirty || node->core != core) {
-        node->texture.reset(window()->createTextureFromImage(render(core, m_radius, bottom, dpr)));
+        const QImage picture = render(core, m_radius, bottom, dpr, m_fill);
+        node->drawn = drawnPart(picture);
+        node->texture.reset(window()->createTextureFromImage(picture));
         node->texture->setFiltering(QSGTexture::Linear);
         node->core = core;
         node->box = QSize();
@@ -275,8 +333,9 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         while (QSGNode *child = node->firstChild())
             delete child;
         const int m = margin();
-        for (const Span &row : spans(core.height(), box.height(), slicing.middle.y(), m)) {
-            for (const Span &column : spans(core.width(), box.width(), slicing.middle.x(), m)) {
+        const QRect drawn = node->drawn;
+        for (const Span &row : spans(core.height(), box.height(), slicing.middle.y(), m, drawn.top(), drawn.bottom())) {
+            for (const Span &column : spans(core.width(), box.width(), slicing.middle.x(), m, drawn.left(), drawn.right())) {
                 QSGImageNode *slice = window()->createImageNode();
                 slice->setTexture(node->texture.get());
                 slice->setFiltering(QSGTexture::Linear);

@@ -71,6 +71,8 @@ private slots:
     void gradientFadesInOnFirstShow();
     void shadowOfAnyBoxIsItsWholePicture_data();
     void shadowOfAnyBoxIsItsWholePicture();
+    void shadowWithItsFillLooksLikeARectangleOverIt_data();
+    void shadowWithItsFillLooksLikeARectangleOverIt();
     void resourceImageLooksLikeQtQuickImage();
     void tintedIconsSharingAPictureKeepTheirOwnColourAndSize();
     void gradientMaskLooksLikeQt5CompatLinearGradient();
@@ -369,6 +371,57 @@ void TestComponentsUi::gradientMaskLooksLikeQt5CompatLinearGradient()
         QVERIFY(compared.lit > 1000);
         // The module samples its gradient from a 256-texel strip; ours computes each pixel.
         QVERIFY2(compared.worst <= 3, qPrintable(QStringLiteral("row %1: ").arg(row) + compared.text()));
+    }
+}
+
+void TestComponentsUi::shadowWithItsFillLooksLikeARectangleOverIt_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("comment card, one line") << 40;
+    QTest::newRow("comment card, three lines: stretched down") << 68;
+}
+
+// A card whose fill is painted into its shadow's picture looks like the shadow with a rounded
+// rectangle drawn over it, over a see-through background: alike but for the antialiased
+// corners, which the rectangle does not paint quite as QPainter does.
+void TestComponentsUi::shadowWithItsFillLooksLikeARectangleOverIt()
+{
+    QFETCH(int, height);
+    const QRect card(20, 30, 380, height);
+    QQuickItem *root = show(QStringLiteral(R"(Row {
+        component Stripes: Column {
+            spacing: 5
+            Repeater {
+                model: 22
+                Rectangle { width: 420; height: 5; color: "#9090A0" }
+            }
+        }
+        Item {
+            width: 420; height: 140
+            Stripes {}
+            BoxShadow { x: %1; y: %2; width: %3; height: %4; radius: 5; fill: "#73202025" }
+        }
+        Item {
+            width: 420; height: 140
+            Stripes {}
+            BoxShadow { x: %1; y: %2; width: %3; height: %4; radius: 5 }
+            Rectangle { x: %1; y: %2; width: %3; height: %4; radius: 5; color: "#73202025" }
+        }
+    })").arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height()).toUtf8());
+    QVERIFY(root);
+    const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    // The card, with its shadow under it, darkens white and the stripes alike.
+    QVERIFY(shown.pixelColor(card.center()).red() < 0x70);
+    for (int y = 0; y < 140; ++y) {
+        for (int x = 0; x < 420; ++x) {
+            const QColor ours = shown.pixelColor(x, y);
+            const QColor theirs = shown.pixelColor(x + 420, y);
+            const int apart = std::max({std::abs(ours.red() - theirs.red()), std::abs(ours.green() - theirs.green()),
+                                        std::abs(ours.blue() - theirs.blue())});
+            const bool atCorner = std::min(std::abs(x - card.left()), std::abs(x - card.right())) < 6
+                                  && std::min(std::abs(y - card.top()), std::abs(y - card.bottom())) < 6;
+            QVERIFY2(apart <= (atCorner ? 12 : 3), qPrintable(QStringLiteral("%1 apart at (%2, %3)").arg(apart).arg(x).arg(y)));
+        }
     }
 }
 

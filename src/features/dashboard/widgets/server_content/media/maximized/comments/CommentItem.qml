@@ -54,14 +54,11 @@ ReversePaintColumn {
         objectName: "commentCard"
         implicitHeight: Math.max(avatar.height, texts.implicitHeight) + 10
 
+        // The card's fill is painted with its shadow, one draw for both.
         BoxShadow {
             anchors.fill: parent
             radius: 5
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 5
-            color: MaximizedMediaColours.bgCardSecondaryDarkAlpha
+            fill: MaximizedMediaColours.bgCardSecondaryDarkAlpha
         }
 
         HoverHandler {
