@@ -170,10 +170,13 @@ QFuture<QByteArray> ImageLoader::download(const QString &urlText, const std::opt
         if (reply->error() == QNetworkReply::NoError && status == 200) {
             if (body->stream) {
                 body->stream->append(reply->readAll());
-                body->bytes = body->stream->received();
                 body->stream->finish();
+                body->bytes = body->stream->received();
             } else {
                 body->bytes.append(reply->readAll());
+                // Each read leaves room for one more: the cache counts a picture by its size, so
+                // it holds it at that size (the room doubled what a list of small pictures held).
+                body->bytes.squeeze();
             }
             if (generation == m_generation)
                 cacheBytes(cacheKey, body->bytes);

@@ -27,6 +27,8 @@ void StreamedBytes::finish()
 {
     {
         const std::lock_guard lock(m_mutex);
+        // Held at its size from now on, as a body taken whole is.
+        m_bytes.squeeze();
         m_ended = true;
     }
     m_changed.notify_all();

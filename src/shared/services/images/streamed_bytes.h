@@ -18,7 +18,7 @@ public:
     using Cancelled = std::function<bool()>;
 
     void append(const QByteArray &piece);
-    // The whole body has come.
+    // The whole body has come; it is held at its size from now on.
     void finish();
     // The download failed: the reader fails with this error.
     void fail(std::exception_ptr error);
