@@ -1,5 +1,7 @@
 #include "shared/services/images/image_codec.h"
 
+#include <atomic>
+
 namespace {
 
 // Whether JPEG bytes stop before the end-of-image marker that closes their first scan. The
@@ -39,7 +41,19 @@ bool jpegEndsEarly(QByteArrayView bytes)
     return QByteArrayView(bytes).lastIndexOf(QByteArrayView("\xFF\xD9", 2)) < scan;
 }
 
+std::atomic<int> limitInForce{ImageCodec::allocationLimitMiB};
+
 } // namespace
+
+int ImageCodec::limitMiB()
+{
+    return limitInForce;
+}
+
+void ImageCodec::setLimitMiBForTests(int mib)
+{
+    limitInForce = mib;
+}
 
 ImageCodec::ImageCodec(QByteArray bytes)
     : m_bytes(std::move(bytes))
@@ -70,7 +84,7 @@ void ImageCodec::readFrom(QIODevice *device)
     m_reader.setDevice(device);
     // By content, as for bytes: a file's extension does not pick the decoder.
     m_reader.setDecideFormatFromContent(true);
-    m_reader.setAllocationLimit(allocationLimitMiB);
+    m_reader.setAllocationLimit(limitMiB());
     m_reader.setAutoTransform(true);
 }
 
@@ -94,9 +108,10 @@ QByteArrayView ImageCodec::wholeEncoded()
     return m_mapped ? QByteArrayView(m_mapped, m_file.size()) : QByteArrayView();
 }
 
-bool ImageCodec::withinLimit(QSize size)
+bool ImageCodec::withinLimit(QSize size, QImage::Format format)
 {
-    return qint64(size.width()) * qint64(size.height()) <= maxPixels;
+    const int bytesPerPixel = format == QImage::Format_Invalid ? 4 : qMax(4, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+    return qint64(size.width()) * qint64(size.height()) * bytesPerPixel <= qint64(limitMiB()) * 1024 * 1024;
 }
 
 QSize ImageCodec::encodedSize()
@@ -105,7 +120,7 @@ QSize ImageCodec::encodedSize()
     if (!size.isValid() || size.isEmpty())
         throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
     // The header's word alone: refused before a byte of the picture is decoded.
-    if (!withinLimit(size))
+    if (!withinLimit(size, m_reader.imageFormat()))
         throw ImageDecodeError("Failed to decode image: it is too large");
     m_statedSizeChecked = true;
     return size;
@@ -122,13 +137,14 @@ QImage ImageCodec::readFrame(QSize targetSize)
     if (!m_statedSizeChecked) {
         // Checked once, before the first frame.
         const QSize stated = m_reader.size();
-        if (stated.isValid() && !withinLimit(stated))
+        if (stated.isValid() && !withinLimit(stated, m_reader.imageFormat()))
             throw ImageDecodeError("Failed to decode image: it is too large");
         m_statedSizeChecked = true;
     }
     if (targetSize.isValid()) {
-        // Qt scales the decoded canvas to this size outside its allocation limit.
-        if (!withinLimit(targetSize))
+        // Qt scales the decoded canvas to this size, in the canvas's format, outside its
+        // allocation limit.
+        if (!withinLimit(targetSize, m_reader.imageFormat()))
             throw ImageDecodeError("Failed to decode image: it is too large");
         m_reader.setScaledSize(targetSize);
     }

@@ -26,10 +26,14 @@ class ImageCodec
 public:
     // Largest decoded frame in MiB (Qt's own default): a 5792 x 5792 picture still decodes.
     static constexpr int allocationLimitMiB = 128;
-    // The same limit in pixels of four bytes, for a size stated by the header or asked for: a
+    // The limit in force: the one above, unless a fuzz harness lowered it to reach the sizes
+    // around it at little cost.
+    static int limitMiB();
+    static void setLimitMiBForTests(int mib);
+    // Whether a frame of this size fits the limit, at four bytes a pixel or more as the format
+    // needs (a 16-bit picture takes eight), for a size stated by the header or asked for: a
     // picture stating more is refused before it is decoded, however small its real canvas.
-    static constexpr qint64 maxPixels = qint64(allocationLimitMiB) * 1024 * 1024 / 4;
-    static bool withinLimit(QSize size);
+    static bool withinLimit(QSize size, QImage::Format format = QImage::Format_Invalid);
 
     // A file read as the decoder asks for it, so a large file is never held whole; a pipe,
     // which cannot seek, is read whole first.

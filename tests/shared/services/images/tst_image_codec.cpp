@@ -192,6 +192,10 @@ void TestImageCodec::refusesSizesAboveTheLimitBeforeDecoding_data()
     QTest::newRow("png bomb, thumbnail asked") << ImageFixtures::pngBomb(30000, 30000) << QSize(64, 64) << true;
     QTest::newRow("small gif scaled up past the limit") << ImageFixtures::statedSizeGif(4, 4) << QSize(40000, 40000) << true;
     QTest::newRow("gif at the limit's largest square") << ImageFixtures::statedSizeGif(5792, 5792) << QSize(16, 16) << false;
+    // Scaled in its own format, eight bytes a pixel: within the limit's pixels, twice its bytes.
+    const QByteArray deep = ImageFixtures::png(4, 4, Qt::magenta, QImage::Format_RGBA64);
+    QTest::newRow("16-bit png scaled up past the limit") << deep << QSize(4097, 4096) << true;
+    QTest::newRow("16-bit png scaled down") << deep << QSize(16, 16) << false;
 }
 
 void TestImageCodec::refusesSizesAboveTheLimitBeforeDecoding()
