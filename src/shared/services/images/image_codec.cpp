@@ -120,7 +120,8 @@ QSize ImageCodec::encodedSize()
     if (!size.isValid() || size.isEmpty())
         throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
     // The header's word alone: refused before a byte of the picture is decoded.
-    if (!withinLimit(size, m_reader.imageFormat()))
+    m_format = m_reader.imageFormat();
+    if (!withinLimit(size, m_format))
         throw ImageDecodeError("Failed to decode image: it is too large");
     m_statedSizeChecked = true;
     return size;
@@ -137,14 +138,17 @@ QImage ImageCodec::readFrame(QSize targetSize)
     if (!m_statedSizeChecked) {
         // Checked once, before the first frame.
         const QSize stated = m_reader.size();
-        if (stated.isValid() && !withinLimit(stated, m_reader.imageFormat()))
-            throw ImageDecodeError("Failed to decode image: it is too large");
+        if (stated.isValid()) {
+            m_format = m_reader.imageFormat();
+            if (!withinLimit(stated, m_format))
+                throw ImageDecodeError("Failed to decode image: it is too large");
+        }
         m_statedSizeChecked = true;
     }
     if (targetSize.isValid()) {
         // Qt scales the decoded canvas to this size, in the canvas's format, outside its
         // allocation limit.
-        if (!withinLimit(targetSize, m_reader.imageFormat()))
+        if (!withinLimit(targetSize, m_format))
             throw ImageDecodeError("Failed to decode image: it is too large");
         m_reader.setScaledSize(targetSize);
     }

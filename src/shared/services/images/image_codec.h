@@ -69,6 +69,9 @@ private:
     QFile m_file;
     QImageReader m_reader;
     int m_lastDuration = 0;
+    // As the header states it, asked only once the header has given a size: a handler whose
+    // header read failed may report any value.
+    QImage::Format m_format = QImage::Format_Invalid;
     bool m_statedSizeChecked = false;
     bool m_endChecked = false;
     uchar *m_mapped = nullptr;

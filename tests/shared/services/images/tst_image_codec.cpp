@@ -129,16 +129,18 @@ void TestImageCodec::rejectsBadInput_data()
     QTest::newRow("corrupt") << ImageFixtures::corrupt();
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("absurd canvas") << ImageFixtures::absurdCanvasGif();
+    // Its decoder reports a format it never read when asked for one.
+    QTest::newRow("jpeg cut inside its header") << detailedJpeg(false).left(100);
 }
 
 void TestImageCodec::rejectsBadInput()
 {
     QFETCH(QByteArray, bytes);
     ImageCodec codec(bytes);
-    QVERIFY_THROWS_EXCEPTION(ImageDecodeError, {
-        codec.encodedSize();
-        codec.readFrame();
-    });
+    QVERIFY_THROWS_EXCEPTION(ImageDecodeError, codec.encodedSize());
+    // Also when the caller goes straight to the frame, at a size of its own.
+    ImageCodec direct(bytes);
+    QVERIFY_THROWS_EXCEPTION(ImageDecodeError, direct.readFrame(QSize(64, 64)));
 }
 
 void TestImageCodec::jpegCutShortFailsAndAWholeOneReads_data()
