@@ -43,6 +43,15 @@ bool jpegEndsEarly(QByteArrayView bytes)
 
 std::atomic<int> limitInForce{ImageCodec::allocationLimitMiB};
 
+// The formats of the pictures the client shows, told by content. Qt's other decoders are left
+// out: each is one more parser of outside bytes, and one (MNG) allocates whatever length a
+// chunk states before its bytes have come.
+bool isShownFormat(const QByteArray &format)
+{
+    static const QByteArrayList shown{"jpeg", "png", "gif", "webp", "bmp", "svg"};
+    return shown.contains(format);
+}
+
 } // namespace
 
 int ImageCodec::limitMiB()
@@ -81,6 +90,7 @@ ImageCodec::ImageCodec(const File &file)
 
 void ImageCodec::readFrom(QIODevice *device)
 {
+    m_shownFormat = isShownFormat(QImageReader::imageFormat(device));
     m_reader.setDevice(device);
     // By content, as for bytes: a file's extension does not pick the decoder.
     m_reader.setDecideFormatFromContent(true);
@@ -114,8 +124,15 @@ bool ImageCodec::withinLimit(QSize size, QImage::Format format)
     return qint64(size.width()) * qint64(size.height()) * bytesPerPixel <= qint64(limitMiB()) * 1024 * 1024;
 }
 
+void ImageCodec::requireShownFormat() const
+{
+    if (!m_shownFormat)
+        throw ImageDecodeError("Failed to decode image: Unsupported image format");
+}
+
 QSize ImageCodec::encodedSize()
 {
+    requireShownFormat();
     const QSize size = m_reader.size();
     if (!size.isValid() || size.isEmpty())
         throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
@@ -130,11 +147,12 @@ QSize ImageCodec::encodedSize()
 int ImageCodec::frameCount() const
 {
     // Formats that cannot count their frames report 0; they hold at least the one being shown.
-    return qMax(1, m_reader.imageCount());
+    return m_shownFormat ? qMax(1, m_reader.imageCount()) : 1;
 }
 
 QImage ImageCodec::readFrame(QSize targetSize)
 {
+    requireShownFormat();
     if (!m_statedSizeChecked) {
         // Checked once, before the first frame.
         const QSize stated = m_reader.size();

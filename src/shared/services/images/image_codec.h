@@ -17,10 +17,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Decoder over encoded bytes from outside: reports the encoded size before decoding, decodes the
-// first frame at a chosen size, and the frames of an animated image in order with their
-// durations. Every read is bounded by an allocation limit, so a forged canvas of absurd size
-// fails instead of exhausting memory.
+// Decoder over encoded bytes from outside, of the formats the client shows (JPEG, PNG, GIF, WebP,
+// BMP, SVG): reports the encoded size before decoding, decodes the first frame at a chosen size,
+// and the frames of an animated image in order with their durations. Every read is bounded by an
+// allocation limit, so a forged canvas of absurd size fails instead of exhausting memory.
 class ImageCodec
 {
 public:
@@ -62,6 +62,8 @@ public:
 
 private:
     void readFrom(QIODevice *device);
+    // Throws for a picture in a format the client does not show.
+    void requireShownFormat() const;
     QByteArrayView wholeEncoded();
 
     QByteArray m_bytes;
@@ -72,6 +74,7 @@ private:
     // As the header states it, asked only once the header has given a size: a handler whose
     // header read failed may report any value.
     QImage::Format m_format = QImage::Format_Invalid;
+    bool m_shownFormat = false;
     bool m_statedSizeChecked = false;
     bool m_endChecked = false;
     uchar *m_mapped = nullptr;

@@ -56,6 +56,15 @@ QByteArray withEndMarkerInAComment(const QByteArray &jpeg)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+QByteArray inFormat(const QByteArray &png, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage::fromData(png).save(&buffer, format);
+    return bytes;
+}
+
 } // namespace
 
 class TestImageCodec : public QObject
@@ -131,6 +140,10 @@ void TestImageCodec::rejectsBadInput_data()
     QTest::newRow("absurd canvas") << ImageFixtures::absurdCanvasGif();
     // Its decoder reports a format it never read when asked for one.
     QTest::newRow("jpeg cut inside its header") << detailedJpeg(false).left(100);
+    // Formats Qt reads that the client does not show; the first states a 14 MB chunk in 24 bytes.
+    QTest::newRow("mng") << QByteArray::fromBase64("ik1ORw0KGgoA3gAAAAAsZjk4ZgBmAAIA");
+    QTest::newRow("tiff") << inFormat(ImageFixtures::png(8, 8, Qt::blue), "tiff");
+    QTest::newRow("xpm") << inFormat(ImageFixtures::png(8, 8, Qt::blue), "xpm");
 }
 
 void TestImageCodec::rejectsBadInput()
