@@ -8,20 +8,13 @@
 // Run under a display (xvfb-run with openbox) with the OpenGL scene graph:
 //   bench_dialogs [runs]
 #include <QAbstractItemModel>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QImageReader>
-#include <QLocale>
-#include <QPixmap>
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,25 +23,15 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "core/frame/app_frame.h"
 #include "core/frame/app_navigator.h"
-#include "core/startup/app_fonts.h"
-#include "core/startup/start_up.h"
-#include "features/auth/services/account_services.h"
-#include "features/auth/services/refresh_access_token_service.h"
 #include "features/dashboard/screens/dashboard_models.h"
-#include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
-#include "shared/services/api_client.h"
-#include "shared/services/app_hosts.h"
-#include "shared/services/app_services.h"
-#include "shared/services/secure_storage.h"
-#include "shared/utils/heap_settings.h"
-#include "support/await_task.h"
+#include "support/bench_client.h"
+#include "support/bench_service.h"
+#include "support/child_environment.h"
 #include "support/scene_points.h"
-#include "support/service_thread.h"
 #include "support/visual_tree.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -172,41 +155,19 @@ bool openRepeatedly(QQuickWindow *window, const Dialog &dialog)
 // A client as the product's main() makes it, with the stored session of the per-user folders.
 int runClient(int argc, char **argv, const Dialog &dialog)
 {
-    HeapSettings::apply();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QQuickWindow::setDefaultAlphaBuffer(true);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Corvalen"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Corvalen"));
-    QImageReader iconReader(QStringLiteral(":/assets/images/app_icon.png"), "png");
-    iconReader.setAutoDetectImageFormat(false);
-    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    AppServices services;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    AppFonts::load();
-    AppHosts::installExtraCa();
-    int status = 0;
-    {
-        StartUp startUp(SecureStorage::instance(), RefreshAccessTokenService::instance(), SupportedMediaLists::formatsTable());
+    return runBenchClient(argc, argv, [&](StartUp &startUp) {
         startUp.run();
         const bool shown = waitFor([&] {
             return startUp.window() && AppNavigator::instance().screen() == AppNavigator::Screen::Dashboard
                 && startUp.window()->isExposed();
         }, 60000);
-        if (!shown) {
+        if (!shown)
             std::fprintf(stderr, "the client showed no dashboard\n");
-            return 3;
-        }
-        const bool opened = openRepeatedly(startUp.window(), dialog);
+        const bool opened = shown && openRepeatedly(startUp.window(), dialog);
         // As a quit request from the system: the close sequence runs and ends the run.
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        status = app.exec();
-        if (!opened)
-            status = 3;
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return status;
+        return opened ? 0 : 3;
+    });
 }
 
 // One client's opens in ms, or nothing when it failed or did not exit by itself.
@@ -263,49 +224,15 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRuns;
-    const QString mediaCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/corvalen-local-service/sample-media");
-    ServiceThread serviceThread;
-    LocalService *service = serviceThread.service();
-    bool started = false;
-    serviceThread.run([&] { started = service->start({0, true, mediaCache}); });
-    if (!started) {
-        std::fprintf(stderr, "local service: %s\n", qPrintable(service->errorString()));
+    BenchService service;
+    if (!service.start())
         return 1;
-    }
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString path = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        environment.insert(QString::fromLatin1(name), path);
-    }
-    const QString caFile = home.filePath(QStringLiteral("ca.pem"));
-    service->writeCaCertificate(caFile);
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        environment.insert(QString::fromLatin1(name), service->hostAndPort());
-    environment.insert(QStringLiteral("CORVALEN_EXTRA_CA_FILE"), caFile);
-    {
-        // Signed in once here, into the per-user folders the clients read; each client renews
-        // the session and keeps the renewed one.
-        for (const QString &name : environment.keys())
-            if (name.startsWith(u"XDG_") || name.startsWith(u"CORVALEN_"))
-                qputenv(qPrintable(name), environment.value(name).toLocal8Bit());
-        QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
-        QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
-        AppServices services;
-        AppHosts::reloadForTests();
-        AppHosts::installExtraCa();
-        try {
-            awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
-            LogInService logIn;
-            const auto response = awaitTask(logIn.logIn(kEmail, kPassword));
-            awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
-        } catch (const std::exception &error) {
-            std::fprintf(stderr, "sign-in: %s\n", error.what());
-            return 1;
-        }
-    }
+    QProcessEnvironment environment = service.environment();
+    giveUserFolders(environment, home.path());
+    // Signed in once here, into the per-user folders the clients read.
+    if (!storeSession(environment, kEmail, kPassword))
+        return 1;
 
     QHash<QString, QList<qint64>> first, later;
     for (int run = 0; run < runs; ++run) {

@@ -15,63 +15,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "support/resident_memory.h"
+#include "support/child_environment.h"
+#include "support/measured_child.h"
 
 namespace {
 constexpr int kDefaultRounds = 3;
 constexpr qint64 kSampleTimesMs[] = {10'000, 120'000};
 constexpr int kSampleCount = std::size(kSampleTimesMs);
 constexpr double kRatioGoal = 1.5;
-
-// Whether the media engine's video output thread runs in the process: by then the sign-in
-// screen is up and its background video plays.
-bool videoRunning(qint64 pid)
-{
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks + u'/' + task + QStringLiteral("/comm"));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "mpv/vo")
-            return true;
-    }
-    return false;
-}
-
-class Child
-{
-public:
-    Child(const QString &program, const QStringList &arguments)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            env.insert(QString::fromLatin1(name), m_home.path() + u'/' + QLatin1String(name));
-        // Nothing answers here: the update check fails quietly, as offline.
-        env.insert(QStringLiteral("CORVALEN_API_HOST"), QStringLiteral("127.0.0.1:9"));
-        env.insert(QStringLiteral("CORVALEN_DOWNLOAD_HOST"), QStringLiteral("127.0.0.1:9"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(program, arguments);
-        m_process.waitForStarted();
-    }
-    ~Child()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    // Without an event loop, only a wait takes note of an exit.
-    bool running()
-    {
-        m_process.waitForFinished(0);
-        return m_process.state() == QProcess::Running;
-    }
-    qint64 residentKb() const { return residentKbOf(m_process.processId()); }
-    bool videoRunning() const { return ::videoRunning(m_process.processId()); }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_process;
-};
 
 struct Round
 {
@@ -81,8 +32,10 @@ struct Round
 
 bool runRound(Round &round)
 {
-    Child bare(QStringLiteral(CORVALEN_BARE_WINDOW_PATH), {});
-    Child client(QStringLiteral(CORVALEN_CLIENT_PATH), {});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    pointOffline(environment);
+    MeasuredChild bare(QStringLiteral(CORVALEN_BARE_WINDOW_PATH), {}, environment);
+    MeasuredChild client(QStringLiteral(CORVALEN_CLIENT_PATH), {}, environment);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kSampleCount; ++i) {
@@ -100,13 +53,6 @@ bool runRound(Round &round)
         }
     }
     return round.bare[0] > 0 && round.client[0] > 0;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double megabytes(qint64 kb)

@@ -19,6 +19,9 @@
 #include <optional>
 #include <unistd.h>
 
+#include "support/child_environment.h"
+#include "support/measured_child.h"
+
 namespace {
 constexpr int kDefaultRounds = 3;
 constexpr double kGoal = 1.5;
@@ -41,18 +44,6 @@ std::optional<double> cpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return std::nullopt;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-// Whether the media engine's video output thread runs in the process.
-bool videoRunning(qint64 pid)
-{
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks + u'/' + task + QStringLiteral("/comm"));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "mpv/vo")
-            return true;
-    }
-    return false;
 }
 
 bool waitUntil(QProcess &process, const std::function<bool()> &condition, int timeoutMs)
@@ -100,17 +91,14 @@ std::optional<double> runClient()
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        env.insert(QString::fromLatin1(name), home.path() + u'/' + QLatin1String(name));
-    // Nothing answers here: the update check fails quietly, as offline.
-    env.insert(QStringLiteral("CORVALEN_API_HOST"), QStringLiteral("127.0.0.1:9"));
-    env.insert(QStringLiteral("CORVALEN_DOWNLOAD_HOST"), QStringLiteral("127.0.0.1:9"));
+    giveUserFolders(env, home.path());
+    pointOffline(env);
     QProcess client;
     client.setProcessEnvironment(env);
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     client.setStandardOutputFile(QProcess::nullDevice());
     client.start(QStringLiteral(CORVALEN_CLIENT_PATH), {});
-    const std::optional<double> cores = measure(client, "the client", [&] { return videoRunning(client.processId()); });
+    const std::optional<double> cores = measure(client, "the client", [&] { return MeasuredChild::videoOutputRunning(client.processId()); });
     stop(client);
     return cores;
 }
@@ -122,17 +110,11 @@ std::optional<double> runPlayer(const QString &mpv)
     player.setStandardOutputFile(QProcess::nullDevice());
     player.start(mpv, {QStringLiteral("--no-config"), QStringLiteral("--loop-file=inf"), QStringLiteral("--no-audio"),
                        QStringLiteral("--geometry=%1x%2").arg(kWidth).arg(kHeight), QStringLiteral(CORVALEN_BACKGROUND_CLIP)});
-    const std::optional<double> cores = measure(player, "mpv", [&] { return videoRunning(player.processId()); });
+    const std::optional<double> cores = measure(player, "mpv", [&] { return MeasuredChild::videoOutputRunning(player.processId()); });
     stop(player);
     return cores;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 } // namespace
 
 int main(int argc, char **argv)

@@ -10,18 +10,11 @@
 // openbox) in a D-Bus session with an unlocked keyring, as the tests run:
 //   bench_signed_in_memory [rounds]
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QImageReader>
-#include <QLocale>
-#include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -29,25 +22,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
 
-#include "core/startup/app_fonts.h"
-#include "core/startup/scene_graph_settings.h"
-#include "core/startup/start_up.h"
 #include "features/auth/screens/log_in_screen_state.h"
-#include "features/auth/services/refresh_access_token_service.h"
 #include "features/auth/widgets/video_background_state.h"
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/screens/selected_server_state.h"
-#include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
 #include "service_context.h"
-#include "shared/services/app_hosts.h"
-#include "shared/services/app_services.h"
-#include "shared/services/secure_storage.h"
-#include "shared/utils/heap_settings.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
-#include "support/resident_memory.h"
-#include "support/service_thread.h"
+#include "support/bench_client.h"
+#include "support/bench_service.h"
+#include "support/measured_child.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -100,7 +84,8 @@ bool thumbnailsShown(QQuickWindow *window)
 class Driver : public QObject
 {
 public:
-    Driver(QQuickWindow *window, QString serverId) : m_window(window), m_serverId(std::move(serverId))
+    // Owned by the window, so it goes with it.
+    Driver(QQuickWindow *window, QString serverId) : QObject(window), m_window(window), m_serverId(std::move(serverId))
     {
         connect(&m_poll, &QTimer::timeout, this, &Driver::step);
         m_poll.start(100);
@@ -167,86 +152,21 @@ private:
     const char *m_stage = "sign-in screen";
 };
 
-QCoro::Task<void> startAndDrive(StartUp &startUp, std::unique_ptr<Driver> &driver, QString serverId)
+QCoro::Task<void> startAndDrive(StartUp &startUp, QString serverId)
 {
     co_await startUp.run();
     if (startUp.window())
-        driver = std::make_unique<Driver>(startUp.window(), std::move(serverId));
+        new Driver(startUp.window(), std::move(serverId));
 }
 
 // What the client's main() does, with the driver beside it.
 int runClient(int argc, char **argv, const QString &serverId)
 {
-    HeapSettings::apply();
-    SceneGraphSettings::apply();
-    QQuickWindow::setDefaultAlphaBuffer(true);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Corvalen"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Corvalen"));
-    QImageReader iconReader(QStringLiteral(":/assets/images/app_icon.png"), "png");
-    iconReader.setAutoDetectImageFormat(false);
-    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    AppServices services;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    AppFonts::load();
-    AppHosts::installExtraCa();
-    int status = 0;
-    {
-        StartUp startUp(SecureStorage::instance(), RefreshAccessTokenService::instance(), SupportedMediaLists::formatsTable());
-        std::unique_ptr<Driver> driver;
-        startAndDrive(startUp, driver, serverId);
-        status = app.exec();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return status;
+    return runBenchClient(argc, argv, [&](StartUp &startUp) {
+        startAndDrive(startUp, serverId);
+        return 0;
+    });
 }
-
-class Child
-{
-public:
-    Child(const QString &program, const QStringList &arguments, QProcessEnvironment environment)
-    {
-        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-            const QString path = m_home.filePath(QString::fromLatin1(name));
-            QDir().mkpath(path);
-            environment.insert(QString::fromLatin1(name), path);
-        }
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, arguments);
-        m_process.waitForStarted();
-    }
-    ~Child()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    bool running()
-    {
-        m_process.waitForFinished(0);
-        return m_process.state() == QProcess::Running;
-    }
-    // Waits for the child's "ready" line; false when it ends or stays silent past the wait.
-    bool waitForReady()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (running() && clock.elapsed() < kReadyWaitMs + 10'000) {
-            if (m_process.canReadLine() && m_process.readLine().trimmed() == "ready")
-                return true;
-            m_process.waitForReadyRead(200);
-        }
-        return false;
-    }
-    qint64 pid() const { return m_process.processId(); }
-    qint64 residentKb() const { return residentKbOf(m_process.processId()); }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_process;
-};
 
 struct Round
 {
@@ -256,9 +176,10 @@ struct Round
 
 bool runRound(Round &round, const QProcessEnvironment &environment, const QString &serverId)
 {
-    Child bare(QStringLiteral(CORVALEN_BARE_WINDOW_PATH), {}, environment);
-    Child client(QCoreApplication::applicationFilePath(), {QStringLiteral("client"), serverId}, environment);
-    if (!client.waitForReady()) {
+    MeasuredChild bare(QStringLiteral(CORVALEN_BARE_WINDOW_PATH), {}, environment);
+    MeasuredChild client(QCoreApplication::applicationFilePath(), {QStringLiteral("client"), serverId}, environment,
+                         MeasuredChild::Output::Read);
+    if (!client.waitForLine("ready", kReadyWaitMs + 10'000)) {
         std::fprintf(stderr, "round skipped: the client did not show the server's thumbnails\n");
         return false;
     }
@@ -277,13 +198,6 @@ bool runRound(Round &round, const QProcessEnvironment &environment, const QStrin
     return round.bare[0] > 0 && round.client[0] > 0;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 double mebibytes(qint64 kb)
 {
     return double(kb) / 1024.0;
@@ -297,32 +211,23 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRounds;
-    // The sample media the local service generates are kept where its own program keeps them.
-    const QString mediaCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/corvalen-local-service/sample-media");
-    ServiceThread serviceThread;
-    LocalService *service = serviceThread.service();
-    bool started = false;
+    BenchService bench;
+    if (!bench.start())
+        return 1;
+    LocalService *service = bench.service();
     QString serverId;
-    serviceThread.run([&] {
-        started = service->start({0, true, mediaCache});
+    bench.thread().run([&] {
         if (const Account *demo = service->state().accounts.byEmail(kEmail)) {
             for (const ServerRecord *server : service->state().servers.forMember(demo->id))
                 if (server->name == QLatin1String("Archive"))
                     serverId = server->id;
         }
     });
-    if (!started || serverId.isEmpty()) {
-        std::fprintf(stderr, "local service: %s\n", started ? "no \"Archive\" server in the sample data" : qPrintable(service->errorString()));
+    if (serverId.isEmpty()) {
+        std::fprintf(stderr, "local service: no \"Archive\" server in the sample data\n");
         return 1;
     }
-    QTemporaryDir certificates;
-    const QString caFile = certificates.filePath(QStringLiteral("ca.pem"));
-    service->writeCaCertificate(caFile);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        environment.insert(QString::fromLatin1(name), service->hostAndPort());
-    environment.insert(QStringLiteral("CORVALEN_EXTRA_CA_FILE"), caFile);
+    const QProcessEnvironment &environment = bench.environment();
 
     QList<double> bare[kSampleCount], client[kSampleCount], ratio[kSampleCount], growth;
     for (int r = 0, attempts = 0; r < rounds; ++attempts) {

@@ -8,43 +8,24 @@
 // line per figure. Run under a display (xvfb-run) with the OpenGL scene graph:
 //   bench_startup [samples]
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QImageReader>
-#include <QLocale>
-#include <QPixmap>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/frame/app_navigator.h"
-#include "core/startup/app_fonts.h"
-#include "core/startup/scene_graph_settings.h"
-#include "core/startup/start_up.h"
-#include "features/auth/services/account_services.h"
-#include "features/auth/services/refresh_access_token_service.h"
-#include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
-#include "local_service.h"
-#include "shared/services/api_client.h"
-#include "shared/services/app_hosts.h"
-#include "shared/services/app_services.h"
-#include "shared/services/secure_storage.h"
-#include "shared/utils/heap_settings.h"
-#include "support/await_task.h"
-#include "support/service_thread.h"
+#include "support/bench_client.h"
+#include "support/bench_service.h"
+#include "support/child_environment.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
@@ -96,46 +77,12 @@ QCoro::Task<void> startAndReport(StartUp &startUp, bool expectDashboard)
     reportFirstFrame(startUp.window());
 }
 
-// What the client's main() does before its start-up runs.
 int runApp(int argc, char **argv, bool expectDashboard)
 {
-    HeapSettings::apply();
-    SceneGraphSettings::apply();
-    QQuickWindow::setDefaultAlphaBuffer(true);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Corvalen"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Corvalen"));
-    QImageReader iconReader(QStringLiteral(":/assets/images/app_icon.png"), "png");
-    iconReader.setAutoDetectImageFormat(false);
-    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    AppServices services;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    AppFonts::load();
-    AppHosts::installExtraCa();
-    int status = 0;
-    {
-        StartUp startUp(SecureStorage::instance(), RefreshAccessTokenService::instance(), SupportedMediaLists::formatsTable());
+    return runBenchClient(argc, argv, [&](StartUp &startUp) {
         startAndReport(startUp, expectDashboard);
-        status = app.exec();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return status;
-}
-
-struct Home
-{
-    QTemporaryDir dir;
-    QProcessEnvironment environment;
-};
-
-void pointAt(QProcessEnvironment &environment, const QTemporaryDir &dir)
-{
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        environment.insert(QString::fromLatin1(name), path);
-    }
+        return 0;
+    });
 }
 
 // The start to the first frame in ms, or nothing when the child failed or did not exit by itself.
@@ -188,54 +135,20 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int samples = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultSamples;
-    // The sample media the local service generates are kept where its own program keeps them.
-    const QString mediaCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/corvalen-local-service/sample-media");
-
     QTemporaryDir offlineHome;
     QProcessEnvironment offline = QProcessEnvironment::systemEnvironment();
-    pointAt(offline, offlineHome);
-    // Nothing answers here: the update check fails quietly, as offline.
-    offline.insert(QStringLiteral("CORVALEN_API_HOST"), QStringLiteral("127.0.0.1:9"));
-    offline.insert(QStringLiteral("CORVALEN_DOWNLOAD_HOST"), QStringLiteral("127.0.0.1:9"));
+    giveUserFolders(offline, offlineHome.path());
+    pointOffline(offline);
 
-    ServiceThread serviceThread;
-    LocalService *service = serviceThread.service();
-    bool started = false;
-    serviceThread.run([&] { started = service->start({0, true, mediaCache}); });
-    if (!started) {
-        std::fprintf(stderr, "local service: %s\n", qPrintable(service->errorString()));
+    BenchService service;
+    if (!service.start())
         return 1;
-    }
     QTemporaryDir restoredHome;
-    QProcessEnvironment restored = QProcessEnvironment::systemEnvironment();
-    pointAt(restored, restoredHome);
-    const QString caFile = restoredHome.filePath(QStringLiteral("ca.pem"));
-    service->writeCaCertificate(caFile);
-    for (const char *name : {"CORVALEN_API_HOST", "CORVALEN_CDN_HOST", "CORVALEN_DOWNLOAD_HOST"})
-        restored.insert(QString::fromLatin1(name), service->hostAndPort());
-    restored.insert(QStringLiteral("CORVALEN_EXTRA_CA_FILE"), caFile);
-    {
-        // Signed in once here, into the per-user folders the restored starts read; each start
-        // renews the session and keeps the renewed one.
-        for (const QString &name : restored.keys())
-            if (name.startsWith(u"XDG_") || name.startsWith(u"CORVALEN_"))
-                qputenv(qPrintable(name), restored.value(name).toLocal8Bit());
-        QCoreApplication::setApplicationName(QStringLiteral("Corvalen"));
-        QCoreApplication::setOrganizationName(QStringLiteral("Corvalen"));
-        AppServices services;
-        AppHosts::reloadForTests();
-        AppHosts::installExtraCa();
-        try {
-            awaitTask(ApiClient::init(RefreshAccessTokenService::instance()));
-            LogInService logIn;
-            const auto response = awaitTask(logIn.logIn(kEmail, kPassword));
-            awaitTask(SecureStorage::instance().write(QStringLiteral("access_token"), response.data.data->accessToken));
-        } catch (const std::exception &error) {
-            std::fprintf(stderr, "sign-in: %s\n", error.what());
-            return 1;
-        }
-    }
+    QProcessEnvironment restored = service.environment();
+    giveUserFolders(restored, restoredHome.path());
+    // Signed in once here, into the per-user folders the restored starts read.
+    if (!storeSession(restored, kEmail, kPassword))
+        return 1;
 
     const QStringList modes{QStringLiteral("bare"), QStringLiteral("app"), QStringLiteral("restored")};
     const auto environmentOf = [&](const QString &mode) { return mode == u"restored" ? restored : offline; };

@@ -56,6 +56,7 @@ private slots:
     void signOutDuringRefreshWins();
     void replyMessageAndErrorText();
     void timeoutFailsTheRequest();
+    void cancelAllEndsWaitingRequestsWithoutTheInterceptors();
     void accountEndpointsSendTheirBodies();
     void restartedProcessRestoresTheSignIn();
 
@@ -326,6 +327,43 @@ void TestApiClient::timeoutFailsTheRequest()
         QVERIFY(error.kind() == HttpError::Kind::Connection || error.kind() == HttpError::Kind::Timeout);
         QVERIFY(!error.response());
     }
+}
+
+void TestApiClient::cancelAllEndsWaitingRequestsWithoutTheInterceptors()
+{
+    struct CountingInterceptor : HttpInterceptor
+    {
+        int errors = 0;
+        QCoro::Task<std::optional<HttpResponse>> onError(HttpError &) override
+        {
+            ++errors;
+            co_return std::nullopt;
+        }
+    };
+    auto counting = std::make_shared<CountingInterceptor>();
+    HttpClient client(HttpClient::Options{QUrl(m_fixture.service().baseUrl())});
+    client.addInterceptor(counting);
+    m_fixture.service().faults().hold(kServers, 2);
+    HttpRequest request;
+    request.method = "GET";
+    request.path = kServers;
+    std::optional<HttpError::Kind> first, second;
+    const auto run = [&](std::optional<HttpError::Kind> &kind) -> QCoro::Task<void> {
+        try {
+            co_await client.send(request);
+        } catch (const HttpError &error) {
+            kind = error.kind();
+        }
+    };
+    auto a = run(first);
+    auto b = run(second);
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 2);
+
+    client.cancelAll();
+    QCOMPARE(first, HttpError::Kind::Cancelled);
+    QCOMPARE(second, HttpError::Kind::Cancelled);
+    QCOMPARE(counting->errors, 0);
+    m_fixture.service().releaseHeldAnswers();
 }
 
 void TestApiClient::accountEndpointsSendTheirBodies()

@@ -66,6 +66,15 @@ HttpClient::HttpClient(Options options, QObject *parent)
 
 HttpClient::~HttpClient() = default;
 
+void HttpClient::cancelAll()
+{
+    // A reply's abort() finishes it at once, and its waiting transfer resumes inside that call.
+    m_cancelling = true;
+    for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
+        reply->abort();
+    m_cancelling = false;
+}
+
 void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
 {
     m_interceptors.push_back(std::move(interceptor));
@@ -87,6 +96,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             co_await interceptor->onResponse(request, response);
         co_return response;
     } catch (const HttpError &error) {
+        if (error.kind() == HttpError::Kind::Cancelled)
+            throw;
         failure = error;
     } catch (const std::exception &error) {
         failure = HttpError(HttpError::Kind::Other, request, std::nullopt, QString::fromUtf8(error.what()));
@@ -139,6 +150,8 @@ QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest &request)
         [](QNetworkReply *r) { r->deleteLater(); });
     co_await reply.get();
 
+    if (m_cancelling)
+        throw HttpError(HttpError::Kind::Cancelled, request, std::nullopt, QStringLiteral("Request cancelled"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         throw HttpError(transportErrorKind(reply->error()), request, std::nullopt, reply->errorString());

@@ -36,6 +36,11 @@ public:
     // 200-299, a transport failure or a time-out.
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
+    // Ends every request in flight with a Cancelled error that skips the interceptors: for an
+    // owner that goes while its requests still wait, so their tasks end instead of waiting on
+    // replies that are about to be deleted.
+    void cancelAll();
+
     // A finished reply that carried a status, read as this client reads its own replies.
     static HttpResponse responseOf(QNetworkReply &reply);
     // Fills the response's JSON from its body when its content type is JSON; undecodable
@@ -48,4 +53,5 @@ private:
     Options m_options;
     QNetworkAccessManager *m_network;
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
+    bool m_cancelling = false;
 };

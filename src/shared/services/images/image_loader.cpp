@@ -125,6 +125,9 @@ QFuture<QByteArray> ImageLoader::download(const QString &urlText, const std::opt
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status == 200) {
             body->append(reply->readAll());
+            // Each read leaves room for one more: the cache counts a picture by its size, so
+            // it holds it at that size (the room doubled what a list of small pictures held).
+            body->squeeze();
             if (generation == m_generation)
                 cacheBytes(cacheKey, *body);
             promise->addResult(*body);

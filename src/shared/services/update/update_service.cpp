@@ -40,6 +40,9 @@ struct HeldManifest
 // What the update service keeps for the run; the process-wide owner holds it.
 struct UpdateServiceParts
 {
+    // A check still waiting for the manifest ends here; its task touches nothing after a failure.
+    ~UpdateServiceParts() { client.cancelAll(); }
+
     UpdateStateNotifier state;
     HttpClient client{HttpClient::Options{QUrl(), kConnectTimeout, kReceiveTimeout, {}}};
     QNetworkAccessManager downloadNetwork;

@@ -218,7 +218,8 @@ void TestImageLoader::cachesByEntrySizeAndTotalInRecencyOrder()
     const auto load = [&](const QString &name, qsizetype size) {
         const QString url = put(QStringLiteral("media/server/s1/") + name, QByteArray(size, 'x'));
         const auto bytes = ImageLoader::networkBytes(url, m_cookie);
-        return waitFor(bytes) && bytes.result().size() == size;
+        // Held at their size, no room to spare: the total counts what the cache holds.
+        return waitFor(bytes) && bytes.result().size() == size && bytes.result().capacity() == size;
     };
     QVERIFY(load(QStringLiteral("too-big"), entry + 1));
     QCOMPARE(ImageLoader::cachedBytes(), 0);
