@@ -89,6 +89,7 @@ double cpuSeconds(int who)
 struct EngineRun
 {
     bool ok = false;
+    QString output;  // the video output the engine chose, and its window
     double firstFrameMs = 0;
     double cpuPerSecond = 0;
 };
@@ -125,6 +126,9 @@ EngineRun runEngine(const QString &url, const QString &cookie, const QString &ca
         std::fprintf(stderr, "mpv's log names no first frame\n");
         return run;
     }
+    static const QRegularExpression output(QStringLiteral("VO: \\[(\\w+)\\]"));
+    static const QRegularExpression window(QStringLiteral("Window size: (\\d+x\\d+)"));
+    run.output = QStringLiteral("vo %1, window %2").arg(output.match(log).captured(1), window.match(log).captured(1));
     run.firstFrameMs = match.captured(1).toDouble() * 1000;
     run.cpuPerSecond = cpu / seconds;
     run.ok = true;
@@ -240,8 +244,8 @@ int main(int argc, char **argv)
     waitFor([&] { return drawn; });
     QObject::disconnect(frameShown);
     const double firstFrameMs = openTimer.nsecsElapsed() / 1e6;
-    QQuickItem *videoItem = findItemBelow(view->contentItem(), QStringLiteral("videoItem"));
-    const QSize videoSize = videoItem ? videoItem->size().toSize() : QSize(900, 506);
+    // The engine's window is the client's window, not the video's box in it.
+    const QSize windowSize = view->size();
 
     // CPU: the same span as the engine's run, from the open to kCpuSeconds of playback.
     int framesSwapped = 0;
@@ -267,7 +271,7 @@ int main(int argc, char **argv)
     const bool stillPlaying = player->player()->isPlaying() || player->isBuffering();
     view.reset();
 
-    const EngineRun engine = runEngine(url, cookie.value_or(QString()), caFile, videoSize, kCpuSeconds);
+    const EngineRun engine = runEngine(url, cookie.value_or(QString()), caFile, windowSize, kCpuSeconds);
     stopService();
     if (!engine.ok)
         return 1;
@@ -278,8 +282,8 @@ int main(int argc, char **argv)
     const double growth = atMinuteOne > 0 ? double(atEnd - atMinuteOne) / double(atMinuteOne) * 100 : 0;
     std::printf("first frame: click to first frame %.0f ms, mpv %.0f ms, ratio %.2f (goal <= 1.3)\n", firstFrameMs, engine.firstFrameMs,
                 firstFrameMs / engine.firstFrameMs);
-    std::printf("cpu: %.3f s per second of playback, mpv %.3f s, ratio %.2f (goal <= 1.5)\n", cpuPerSecond, engine.cpuPerSecond,
-                cpuPerSecond / engine.cpuPerSecond);
+    std::printf("cpu: %.3f s per second of playback in %dx%d, mpv %.3f s (%s), ratio %.2f (goal <= 1.5)\n", cpuPerSecond,
+                windowSize.width(), windowSize.height(), engine.cpuPerSecond, qPrintable(engine.output), cpuPerSecond / engine.cpuPerSecond);
     std::printf("frames: %.1f window frames per second while the clip played (the clip has 30)\n", framesPerSecond);
     std::printf("memory growth: resident %.1f MiB at minute 1, %.1f MiB at minute %d, %.2f %% ratio %.3f (goal < 0.05)\n",
                 atMinuteOne / 1048576.0, atEnd / 1048576.0, minutes, growth, growth / 100);

@@ -88,6 +88,13 @@ ImageCodec::ImageCodec(const File &file)
     readFrom(&m_buffer);
 }
 
+ImageCodec::ImageCodec(Stream stream)
+    : m_stream(std::move(stream))
+    , m_streamDevice(std::make_unique<StreamedBytesDevice>(m_stream->bytes, m_stream->cancelled))
+{
+    readFrom(m_streamDevice.get());
+}
+
 void ImageCodec::readFrom(QIODevice *device)
 {
     m_shownFormat = isShownFormat(QImageReader::imageFormat(device));
@@ -100,6 +107,8 @@ void ImageCodec::readFrom(QIODevice *device)
 
 QByteArray ImageCodec::encodedBytes() const
 {
+    if (m_stream)
+        return m_stream->bytes->whole(m_stream->cancelled);
     if (!m_file.isOpen())
         return m_bytes;
     QFile whole(m_file.fileName());
@@ -110,12 +119,24 @@ QByteArray ImageCodec::encodedBytes() const
 
 QByteArrayView ImageCodec::wholeEncoded()
 {
+    if (m_stream) {
+        // The decoder stops at the picture's end marker, maybe before the body's last bytes.
+        if (m_bytes.isNull())
+            m_bytes = m_stream->bytes->whole(m_stream->cancelled);
+        return m_bytes;
+    }
     if (!m_file.isOpen())
         return m_bytes;
     // Mapped, not read: a large file is still not held whole on the heap.
     if (!m_mapped)
         m_mapped = m_file.map(0, m_file.size());
     return m_mapped ? QByteArrayView(m_mapped, m_file.size()) : QByteArrayView();
+}
+
+void ImageCodec::throwIfStreamFailed() const
+{
+    if (m_stream)
+        m_stream->bytes->whole(m_stream->cancelled);
 }
 
 bool ImageCodec::withinLimit(QSize size, QImage::Format format)
@@ -126,16 +147,21 @@ bool ImageCodec::withinLimit(QSize size, QImage::Format format)
 
 void ImageCodec::requireShownFormat() const
 {
-    if (!m_shownFormat)
-        throw ImageDecodeError("Failed to decode image: Unsupported image format");
+    if (m_shownFormat)
+        return;
+    // A body that failed on its way could not be told apart: its own error is the one to show.
+    throwIfStreamFailed();
+    throw ImageDecodeError("Failed to decode image: Unsupported image format");
 }
 
 QSize ImageCodec::encodedSize()
 {
     requireShownFormat();
     const QSize size = m_reader.size();
-    if (!size.isValid() || size.isEmpty())
+    if (!size.isValid() || size.isEmpty()) {
+        throwIfStreamFailed();
         throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
+    }
     // The header's word alone: refused before a byte of the picture is decoded.
     m_format = m_reader.imageFormat();
     if (!withinLimit(size, m_format))
@@ -171,8 +197,10 @@ QImage ImageCodec::readFrame(QSize targetSize)
         m_reader.setScaledSize(targetSize);
     }
     QImage frame;
-    if (!m_reader.read(&frame) || frame.isNull())
+    if (!m_reader.read(&frame) || frame.isNull()) {
+        throwIfStreamFailed();
         throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
+    }
     if (!m_endChecked) {
         m_endChecked = true;
         // By the bytes' signature: asking the reader for its format reads ahead in an animation.

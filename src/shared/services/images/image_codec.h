@@ -7,7 +7,11 @@
 #include <QImageReader>
 #include <QSize>
 
+#include "shared/services/images/streamed_bytes.h"
+
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 // A failed image read or decode; its text reaches the image view's error view.
@@ -42,9 +46,19 @@ public:
         QString path;
     };
 
+    // A body read as it arrives: the decoder waits on its thread for bytes still on the way, till
+    // `cancelled` says the decode is no longer wanted. A body that fails in transit fails the
+    // codec with the download's own error.
+    struct Stream
+    {
+        std::shared_ptr<const StreamedBytes> bytes;
+        StreamedBytes::Cancelled cancelled;
+    };
+
     explicit ImageCodec(QByteArray bytes);
     // Throws when the file cannot be opened.
     explicit ImageCodec(const File &file);
+    explicit ImageCodec(Stream stream);
 
     // Width and height as encoded; throws when the bytes are not an image or state more pixels
     // than the limit.
@@ -65,10 +79,14 @@ private:
     // Throws for a picture in a format the client does not show.
     void requireShownFormat() const;
     QByteArrayView wholeEncoded();
+    // Throws the download's error when a streamed body failed in transit.
+    void throwIfStreamFailed() const;
 
     QByteArray m_bytes;
     QBuffer m_buffer;
     QFile m_file;
+    std::optional<Stream> m_stream;
+    std::unique_ptr<StreamedBytesDevice> m_streamDevice;
     QImageReader m_reader;
     int m_lastDuration = 0;
     // As the header states it, asked only once the header has given a size: a handler whose

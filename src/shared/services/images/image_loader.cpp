@@ -4,6 +4,7 @@
 #include "shared/services/app_services.h"
 #include "shared/services/images/future_watch.h"
 #include "shared/services/images/image_codec.h"
+#include "shared/services/images/streamed_bytes.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,6 +31,14 @@ bool isCdnUrl(const QUrl &url)
         return false;
     const QUrl cdn(QStringLiteral("https://") + AppHosts::cdn());
     return url.host().compare(cdn.host(), Qt::CaseInsensitive) == 0 && url.port(443) == cdn.port(443);
+}
+
+// A picture worth decoding while it arrives: a large JPEG, which is never animated.
+bool decodesWhileArriving(const QNetworkReply &reply, const QByteArray &firstBytes)
+{
+    return reply.error() == QNetworkReply::NoError && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
+        && reply.header(QNetworkRequest::ContentLengthHeader).toLongLong() >= ImageLoader::streamedBodyBytes
+        && firstBytes.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
 }
 
 } // namespace
@@ -63,13 +72,17 @@ ImageLoader::ImageLoader() = default;
 
 ImageLoader::~ImageLoader()
 {
-    // Queued decodes are dropped, so only the one under way holds up the exit.
+    // Queued decodes are dropped, so only the one under way holds up the exit; a body still
+    // arriving ends here, as its download will not go on.
     // The small queue first: it may still hand a decode to the large one.
+    if (const std::shared_ptr<StreamedBytes> body = m_streamedBody.lock())
+        body->fail(std::make_exception_ptr(ImageDecodeError("Cancelled")));
     if (m_decoders) {
         m_decoders->clear();
         m_decoders->waitForDone();
         m_largeDecoders->clear();
         m_largeDecoders->waitForDone();
+        m_streamedDecoders->waitForDone();
     }
 }
 
@@ -80,21 +93,27 @@ ImageLoader &ImageLoader::instance()
 
 QFuture<QByteArray> ImageLoader::networkBytes(const QString &url, const std::optional<QString> &cookieHeader)
 {
-    ImageLoader &self = instance();
-    if (const auto hit = self.m_bytesCache.find(url); hit != self.m_bytesCache.end()) {
-        self.m_recency.splice(self.m_recency.end(), self.m_recency, hit.value());
+    return instance().fetch(url, cookieHeader, {});
+}
+
+// Only a download of its own streams its body to the decode that asked: one joined or cached
+// is there whole.
+QFuture<QByteArray> ImageLoader::fetch(const QString &url, const std::optional<QString> &cookieHeader, StreamTaker taker)
+{
+    if (const auto hit = m_bytesCache.find(url); hit != m_bytesCache.end()) {
+        m_recency.splice(m_recency.end(), m_recency, hit.value());
         return readyBytes(hit.value()->second);
     }
     const QString inFlightKey = url + QLatin1Char('|') + cookieHeader.value_or(QStringLiteral("null"));
-    if (const auto joined = self.m_downloads.constFind(inFlightKey); joined != self.m_downloads.cend())
+    if (const auto joined = m_downloads.constFind(inFlightKey); joined != m_downloads.cend())
         return joined.value();
-    QFuture<QByteArray> download = self.download(url, cookieHeader, inFlightKey);
-    self.m_downloads.insert(inFlightKey, download);
+    QFuture<QByteArray> download = this->download(url, cookieHeader, inFlightKey, std::move(taker));
+    m_downloads.insert(inFlightKey, download);
     return download;
 }
 
 QFuture<QByteArray> ImageLoader::download(const QString &urlText, const std::optional<QString> &cookieHeader,
-                                          const QString &inFlightKey)
+                                          const QString &inFlightKey, StreamTaker taker)
 {
     const QUrl url(urlText);
     if (!m_http)
@@ -117,27 +136,61 @@ QFuture<QByteArray> ImageLoader::download(const QString &urlText, const std::opt
     // by the connection's thread in pieces and again whole, and grew the TLS layer's buffer to
     // its size, which the kept-alive connection then held for as long as it lived.
     reply->setReadBufferSize(downloadReadBuffer);
-    auto body = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::readyRead, this, [reply, body] { body->append(reply->readAll()); });
+    // The body is held by the stream once a decode reads it while it arrives.
+    struct Body
+    {
+        QByteArray bytes;
+        std::shared_ptr<StreamedBytes> stream;
+        StreamTaker taker;
+    };
+    auto body = std::make_shared<Body>();
+    body->taker = std::move(taker);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, body] {
+        const QByteArray piece = reply->readAll();
+        if (body->stream) {
+            body->stream->append(piece);
+            return;
+        }
+        body->bytes.append(piece);
+        if (!body->taker || body->bytes.size() < 3)
+            return;
+        // Decided once, on the first bytes.
+        const StreamTaker taker = std::exchange(body->taker, {});
+        if (m_streamedDecodeRunning || !decodesWhileArriving(*reply, body->bytes))
+            return;
+        body->stream = std::make_shared<StreamedBytes>();
+        body->stream->append(std::exchange(body->bytes, {}));
+        m_streamedBody = body->stream;
+        taker(body->stream);
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, promise, inFlightKey, cacheKey, generation, url] {
         reply->deleteLater();
         m_downloads.remove(inFlightKey);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status == 200) {
-            body->append(reply->readAll());
-            // Each read leaves room for one more: the cache counts a picture by its size, so
-            // it holds it at that size (the room doubled what a list of small pictures held).
-            body->squeeze();
+            if (body->stream) {
+                body->stream->append(reply->readAll());
+                body->stream->finish();
+                body->bytes = body->stream->received();
+            } else {
+                body->bytes.append(reply->readAll());
+                // Each read leaves room for one more: the cache counts a picture by its size, so
+                // it holds it at that size (the room doubled what a list of small pictures held).
+                body->bytes.squeeze();
+            }
             if (generation == m_generation)
-                cacheBytes(cacheKey, *body);
-            promise->addResult(*body);
+                cacheBytes(cacheKey, body->bytes);
+            promise->addResult(body->bytes);
         } else {
             if (reply->isOpen())
                 reply->readAll();
             const std::string message = status != 0
                 ? "Failed to load image, status code: " + std::to_string(status)
                 : reply->errorString().toStdString();
-            promise->setException(std::make_exception_ptr(ImageLoadError(message, status, url)));
+            const auto error = std::make_exception_ptr(ImageLoadError(message, status, url));
+            if (body->stream)
+                body->stream->fail(error);
+            promise->setException(error);
         }
         promise->finish();
     });
@@ -207,15 +260,28 @@ QFuture<DecodedImage> ImageLoader::decode(const ImageSource &source, std::option
         startDecode(promise, [path = file->path] { return std::make_unique<ImageCodec>(ImageCodec::File{path}); }, decodeSize);
         return promise->future();
     }
-    QFuture<QByteArray> bytes;
-    try {
-        bytes = std::get<BytesLoader>(source)();
-    } catch (...) {
-        return failed<DecodedImage>(std::current_exception());
-    }
     auto promise = std::make_shared<QPromise<DecodedImage>>();
     promise->start();
-    whenFinished(bytes, this, [this, promise, decodeSize](const QFuture<QByteArray> &loaded) {
+    QFuture<QByteArray> bytes;
+    // Set once the body is decoded while it arrives; the whole body then goes to no decode.
+    auto streamed = std::make_shared<bool>(false);
+    if (const auto *network = std::get_if<NetworkImage>(&source)) {
+        bytes = fetch(network->url, network->cookieHeader, [this, promise, decodeSize, streamed](std::shared_ptr<StreamedBytes> body) {
+            if (promise->isCanceled())
+                return;
+            *streamed = true;
+            startStreamedDecode(promise, std::move(body), decodeSize);
+        });
+    } else {
+        try {
+            bytes = std::get<BytesLoader>(source)();
+        } catch (...) {
+            return failed<DecodedImage>(std::current_exception());
+        }
+    }
+    whenFinished(bytes, this, [this, promise, decodeSize, streamed](const QFuture<QByteArray> &loaded) {
+        if (*streamed)
+            return;
         QByteArray encoded;
         try {
             encoded = loaded.result();
@@ -261,10 +327,45 @@ void ImageLoader::startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, C
                     return;
                 }
                 finishDecode(*promise, *codec, intrinsic, target, keepBytes);
+                promise->finish();
             });
             return;
         }
         finishDecode(*promise, *codec, intrinsic, target, keepBytes);
+        promise->finish();
+    });
+}
+
+void ImageLoader::startStreamedDecode(std::shared_ptr<QPromise<DecodedImage>> promise,
+                                      std::shared_ptr<StreamedBytes> bytes, std::optional<QSize> decodeSize)
+{
+    m_streamedDecodeRunning = true;
+    const bool keepBytes = !decodeSize;
+    decoders(DecodeQueue::Streamed).start([promise, bytes = std::move(bytes), decodeSize, keepBytes, runs = &m_decodesRun,
+                                           running = &m_streamedDecodeRunning] {
+        // The worker is free again before anyone learns that the decode has ended.
+        const auto finish = [&] {
+            *running = false;
+            promise->finish();
+        };
+        if (promise->isCanceled()) {
+            finish();
+            return;
+        }
+        ++*runs;
+        std::unique_ptr<ImageCodec> codec;
+        QSize intrinsic;
+        try {
+            // A decode given up stops waiting for the rest of the body.
+            codec = std::make_unique<ImageCodec>(ImageCodec::Stream{bytes, [promise] { return promise->isCanceled(); }});
+            intrinsic = codec->encodedSize();
+        } catch (...) {
+            promise->setException(std::current_exception());
+            finish();
+            return;
+        }
+        finishDecode(*promise, *codec, intrinsic, targetSize(intrinsic, decodeSize), keepBytes);
+        finish();
     });
 }
 
@@ -284,7 +385,6 @@ void ImageLoader::finishDecode(QPromise<DecodedImage> &promise, ImageCodec &code
     } catch (...) {
         promise.setException(std::current_exception());
     }
-    promise.finish();
 }
 
 QThreadPool &ImageLoader::decoders(DecodeQueue queue)
@@ -296,8 +396,18 @@ QThreadPool &ImageLoader::decoders(DecodeQueue queue)
         m_decoders->setMaxThreadCount(1);
         m_largeDecoders = new QThreadPool(this);
         m_largeDecoders->setMaxThreadCount(1);
+        m_streamedDecoders = new QThreadPool(this);
+        m_streamedDecoders->setMaxThreadCount(1);
     }
-    return queue == DecodeQueue::Small ? *m_decoders : *m_largeDecoders;
+    switch (queue) {
+    case DecodeQueue::Small:
+        return *m_decoders;
+    case DecodeQueue::Large:
+        return *m_largeDecoders;
+    case DecodeQueue::Streamed:
+        break;
+    }
+    return *m_streamedDecoders;
 }
 
 QSize ImageLoader::targetSize(QSize encoded, std::optional<QSize> decodeSize)

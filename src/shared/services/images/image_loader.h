@@ -21,6 +21,7 @@
 #include <variant>
 
 class ImageCodec;
+class StreamedBytes;
 class QNetworkAccessManager;
 class QThreadPool;
 
@@ -108,8 +109,18 @@ public:
     {
         QString path;
     };
-    // Where a decode's bytes come from: bytes in memory or a download, got on the UI thread, or a file.
-    using ImageSource = std::variant<BytesLoader, ImageFile>;
+    // A picture from a URL: its bytes come from the byte cache or a download. A large JPEG body
+    // decodes while it arrives, on a worker of its own.
+    struct NetworkImage
+    {
+        QString url;
+        std::optional<QString> cookieHeader;
+    };
+    // Where a decode's bytes come from: bytes in memory or a download, got on the UI thread, a
+    // file, or a URL.
+    using ImageSource = std::variant<BytesLoader, ImageFile, NetworkImage>;
+    // Bodies at least this long that start as a JPEG are decoded while they arrive.
+    static constexpr qint64 streamedBodyBytes = 1024 * 1024;
 
     ~ImageLoader() override;
 
@@ -147,15 +158,21 @@ private:
     ImageLoader();
     static ImageLoader &instance();
 
+    // Takes a download's body while it arrives, when it is to be decoded so.
+    using StreamTaker = std::function<void(std::shared_ptr<StreamedBytes>)>;
+    QFuture<QByteArray> fetch(const QString &url, const std::optional<QString> &cookieHeader, StreamTaker taker);
     QFuture<QByteArray> download(const QString &url, const std::optional<QString> &cookieHeader,
-                                 const QString &inFlightKey);
+                                 const QString &inFlightKey, StreamTaker taker);
     void cacheBytes(const QString &url, const QByteArray &bytes);
     QFuture<DecodedImage> decode(const ImageSource &source, std::optional<QSize> decodeSize);
     // Makes the decode's codec on the worker thread.
     using CodecOpener = std::function<std::unique_ptr<ImageCodec>()>;
     void startDecode(std::shared_ptr<QPromise<DecodedImage>> promise, CodecOpener open, std::optional<QSize> decodeSize);
-    enum class DecodeQueue { Small, Large };
+    void startStreamedDecode(std::shared_ptr<QPromise<DecodedImage>> promise, std::shared_ptr<StreamedBytes> bytes,
+                             std::optional<QSize> decodeSize);
+    enum class DecodeQueue { Small, Large, Streamed };
     QThreadPool &decoders(DecodeQueue queue);
+    // Reports the first frame, or the failure; the caller finishes the promise.
     static void finishDecode(QPromise<DecodedImage> &promise, ImageCodec &codec, QSize intrinsic, QSize target,
                              bool keepBytes);
     void forget(const QString &key, const SharedDecode *decode);
@@ -163,6 +180,10 @@ private:
     QNetworkAccessManager *m_http = nullptr;
     QThreadPool *m_decoders = nullptr;
     QThreadPool *m_largeDecoders = nullptr;
+    // One body decodes while it arrives at a time; others wait whole, so a slow one holds up no decode.
+    QThreadPool *m_streamedDecoders = nullptr;
+    std::atomic<bool> m_streamedDecodeRunning = false;
+    std::weak_ptr<StreamedBytes> m_streamedBody;
     // Least recently used first; the hash finds an entry's place in the list.
     std::list<std::pair<QString, QByteArray>> m_recency;
     QHash<QString, std::list<std::pair<QString, QByteArray>>::iterator> m_bytesCache;

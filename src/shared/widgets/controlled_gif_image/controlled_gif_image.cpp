@@ -166,7 +166,7 @@ ImageLoader::ImageSource ControlledGifImage::imageSource() const
     if (!m_bytes.isEmpty())
         return [bytes = m_bytes] { return ImageLoader::readyBytes(bytes); };
     if (isNetworkUrl())
-        return [url = m_source, header = cookie()] { return ImageLoader::networkBytes(url, header); };
+        return ImageLoader::NetworkImage{m_source, cookie()};
     return ImageLoader::ImageFile{m_source};
 }
 
@@ -196,12 +196,14 @@ void ControlledGifImage::publishFrame()
     m_publishScheduled = false;
     if (m_frameNotifier && keepsFrameOnlyInTexture()) {
         // Mirrors draw a small copy, so that the full frame need not stay for them; till that is
-        // decoded they have the full one.
+        // decoded they have the full one. It is decoded once the frame is on the GPU, so that
+        // its decode does not slow the upload of the first frame.
         if (!m_preview.isNull()) {
             m_frameNotifier->setFrame(m_preview);
             return;
         }
-        loadPreview();
+        if (m_frameInTexture)
+            loadPreview();
         if (!m_image->firstFrame.isNull())
             m_frameNotifier->setFrame(m_image->firstFrame);
         return;

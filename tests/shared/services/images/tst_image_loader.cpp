@@ -7,6 +7,7 @@
 #include "shared/services/images/image_loader.h"
 #include "support/service_ca.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -94,6 +95,36 @@ private:
     std::thread m_writer;
 };
 
+// A JPEG of noise, which compresses badly: long enough to be decoded while it arrives.
+QByteArray noiseJpeg()
+{
+    QImage noise(1000, 800, QImage::Format_RGB32);
+    quint32 state = 2024;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (state >> 8);
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "JPG", 100);
+    return jpeg;
+}
+
+// The same JPEG with its frame header stating another size.
+QByteArray withStatedSize(QByteArray jpeg, quint16 width, quint16 height)
+{
+    const qsizetype frame = jpeg.indexOf(QByteArrayView("\xFF\xC0", 2));
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
 } // namespace
 
 class TestImageLoader : public QObject
@@ -125,6 +156,7 @@ private slots:
     void decodeBoxRoundsUpToMultiplesOf64();
     void hostilePicturesFailBeforeTheyAreDecoded_data();
     void hostilePicturesFailBeforeTheyAreDecoded();
+    void decodesALargeJpegWhileItArrives();
 
 private:
     QString cdnUrl(const QString &key) const { return m_service.baseUrl() + QLatin1Char('/') + key; }
@@ -510,6 +542,8 @@ void TestImageLoader::hostilePicturesFailBeforeTheyAreDecoded_data()
     QTest::newRow("tiny gif, thumbnail") << ImageFixtures::statedSizeGif(65535, 65535) << QSize(64, 64);
     // A few kilobytes that inflate to 900 million pixels: half a minute of the decode worker.
     QTest::newRow("png bomb, thumbnail") << ImageFixtures::pngBomb(30000, 30000) << QSize(64, 64);
+    // Long enough to be decoded while it arrives: refused on its header all the same.
+    QTest::newRow("large jpeg stating 30000 x 30000, full size") << withStatedSize(noiseJpeg(), 30000, 30000) << QSize();
 }
 
 void TestImageLoader::hostilePicturesFailBeforeTheyAreDecoded()
@@ -519,10 +553,52 @@ void TestImageLoader::hostilePicturesFailBeforeTheyAreDecoded()
     const QString key = QStringLiteral("media/server/s1/hostile");
     m_service.faults().answerWith(QLatin1Char('/') + key, bytes, "image/png");
     const QString url = cdnUrl(key);
-    const ImageLoader::BytesLoader download = [url, this] { return ImageLoader::networkBytes(url, m_cookie); };
-    auto hostile = ImageLoader::acquire(box.isValid() ? std::optional(box) : std::nullopt, download, QStringLiteral("hostile"));
+    auto hostile = ImageLoader::acquire(box.isValid() ? std::optional(box) : std::nullopt, ImageLoader::NetworkImage{url, m_cookie},
+                                        QStringLiteral("hostile"));
     QCOMPARE(failureOf(hostile->result()), QStringLiteral("Failed to decode image: it is too large"));
     QCOMPARE(gets(key), 1);
+}
+
+// A large JPEG decodes while its body arrives, and gives what the whole body gives; one cut short
+// fails as its download does, although its decode had begun; one given up mid-body stops
+// waiting for the rest.
+void TestImageLoader::decodesALargeJpegWhileItArrives()
+{
+    const QByteArray jpeg = noiseJpeg();
+    QVERIFY(jpeg.size() >= ImageLoader::streamedBodyBytes);
+    const QString key = QStringLiteral("media/server/s1/photo.jpg");
+    const QString url = put(key, jpeg);
+    const auto acquire = [&] { return ImageLoader::acquire(std::nullopt, ImageLoader::NetworkImage{url, m_cookie}, std::nullopt); };
+
+    auto whole = acquire();
+    QCOMPARE(failureOf(whole->result()), QString());
+    const DecodedImage decoded = whole->result().result();
+    QCOMPARE(decoded.firstFrame, QImage::fromData(jpeg));
+    QVERIFY(decoded.bytes == jpeg);
+    QVERIFY(decoded.complete);
+
+    // Not from the byte cache: from the wire again.
+    ImageLoader::clear();
+    m_service.faults().cutAfter(QLatin1Char('/') + key, jpeg.size() / 2, 2);
+    const QString downloadFailure = failureOf(ImageLoader::networkBytes(url, m_cookie));
+    QVERIFY(!downloadFailure.isEmpty());
+    const int runs = ImageLoader::decodesRun();
+    auto cut = acquire();
+    QCOMPARE(failureOf(cut->result()), downloadFailure);
+    // A decode of the whole body would never have run.
+    QCOMPARE(ImageLoader::decodesRun(), runs + 1);
+
+    // Half the body, then nothing more for as long as the test lasts.
+    const QByteArray half = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " + QByteArray::number(jpeg.size())
+        + "\r\n\r\n" + jpeg.left(jpeg.size() / 2);
+    m_service.faults().answerRaw(QLatin1Char('/') + key, half, 0, {}, false, 1);
+    auto stalled = acquire();
+    const QFuture<DecodedImage> result = stalled->result();
+    QTRY_COMPARE(ImageLoader::decodesRun(), runs + 2);
+    QVERIFY(!result.isFinished());
+    stalled.reset();
+    QTRY_VERIFY(result.isFinished());
+    QVERIFY(result.isCanceled());
 }
 
 QTEST_GUILESS_MAIN(TestImageLoader)

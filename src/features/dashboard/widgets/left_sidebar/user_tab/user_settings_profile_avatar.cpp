@@ -101,11 +101,9 @@ void UserSettingsProfileTabContentState::cancelSelectedAvatar()
 
 void UserSettingsProfileTabContentState::chooseAvatar(const QUrl &file)
 {
-    // The picture is previewed and sent from its path; nothing is read here.
-    const QString path = file.toLocalFile();
-    if (isBusy() || path.isEmpty())
+    if (isBusy() || file.toLocalFile().isEmpty())
         return;
-    setSelectedAvatar(path, QFileInfo(path).fileName(), {});
+    takeAvatarFile(file, {});
 }
 
 void UserSettingsProfileTabContentState::setDraggingAvatar(bool dragging)
@@ -132,9 +130,12 @@ void UserSettingsProfileTabContentState::dropAvatar(const QList<QUrl> &files, co
         return;
     m_isDraggingAvatar = false;
     emit changed();
-    if (files.isEmpty())
-        return;
-    const QUrl &file = files.first();
+    if (!files.isEmpty())
+        takeAvatarFile(files.first(), data);
+}
+
+void UserSettingsProfileTabContentState::takeAvatarFile(const QUrl &file, const QByteArray &data)
+{
     const SupportedMedia *info = getMediaInfo(file.fileName().toLower());
     const QString path = file.toLocalFile();
     if (!info || info->mediaContext != avatarContext) {

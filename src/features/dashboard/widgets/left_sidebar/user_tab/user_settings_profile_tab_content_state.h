@@ -132,7 +132,7 @@ public:
     QCoro::Task<void> updateUserInfo();
     QCoro::Task<void> fetchUserInfo();
 
-    // The file dialog's pick: previewed from its path, nothing is read.
+    // The file dialog's pick, checked like a drop: previewed from its path, nothing is read.
     Q_INVOKABLE void chooseAvatar(const QUrl &file);
     Q_INVOKABLE void setDraggingAvatar(bool dragging);
     // A drop on the box: the first file, when it is an image type; ignored while busy. A file
@@ -167,6 +167,8 @@ private:
     QString cooldownText(const std::optional<QDateTime> &updatedAt) const;
     void setActiveAvatar(const std::optional<QString> &source);
     void setPhaseFromActiveAvatar();
+    // A picked or dropped file: selected when it is an image type, else the unsupported text.
+    void takeAvatarFile(const QUrl &file, const QByteArray &data);
     void setSelectedAvatar(const QString &path, const QString &name, const QByteArray &bytes);
     void clearSelectedAvatar();
 

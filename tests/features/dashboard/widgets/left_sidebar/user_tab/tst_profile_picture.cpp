@@ -67,7 +67,7 @@ const QByteArray kScene = R"(Item {
 
 // The profile tab's picture in a real window against the local service: Apply's wire order
 // (reserve, the signed form straight to storage, verify), the storage answers that fail it, an
-// address that is not https, drops of other types, deletion after its confirmation, and the
+// address that is not https, picks and drops of other types, deletion after its confirmation, and the
 // memory a very large picture takes from preview to verify.
 class TestProfilePicture : public QObject
 {
@@ -79,8 +79,8 @@ private slots:
     void applySendsTheSignedFormStraightToStorageThenVerifies();
     void failedAttemptKeepsTheSelection_data();
     void failedAttemptKeepsTheSelection();
-    void dropTakesOnlyImageTypes_data();
-    void dropTakesOnlyImageTypes();
+    void choiceTakesOnlyImageTypes_data();
+    void choiceTakesOnlyImageTypes();
     void dropWithoutAPathIsTakenFromItsData_data();
     void dropWithoutAPathIsTakenFromItsData();
     void deleteAsksThenSends();
@@ -257,23 +257,32 @@ void TestProfilePicture::failedAttemptKeepsTheSelection()
     QCOMPARE(m_view->rootObject()->property("avatar").toString(), QStringLiteral("unchanged"));
 }
 
-void TestProfilePicture::dropTakesOnlyImageTypes_data()
+void TestProfilePicture::choiceTakesOnlyImageTypes_data()
 {
+    QTest::addColumn<bool>("dropped");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("text file") << QStringLiteral("notes.txt") << false;
-    QTest::newRow("a video") << QStringLiteral("clip.mp4") << false;
-    QTest::newRow("upper-case png") << QStringLiteral("photo.PNG") << true;
+    QTest::newRow("text file dropped") << true << QStringLiteral("notes.txt") << false;
+    QTest::newRow("a video dropped") << true << QStringLiteral("clip.mp4") << false;
+    QTest::newRow("upper-case png dropped") << true << QStringLiteral("photo.PNG") << true;
+    // The dialog's filter does not stop a typed name, so a pick is checked the same way.
+    QTest::newRow("text file picked") << false << QStringLiteral("notes.txt") << false;
+    QTest::newRow("a program picked") << false << QStringLiteral("setup.exe") << false;
+    QTest::newRow("upper-case png picked") << false << QStringLiteral("photo.PNG") << true;
 }
 
-void TestProfilePicture::dropTakesOnlyImageTypes()
+void TestProfilePicture::choiceTakesOnlyImageTypes()
 {
+    QFETCH(bool, dropped);
     QFETCH(QString, name);
     QFETCH(bool, taken);
     UserSettingsProfileTabContentState *profile = openProfile();
     QVERIFY(profile);
     const QString first = picture(name, 20);
-    profile->dropAvatar({QUrl::fromLocalFile(first), QUrl::fromLocalFile(picture(QStringLiteral("second.png"), 20))});
+    if (dropped)
+        profile->dropAvatar({QUrl::fromLocalFile(first), QUrl::fromLocalFile(picture(QStringLiteral("second.png"), 20))});
+    else
+        profile->chooseAvatar(QUrl::fromLocalFile(first));
     if (taken) {
         QCOMPARE(profile->avatarPhase(), Phase::AvatarPreview);
         QCOMPARE(profile->selectedAvatarPath(), first);

@@ -17,6 +17,7 @@
 #include "features/dashboard/widgets/server_content/right_sidebar/general_tab/server_accent_colour_menu_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/general_tab/server_settings_general_tab_content_state.h"
 #include "shared/widgets/eyedropper/eyedropper_overlay.h"
+#include "shared/widgets/animation_controller.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
 #include "shared/services/early_key_dispatcher.h"
@@ -80,6 +81,8 @@ private slots:
     void accentSaveByAnswer();
     void escapeClosesTheMenuThenTheDialog();
     void eyedropperHoldsTheDialogOpen();
+    void menuEntryGoesWithItsTab_data();
+    void menuEntryGoesWithItsTab();
 
 private:
     void show();
@@ -618,6 +621,42 @@ void TestServerSettingsDialog::eyedropperHoldsTheDialogOpen()
     QTRY_VERIFY(!tab->accentMenuOpen());
     QVERIFY(dialog->requestClose());
     QTRY_VERIFY(!route);
+}
+
+void TestServerSettingsDialog::menuEntryGoesWithItsTab_data()
+{
+    QTest::addColumn<bool>("windowGoes");
+    QTest::newRow("dialog closed while the menu fades") << false;
+    // Before the event loop has run the entry's deferred delete, as when the application quits.
+    QTest::newRow("window gone as the fade ends") << true;
+}
+
+// The menu's entry lives in the overlay, outside the dialog, and reads the tab: it goes with the
+// tab however the two end, and nothing reads the tab once it has gone.
+void TestServerSettingsDialog::menuEntryGoesWithItsTab()
+{
+    QFETCH(bool, windowGoes);
+    show();
+    ServerSettingsDialogState *dialog = open(m_created);
+    QVERIFY(dialog);
+    QPointer<QObject> route = dialog->route();
+    QVERIFY(openAccentMenu(dialog));
+    QPointer<QQuickItem> entry = find(QStringLiteral("accentColourMenuEntry"));
+    QSignalSpy dismissed(entry->property("controller").value<AnimationController *>(), &AnimationController::dismissed);
+    QPointer<ServerSettingsGeneralTabContentState> tab = generalTab(dialog);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QVERIFY(!dialog->requestClose());
+    QVERIFY(tab->isClosingAccentMenu());
+    if (windowGoes) {
+        QVERIFY(dismissed.wait());
+        m_view.reset();
+        QVERIFY(!tab);
+    } else {
+        QVERIFY(dialog->requestClose());
+        QTRY_VERIFY(!route);
+        QTRY_VERIFY(!tab);
+    }
+    QVERIFY(!entry);
 }
 
 QTEST_MAIN(TestServerSettingsDialog)

@@ -48,6 +48,7 @@ ServerSettingsGeneralTabContentState::~ServerSettingsGeneralTabContentState()
     if (m_dialog)
         m_dialog->clearCloseGuard(this);
     delete m_entry;
+    delete m_fadedEntry;
 }
 
 void ServerSettingsGeneralTabContentState::setDialog(ServerSettingsDialogState *dialog)
@@ -311,8 +312,10 @@ void ServerSettingsGeneralTabContentState::closeAccentColourMenu(bool revert)
     connect(controller, &AnimationController::dismissed, this, [self, entry] {
         if (!self)
             return;
+        // Not deleted inside its own controller's signal.
         if (entry)
             entry->deleteLater();
+        self->m_fadedEntry = entry;
         self->m_entry.clear();
         self->m_isClosingAccentMenu = false;
         emit self->menuChanged();

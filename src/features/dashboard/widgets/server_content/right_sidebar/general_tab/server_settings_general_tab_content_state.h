@@ -228,6 +228,8 @@ private:
     bool m_animateAccentSwatch = false;
     ClockTimer m_glideTimer;
     QPointer<QQuickItem> m_entry;
+    // The faded-out entry until its deferred delete: it reads this state, so it goes with it.
+    QPointer<QQuickItem> m_fadedEntry;
     QPointer<AnimationController> m_controller;
     bool m_isClosingAccentMenu = false;
     EarlyKeyDispatcher::Id m_keyHandler = 0;

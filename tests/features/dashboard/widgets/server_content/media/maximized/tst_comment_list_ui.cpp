@@ -145,8 +145,9 @@ bool TestCommentListUi::show(int height)
 QQuickItem *TestCommentListUi::waitForItem(const QString &id)
 {
     QQuickItem *found = nullptr;
-    QTest::qWaitFor([&] { return (found = commentItem(m_view->rootObject(), id)) && found->height() > 0; }, 5000);
-    return found;
+    // Null unless laid out, so the callers' QVERIFY sees a wait that ran out.
+    const bool laidOut = QTest::qWaitFor([&] { return (found = commentItem(m_view->rootObject(), id)) && found->height() > 0; }, 5000);
+    return laidOut ? found : nullptr;
 }
 
 QQuickItem *TestCommentListUi::openAction(const QString &id, CommentActionMode mode)
@@ -446,7 +447,7 @@ void TestCommentListUi::barExpandsAndFootButtonCollapses()
     QCOMPARE(bar->property("text").toString(), QStringLiteral("4 replies"));
     QVERIFY(!commentItem(m_view->rootObject(), "r0"));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, scenePoint(bar));
-    QTRY_VERIFY(waitForItem("r3"));
+    QVERIFY(waitForItem("r3"));
     QVERIFY(!childNamed(m_view->rootObject(), QStringLiteral("collapsedRepliesText")));
     QQuickItem *foot = childNamed(m_view->rootObject(), QStringLiteral("collapseButton"));
     QVERIFY(foot);
