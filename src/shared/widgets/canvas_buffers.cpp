@@ -2,7 +2,11 @@
 
 #include "shared/services/app_services.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -40,6 +44,7 @@ QImage CanvasBuffers::take(QSize pixels, QImage::Format format)
     Block block{nullptr, bytes};
     {
         const std::lock_guard lock(m_mutex);
+        m_lastUse = std::chrono::steady_clock::now();
         for (auto it = m_kept.end(); it != m_kept.begin();) {
             --it;
             if (it->bytes == bytes) {
@@ -79,8 +84,10 @@ void CanvasBuffers::release(void *leased)
 void CanvasBuffers::keep(Block block)
 {
     std::vector<uchar *> freed;
+    bool schedule = false;
     {
         const std::lock_guard lock(m_mutex);
+        m_lastUse = std::chrono::steady_clock::now();
         if (block.bytes > largestKept) {
             freed.push_back(block.data);
         } else {
@@ -91,8 +98,46 @@ void CanvasBuffers::keep(Block block)
             }
             m_kept.push_back(block);
             m_keptBytes += block.bytes;
+            schedule = !std::exchange(m_releaseScheduled, true);
         }
     }
     for (uchar *data : freed)
         std::free(data);
+    if (schedule)
+        scheduleIdleRelease(m_idleRelease);
+}
+
+void CanvasBuffers::scheduleIdleRelease(std::chrono::milliseconds after)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    // Pictures are freed on any thread; the timer runs on the application's.
+    QMetaObject::invokeMethod(application, [owner = weak_from_this(), after] {
+        QTimer::singleShot(after, [owner] {
+            if (const std::shared_ptr<CanvasBuffers> buffers = owner.lock())
+                buffers->releaseIfIdle();
+        });
+    }, Qt::QueuedConnection);
+}
+
+void CanvasBuffers::releaseIfIdle()
+{
+    std::vector<Block> freed;
+    std::chrono::milliseconds left{0};
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto unused = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_lastUse);
+        if (unused < m_idleRelease) {
+            left = m_idleRelease - unused;
+        } else {
+            freed.swap(m_kept);
+            m_keptBytes = 0;
+            m_releaseScheduled = false;
+        }
+    }
+    for (const Block &block : freed)
+        std::free(block.data);
+    if (left.count() > 0)
+        scheduleIdleRelease(left);
 }

@@ -48,6 +48,11 @@ const QPoint kMetadataButton(895, 655);
 const QRect kMetadataIcon(886, 646, 18, 18);
 const QPoint kFirstCommentCard(1000, 342);
 const QPoint kFirstCommentReplyIcon(1220, 332);
+const QRect kFirstCommentReplyIconArea(1212, 324, 16, 16);
+// The first comment's reply card, open below it: its send button (a faded gradient while the
+// field is empty) and the start of its field.
+const QRect kReplyCardSendButton(1196, 371, 22, 20);
+const QRect kReplyCardFieldStart(880, 373, 24, 16);
 // The save dialog over the window's centre: a patch of its light face, and its accept button.
 const QRect kSaveDialogFace(350, 175, 120, 15);
 const QPoint kSaveDialogAccept(756, 533);
@@ -505,18 +510,22 @@ bool TestCleanExitEndToEnd::openReplyCard()
         // The icons show while the pointer is over the card.
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(kFirstCommentCard.x()),
                  QString::number(kFirstCommentCard.y())});
-        QTest::qWait(300);
+        if (!waitForPixels("the comment's icons", [&] { return brightness(kFirstCommentReplyIconArea, true) > 0.5; }))
+            return false;
         clickAt(kFirstCommentReplyIcon);
-        QTest::qWait(500);
+        if (!waitForPixels("the reply card", [&] { return brightestRed(kReplyCardSendButton) > 0.3; }))
+            return false;
         // No key of the player's among them, should the card not be open.
         xdotool({QStringLiteral("type"), QStringLiteral("--window"), m_window, QStringLiteral("ok")});
+        return true;
     };
     const QString dashboardPath = QStringLiteral("/secure/servers/") + m_serverId + QStringLiteral("/dashboard");
     const qsizetype dashboardGets = service.requestLog().count("GET", dashboardPath);
     // Again every few seconds: the list may not be drawn yet.
     const QDeadlineTimer sent(60000);
     while (replies() == 0 && !sent.hasExpired()) {
-        openCard();
+        if (!openCard())
+            return false;
         xdotool({QStringLiteral("key"), QStringLiteral("--window"), m_window, QStringLiteral("Return")});
         const QDeadlineTimer answered(5000);
         while (replies() == 0 && !answered.hasExpired())
@@ -530,9 +539,8 @@ bool TestCleanExitEndToEnd::openReplyCard()
     const QDeadlineTimer refetched(30000);
     while (service.requestLog().count("GET", dashboardPath) == dashboardGets && !refetched.hasExpired())
         QTest::qWait(100);
-    openCard();
-    QTest::qWait(1000);
-    return true;
+    // The draft drawn in its field: white text where the empty field shows its grey hint.
+    return openCard() && waitForPixels("the draft in the reply card", [&] { return brightness(kReplyCardFieldStart, true) > 0.8; });
 }
 
 bool TestCleanExitEndToEnd::openMetadataPage()
@@ -574,8 +582,22 @@ bool TestCleanExitEndToEnd::startDownload()
         saveScreenshot(QStringLiteral("no-download"));
         return false;
     }
-    // Some of the body on its way to the file.
-    QTest::qWait(1500);
+    // Some of the body in the file. The save file has no name in the folder until it is
+    // committed, so its size is read through the client's open file.
+    const QString openFiles = QStringLiteral("/proc/%1/fd").arg(m_client->processId());
+    const auto written = [&] {
+        const QFileInfoList files = QDir(openFiles).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        return std::any_of(files.cbegin(), files.cend(), [&](const QFileInfo &file) {
+            return file.symLinkTarget().startsWith(m_downloads.path() + u'/') && file.size() > 0;
+        });
+    };
+    const QDeadlineTimer writing(30000);
+    while (!written() && !writing.hasExpired())
+        QTest::qWait(100);
+    if (!written()) {
+        qWarning("The download wrote nothing to its file");
+        return false;
+    }
     return true;
 }
 

@@ -6,7 +6,8 @@
 #include "shared/widgets/canvas_buffers.h"
 
 // The memory behind painted pictures is reused for the next picture of its size, held while
-// any copy of a picture lives, bounded, and safe to free after its keeper is gone.
+// any copy of a picture lives, bounded, given back once unused for a while, and safe to free
+// after its keeper is gone.
 class TestCanvasBuffers : public QObject
 {
     Q_OBJECT
@@ -14,6 +15,7 @@ private slots:
     void freedPictureServesTheNextOfItsSize();
     void aCopyKeepsThePictureInUse();
     void keptMemoryStaysWithinTheLimit();
+    void unusedMemoryGoesBackAfterTheIdleSpan();
     void picturesOutliveTheirKeeper();
 };
 
@@ -80,6 +82,20 @@ void TestCanvasBuffers::keptMemoryStaysWithinTheLimit()
     buffers->take(huge, QImage::Format_ARGB32_Premultiplied);
     QVERIFY(buffers->keptBytes() <= CanvasBuffers::largestKept);
     QCOMPARE(buffers->keptBytes(), fits * kThumbnailBytes);
+}
+
+void TestCanvasBuffers::unusedMemoryGoesBackAfterTheIdleSpan()
+{
+    const auto buffers = std::make_shared<CanvasBuffers>(std::chrono::milliseconds(50));
+    buffers->take(kThumbnail, QImage::Format_ARGB32_Premultiplied);
+    buffers->take(QSize(41, 41), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(buffers->keptBytes(), kThumbnailBytes + 41 * 41 * 4);
+    QTRY_COMPARE(buffers->keptBytes(), 0);
+
+    // Kept again after the release, and given back again.
+    buffers->take(kThumbnail, QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(buffers->keptBytes(), kThumbnailBytes);
+    QTRY_COMPARE(buffers->keptBytes(), 0);
 }
 
 void TestCanvasBuffers::picturesOutliveTheirKeeper()

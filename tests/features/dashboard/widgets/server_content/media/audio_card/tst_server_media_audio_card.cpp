@@ -157,9 +157,13 @@ void TestServerMediaAudioCard::keysGoToTheCardLastStarted()
     QVERIFY(first->isPlaying());
     QCOMPARE(ServerMediaAudioCardState::activeCard(), second);
     const qint64 firstAt = first->position();
-    key(Qt::Key_Right);
+    const qint64 secondAt = second->position();
+    // Delivered at once: a key click also runs the event loop, where a position report sent
+    // before the seek landed may show the old position again for a moment.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view.get(), &right);
     // 20 s step by 1 s.
-    QVERIFY(second->position() >= kS);
+    QCOMPARE(second->position(), secondAt + kS);
     QVERIFY(first->position() < firstAt + 5 * kS);
     key(Qt::Key_Space);
     QTRY_VERIFY(!second->isPlaying());
