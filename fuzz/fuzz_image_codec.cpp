@@ -1,7 +1,8 @@
 // The image codec from any bytes. The first byte picks the size asked for: the size the header
 // states, or one from the next four bytes (which may be far above it). Beyond not crashing: no
 // frame is larger than the limit, and no allocation goes past it (scripts/fuzz runs this target
-// with a malloc limit a little above the codec's).
+// with a malloc limit a little above the codec's). The limit is lowered to 4 MiB: every check
+// scales with it, and at the product's 128 MiB most of the time went to filling huge frames.
 #include "fuzz_check.h"
 #include "shared/services/images/image_codec.h"
 
@@ -9,6 +10,12 @@
 #include <QCoreApplication>
 
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    ImageCodec::setLimitMiBForTests(4);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -33,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         for (int frame = 0; frame < 3; ++frame) {
             const QImage image = codec.readFrame(target);
-            FUZZ_CHECK(qint64(image.width()) * image.height() <= ImageCodec::maxPixels);
+            FUZZ_CHECK(ImageCodec::withinLimit(image.size(), image.format()));
             if (target.isValid() && !target.isEmpty())
                 FUZZ_CHECK(image.size() == target);
             if (codec.frameCount() <= frame + 1)

@@ -17,20 +17,23 @@
 #include "support/await_task.h"
 #include "support/service_thread.h"
 
-// The local service with its sample data on a thread of this process, for the benchmarks whose
-// clients run as child processes: `environment()` points a child at it (hosts and CA).
+// The local service on a thread of this process, for the benchmarks whose clients run as child
+// processes: `environment()` points a child at it (hosts and CA).
 class BenchService
 {
 public:
-    // Starts the service; false, with the reason on stderr, when it cannot.
-    bool start()
+    enum class Data { Sample, None };
+
+    // Starts the service, with its sample data or with none (the bench seeds its own); false,
+    // with the reason on stderr, when it cannot.
+    bool start(Data data = Data::Sample)
     {
         // The sample media it generates are kept where the service's own program keeps them.
         const QString mediaCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
             + QStringLiteral("/corvalen-local-service/sample-media");
         LocalService *local = service();
         bool started = false;
-        m_thread.run([&] { started = local->start({0, true, mediaCache}); });
+        m_thread.run([&] { started = local->start({0, data == Data::Sample, mediaCache}); });
         if (!started) {
             std::fprintf(stderr, "local service: %s\n", qPrintable(local->errorString()));
             return false;

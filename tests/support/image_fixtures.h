@@ -85,9 +85,10 @@ inline QByteArray animatedGif(int width, int height, const QList<QColor> &colour
     return out;
 }
 
-inline QByteArray png(int width, int height, const QColor &colour)
+// A 64-bit format gives a 16-bit PNG.
+inline QByteArray png(int width, int height, const QColor &colour, QImage::Format format = QImage::Format_ARGB32)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
+    QImage image(width, height, format);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -5,6 +5,8 @@
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
+#include <QSGGeometryNode>
+#include <QSGMaterial>
 #include <QSGRendererInterface>
 #include <mpv/render_gl.h>
 
@@ -218,7 +220,19 @@ QSGNode *MediaVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *dat
         delete node;
         return nullptr;
     }
-    return QQuickFramebufferObject::updatePaintNode(node, data);
+    QSGNode *result = QQuickFramebufferObject::updatePaintNode(node, data);
+    // The engine's picture is opaque (black where the video leaves room), but its texture is
+    // taken as having alpha: drawn blended, it and everything under it was drawn again for every
+    // video frame. Opaque, it is drawn first and what it covers is skipped. Set again whenever
+    // the texture is replaced, which sets the flag from the texture.
+    if (result && result->type() == QSGNode::GeometryNodeType) {
+        QSGMaterial *material = static_cast<QSGGeometryNode *>(result)->opaqueMaterial();
+        if (material && material->flags().testFlag(QSGMaterial::Blending)) {
+            material->setFlag(QSGMaterial::Blending, false);
+            result->markDirty(QSGNode::DirtyMaterial);
+        }
+    }
+    return result;
 }
 
 void MediaVideoItem::itemChange(ItemChange change, const ItemChangeData &value)

@@ -1,5 +1,7 @@
 #include "shared/services/images/image_codec.h"
 
+#include <atomic>
+
 namespace {
 
 // Whether JPEG bytes stop before the end-of-image marker that closes their first scan. The
@@ -39,7 +41,28 @@ bool jpegEndsEarly(QByteArrayView bytes)
     return QByteArrayView(bytes).lastIndexOf(QByteArrayView("\xFF\xD9", 2)) < scan;
 }
 
+std::atomic<int> limitInForce{ImageCodec::allocationLimitMiB};
+
+// The formats of the pictures the client shows, told by content. Qt's other decoders are left
+// out: each is one more parser of outside bytes, and one (MNG) allocates whatever length a
+// chunk states before its bytes have come.
+bool isShownFormat(const QByteArray &format)
+{
+    static const QByteArrayList shown{"jpeg", "png", "gif", "webp", "bmp", "svg"};
+    return shown.contains(format);
+}
+
 } // namespace
+
+int ImageCodec::limitMiB()
+{
+    return limitInForce;
+}
+
+void ImageCodec::setLimitMiBForTests(int mib)
+{
+    limitInForce = mib;
+}
 
 ImageCodec::ImageCodec(QByteArray bytes)
     : m_bytes(std::move(bytes))
@@ -74,10 +97,11 @@ ImageCodec::ImageCodec(Stream stream)
 
 void ImageCodec::readFrom(QIODevice *device)
 {
+    m_shownFormat = isShownFormat(QImageReader::imageFormat(device));
     m_reader.setDevice(device);
     // By content, as for bytes: a file's extension does not pick the decoder.
     m_reader.setDecideFormatFromContent(true);
-    m_reader.setAllocationLimit(allocationLimitMiB);
+    m_reader.setAllocationLimit(limitMiB());
     m_reader.setAutoTransform(true);
 }
 
@@ -115,20 +139,32 @@ void ImageCodec::throwIfStreamFailed() const
         m_stream->bytes->whole(m_stream->cancelled);
 }
 
-bool ImageCodec::withinLimit(QSize size)
+bool ImageCodec::withinLimit(QSize size, QImage::Format format)
 {
-    return qint64(size.width()) * qint64(size.height()) <= maxPixels;
+    const int bytesPerPixel = format == QImage::Format_Invalid ? 4 : qMax(4, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+    return qint64(size.width()) * qint64(size.height()) * bytesPerPixel <= qint64(limitMiB()) * 1024 * 1024;
+}
+
+void ImageCodec::requireShownFormat() const
+{
+    if (m_shownFormat)
+        return;
+    // A body that failed on its way could not be told apart: its own error is the one to show.
+    throwIfStreamFailed();
+    throw ImageDecodeError("Failed to decode image: Unsupported image format");
 }
 
 QSize ImageCodec::encodedSize()
 {
+    requireShownFormat();
     const QSize size = m_reader.size();
     if (!size.isValid() || size.isEmpty()) {
         throwIfStreamFailed();
         throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
     }
     // The header's word alone: refused before a byte of the picture is decoded.
-    if (!withinLimit(size))
+    m_format = m_reader.imageFormat();
+    if (!withinLimit(size, m_format))
         throw ImageDecodeError("Failed to decode image: it is too large");
     m_statedSizeChecked = true;
     return size;
@@ -137,21 +173,26 @@ QSize ImageCodec::encodedSize()
 int ImageCodec::frameCount() const
 {
     // Formats that cannot count their frames report 0; they hold at least the one being shown.
-    return qMax(1, m_reader.imageCount());
+    return m_shownFormat ? qMax(1, m_reader.imageCount()) : 1;
 }
 
 QImage ImageCodec::readFrame(QSize targetSize)
 {
+    requireShownFormat();
     if (!m_statedSizeChecked) {
         // Checked once, before the first frame.
         const QSize stated = m_reader.size();
-        if (stated.isValid() && !withinLimit(stated))
-            throw ImageDecodeError("Failed to decode image: it is too large");
+        if (stated.isValid()) {
+            m_format = m_reader.imageFormat();
+            if (!withinLimit(stated, m_format))
+                throw ImageDecodeError("Failed to decode image: it is too large");
+        }
         m_statedSizeChecked = true;
     }
     if (targetSize.isValid()) {
-        // Qt scales the decoded canvas to this size outside its allocation limit.
-        if (!withinLimit(targetSize))
+        // Qt scales the decoded canvas to this size, in the canvas's format, outside its
+        // allocation limit.
+        if (!withinLimit(targetSize, m_format))
             throw ImageDecodeError("Failed to decode image: it is too large");
         m_reader.setScaledSize(targetSize);
     }

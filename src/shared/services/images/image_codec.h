@@ -21,19 +21,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Decoder over encoded bytes from outside: reports the encoded size before decoding, decodes the
-// first frame at a chosen size, and the frames of an animated image in order with their
-// durations. Every read is bounded by an allocation limit, so a forged canvas of absurd size
-// fails instead of exhausting memory.
+// Decoder over encoded bytes from outside, of the formats the client shows (JPEG, PNG, GIF, WebP,
+// BMP, SVG): reports the encoded size before decoding, decodes the first frame at a chosen size,
+// and the frames of an animated image in order with their durations. Every read is bounded by an
+// allocation limit, so a forged canvas of absurd size fails instead of exhausting memory.
 class ImageCodec
 {
 public:
     // Largest decoded frame in MiB (Qt's own default): a 5792 x 5792 picture still decodes.
     static constexpr int allocationLimitMiB = 128;
-    // The same limit in pixels of four bytes, for a size stated by the header or asked for: a
+    // The limit in force: the one above, unless a fuzz harness lowered it to reach the sizes
+    // around it at little cost.
+    static int limitMiB();
+    static void setLimitMiBForTests(int mib);
+    // Whether a frame of this size fits the limit, at four bytes a pixel or more as the format
+    // needs (a 16-bit picture takes eight), for a size stated by the header or asked for: a
     // picture stating more is refused before it is decoded, however small its real canvas.
-    static constexpr qint64 maxPixels = qint64(allocationLimitMiB) * 1024 * 1024 / 4;
-    static bool withinLimit(QSize size);
+    static bool withinLimit(QSize size, QImage::Format format = QImage::Format_Invalid);
 
     // A file read as the decoder asks for it, so a large file is never held whole; a pipe,
     // which cannot seek, is read whole first.
@@ -72,6 +76,8 @@ public:
 
 private:
     void readFrom(QIODevice *device);
+    // Throws for a picture in a format the client does not show.
+    void requireShownFormat() const;
     QByteArrayView wholeEncoded();
     // Throws the download's error when a streamed body failed in transit.
     void throwIfStreamFailed() const;
@@ -83,6 +89,10 @@ private:
     std::unique_ptr<StreamedBytesDevice> m_streamDevice;
     QImageReader m_reader;
     int m_lastDuration = 0;
+    // As the header states it, asked only once the header has given a size: a handler whose
+    // header read failed may report any value.
+    QImage::Format m_format = QImage::Format_Invalid;
+    bool m_shownFormat = false;
     bool m_statedSizeChecked = false;
     bool m_endChecked = false;
     uchar *m_mapped = nullptr;

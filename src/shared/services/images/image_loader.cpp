@@ -161,6 +161,9 @@ QFuture<QByteArray> ImageLoader::download(const QString &urlText, const std::opt
         body->stream = std::make_shared<StreamedBytes>();
         body->stream->append(std::exchange(body->bytes, {}));
         m_streamedBody = body->stream;
+        // Read further ahead: with a quarter megabyte, the body came a piece per frame drawn
+        // while the view opened. It is still bounded, and what comes goes on to the decode.
+        reply->setReadBufferSize(streamedReadBuffer);
         taker(body->stream);
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, promise, inFlightKey, cacheKey, generation, url] {

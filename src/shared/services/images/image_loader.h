@@ -100,6 +100,8 @@ public:
     static constexpr qsizetype largestCacheTotal = 16 * 1024 * 1024;
     static constexpr int transferTimeoutMs = 30000;
     static constexpr qint64 downloadReadBuffer = 256 * 1024;
+    // The same for a body decoded while it arrives, which the decode takes as it comes.
+    static constexpr qint64 streamedReadBuffer = 2 * 1024 * 1024;
     // Pictures above this many pixels (a 12-megapixel photo) decode on a worker of their own.
     static constexpr qint64 largeDecodePixels = 12 * 1000 * 1000;
 

@@ -56,6 +56,15 @@ QByteArray withEndMarkerInAComment(const QByteArray &jpeg)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+QByteArray inFormat(const QByteArray &png, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage::fromData(png).save(&buffer, format);
+    return bytes;
+}
+
 } // namespace
 
 class TestImageCodec : public QObject
@@ -129,16 +138,22 @@ void TestImageCodec::rejectsBadInput_data()
     QTest::newRow("corrupt") << ImageFixtures::corrupt();
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("absurd canvas") << ImageFixtures::absurdCanvasGif();
+    // Its decoder reports a format it never read when asked for one.
+    QTest::newRow("jpeg cut inside its header") << detailedJpeg(false).left(100);
+    // Formats Qt reads that the client does not show; the first states a 14 MB chunk in 24 bytes.
+    QTest::newRow("mng") << QByteArray::fromBase64("ik1ORw0KGgoA3gAAAAAsZjk4ZgBmAAIA");
+    QTest::newRow("tiff") << inFormat(ImageFixtures::png(8, 8, Qt::blue), "tiff");
+    QTest::newRow("xpm") << inFormat(ImageFixtures::png(8, 8, Qt::blue), "xpm");
 }
 
 void TestImageCodec::rejectsBadInput()
 {
     QFETCH(QByteArray, bytes);
     ImageCodec codec(bytes);
-    QVERIFY_THROWS_EXCEPTION(ImageDecodeError, {
-        codec.encodedSize();
-        codec.readFrame();
-    });
+    QVERIFY_THROWS_EXCEPTION(ImageDecodeError, codec.encodedSize());
+    // Also when the caller goes straight to the frame, at a size of its own.
+    ImageCodec direct(bytes);
+    QVERIFY_THROWS_EXCEPTION(ImageDecodeError, direct.readFrame(QSize(64, 64)));
 }
 
 void TestImageCodec::jpegCutShortFailsAndAWholeOneReads_data()
@@ -192,6 +207,10 @@ void TestImageCodec::refusesSizesAboveTheLimitBeforeDecoding_data()
     QTest::newRow("png bomb, thumbnail asked") << ImageFixtures::pngBomb(30000, 30000) << QSize(64, 64) << true;
     QTest::newRow("small gif scaled up past the limit") << ImageFixtures::statedSizeGif(4, 4) << QSize(40000, 40000) << true;
     QTest::newRow("gif at the limit's largest square") << ImageFixtures::statedSizeGif(5792, 5792) << QSize(16, 16) << false;
+    // Scaled in its own format, eight bytes a pixel: within the limit's pixels, twice its bytes.
+    const QByteArray deep = ImageFixtures::png(4, 4, Qt::magenta, QImage::Format_RGBA64);
+    QTest::newRow("16-bit png scaled up past the limit") << deep << QSize(4097, 4096) << true;
+    QTest::newRow("16-bit png scaled down") << deep << QSize(16, 16) << false;
 }
 
 void TestImageCodec::refusesSizesAboveTheLimitBeforeDecoding()

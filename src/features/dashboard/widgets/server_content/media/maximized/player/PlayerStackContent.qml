@@ -25,12 +25,6 @@ Item {
         Behavior on scale { NumberAnimation { duration: 300 } }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        visible: !stack.player.isAudio
-        color: AppTheme.window
-    }
-
     // Audio never attaches a video output: its item has no player to draw.
     Item {
         id: videoSpace
@@ -47,11 +41,14 @@ Item {
             function onChanged() { stack.syncRenderSize() }
         }
 
+        // The room the video leaves; the opaque video covers the rest.
         Rectangle {
             anchors.fill: parent
+            visible: video.width < videoSpace.width || video.height < videoSpace.height
             color: "black"
         }
         MediaVideoItem {
+            id: video
             objectName: "videoItem"
             readonly property real ratio: stack.player.aspectRatio
             anchors.centerIn: parent
