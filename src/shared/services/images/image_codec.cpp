@@ -43,12 +43,13 @@ bool jpegEndsEarly(QByteArrayView bytes)
 
 std::atomic<int> limitInForce{ImageCodec::allocationLimitMiB};
 
-// The formats of the pictures the client shows, told by content. Qt's other decoders are left
-// out: each is one more parser of outside bytes, and one (MNG) allocates whatever length a
-// chunk states before its bytes have come.
+// The formats of the pictures the client shows, told by content (HEIC/HEIF, which uploads
+// accept, where a decoder for them is installed). Qt's other decoders are left out: each is one
+// more parser of outside bytes, and one (MNG) allocates whatever length a chunk states before
+// its bytes have come.
 bool isShownFormat(const QByteArray &format)
 {
-    static const QByteArrayList shown{"jpeg", "png", "gif", "webp", "bmp", "svg"};
+    static const QByteArrayList shown{"jpeg", "png", "gif", "webp", "bmp", "svg", "heic", "heif"};
     return shown.contains(format);
 }
 
