@@ -79,9 +79,12 @@ Item {
 
             // Once, after the first laid-out frame of an unflipped showing.
             Timer {
+                id: overflowCheck
                 interval: 0
                 running: root.overflowMargin !== undefined
-                onTriggered: if (anchor.mapToItem(null, 0, 0).y < root.overflowMargin) tooltipState.overflowed()
+                onTriggered: overflowCheck.checkOverflow()
+
+                function checkOverflow() { if (anchor.mapToItem(null, 0, 0).y < root.overflowMargin) tooltipState.overflowed() }
             }
         }
     }

@@ -33,7 +33,7 @@ DashboardScreenState {
         selectedAccentColour: selected.accentColour
         assetsCookieHeader: dashboard.assetsCookieHeader
         onServerTapped: (serverId) => dashboard.tapServer(serverId)
-        onServerSecondaryTapped: (serverId, globalPosition) => dashboard.overlays.insert(bannerMenu, {serverId: serverId, at: dashboard.overlays.mapFromGlobal(globalPosition.x, globalPosition.y)})
+        onServerSecondaryTapped: (serverId, globalPosition) => dashboard.showServerBannerContextMenu(serverId, globalPosition)
     }
 
     // The user tab over the sidebar's last row: a skeleton while the user loads, nothing when
@@ -126,6 +126,8 @@ DashboardScreenState {
             }
         }
     }
+
+    function showServerBannerContextMenu(serverId, globalPosition) { dashboard.overlays.insert(bannerMenu, {serverId: serverId, at: dashboard.overlays.mapFromGlobal(globalPosition.x, globalPosition.y)}) }
 
     // A media tab's default-tab menu: its one row, "Make Default Tab" or the disabled "Current
     // Default Tab"; nothing while no server is selected.

@@ -161,7 +161,7 @@ std::optional<QString> ControlledGifImage::sourceKey() const
     return QStringLiteral("file:") + m_source;
 }
 
-ImageLoader::ImageSource ControlledGifImage::imageSource() const
+ImageLoader::ImageSource ControlledGifImage::bytesLoader() const
 {
     if (!m_bytes.isEmpty())
         return [bytes = m_bytes] { return ImageLoader::readyBytes(bytes); };
@@ -270,7 +270,7 @@ void ControlledGifImage::load()
     // A shown image is never replaced by a smaller decode.
     if (wasShown && m_decodeBox && m_loadedBox)
         size = m_decodeBox->expandedTo(*m_loadedBox);
-    std::shared_ptr<DecodeHandle> handle = ImageLoader::acquire(size, imageSource(), sourceKey());
+    std::shared_ptr<DecodeHandle> handle = ImageLoader::acquire(size, bytesLoader(), sourceKey());
     whenFinished(handle->result(), this, [this, generation, wasShown, size, handle](const QFuture<DecodedImage> &result) {
         const QString failure = failureText(result);
         if (failure.isEmpty())
@@ -283,7 +283,7 @@ void ControlledGifImage::load()
 void ControlledGifImage::onLoaded(quint64 generation, bool wasShown, std::optional<QSize> size,
                                   const std::shared_ptr<DecodeHandle> &handle, const DecodedImage &image)
 {
-    if (generation != m_loadGeneration) {
+    if (isStaleLoad(generation)) {
         handle->release();
         return;
     }
@@ -310,7 +310,7 @@ void ControlledGifImage::onLoadFailed(quint64 generation, const std::shared_ptr<
                                       const QString &error)
 {
     handle->release();
-    if (generation != m_loadGeneration || m_image)
+    if (isStaleLoad(generation) || m_image)
         return;
     qCDebug(lcGifImage).noquote() << "Failed to load image:" << error;
     showError(error);
@@ -394,7 +394,7 @@ void ControlledGifImage::redecode()
     const bool fromSource = m_image->bytes.isEmpty();
     const std::optional<QSize> size = fromSource ? m_decodeBox : std::nullopt;
     std::shared_ptr<DecodeHandle> handle = fromSource
-        ? ImageLoader::acquire(size, imageSource(), sourceKey())
+        ? ImageLoader::acquire(size, bytesLoader(), sourceKey())
         : ImageLoader::acquire(std::nullopt, [bytes = m_image->bytes] { return ImageLoader::readyBytes(bytes); }, std::nullopt);
     whenFinished(handle->result(), this, [this, shown, handle, fromSource, size](const QFuture<DecodedImage> &result) {
         handle->release();

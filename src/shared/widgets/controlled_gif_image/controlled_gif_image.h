@@ -136,7 +136,7 @@ protected:
 private:
     bool isNetworkUrl() const;
     std::optional<QString> sourceKey() const;
-    ImageLoader::ImageSource imageSource() const;
+    ImageLoader::ImageSource bytesLoader() const;
     std::optional<QString> cookie() const;
     bool effectiveHovered() const;
     QImage drawnFrame() const;
@@ -146,6 +146,7 @@ private:
     void onLayout();
     void scheduleLoad();
     void load();
+    bool isStaleLoad(quint64 generation) const { return generation != m_loadGeneration; }
     void onLoaded(quint64 generation, bool wasShown, std::optional<QSize> size,
                   const std::shared_ptr<DecodeHandle> &handle, const DecodedImage &image);
     void onLoadFailed(quint64 generation, const std::shared_ptr<DecodeHandle> &handle, const QString &error);

@@ -121,7 +121,7 @@ Column {
                 anchors.fill: parent
                 onEntered: section.profileState.setDraggingAvatar(true)
                 onExited: section.profileState.setDraggingAvatar(false)
-                onDropped: (drop) => section.profileState.dropAvatar(drop.urls,
+                onDropped: (drop) => section.profileState.onAvatarDropped(drop.urls,
                     drop.getDataAsArrayBuffer(section.profileState.avatarDropFormat(drop.urls)))
             }
         }
@@ -243,6 +243,6 @@ Column {
         id: picker
         fileMode: FileDialog.OpenFile
         nameFilters: section.profileState.avatarNameFilters
-        onAccepted: section.profileState.chooseAvatar(picker.selectedFile)
+        onAccepted: section.profileState.onChooseAvatarPressed(picker.selectedFile)
     }
 }

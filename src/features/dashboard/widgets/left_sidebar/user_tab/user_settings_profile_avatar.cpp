@@ -99,7 +99,7 @@ void UserSettingsProfileTabContentState::cancelSelectedAvatar()
     emit changed();
 }
 
-void UserSettingsProfileTabContentState::chooseAvatar(const QUrl &file)
+void UserSettingsProfileTabContentState::onChooseAvatarPressed(const QUrl &file)
 {
     if (isBusy() || file.toLocalFile().isEmpty())
         return;
@@ -124,7 +124,7 @@ QString UserSettingsProfileTabContentState::avatarDropFormat(const QList<QUrl> &
     return info && info->mediaContext == avatarContext ? info->contentType : QString();
 }
 
-void UserSettingsProfileTabContentState::dropAvatar(const QList<QUrl> &files, const QByteArray &data)
+void UserSettingsProfileTabContentState::onAvatarDropped(const QList<QUrl> &files, const QByteArray &data)
 {
     if (isBusy())
         return;

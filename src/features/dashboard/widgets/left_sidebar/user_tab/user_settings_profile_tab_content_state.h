@@ -133,12 +133,12 @@ public:
     QCoro::Task<void> fetchUserInfo();
 
     // The file dialog's pick, checked like a drop: previewed from its path, nothing is read.
-    Q_INVOKABLE void chooseAvatar(const QUrl &file);
+    Q_INVOKABLE void onChooseAvatarPressed(const QUrl &file);
     Q_INVOKABLE void setDraggingAvatar(bool dragging);
     // A drop on the box: the first file, when it is an image type; ignored while busy. A file
     // with no local path is taken from `data`, the drop's content under its type.
-    Q_INVOKABLE void dropAvatar(const QList<QUrl> &files, const QByteArray &data = {});
-    // The drop format `dropAvatar` reads for these files: the first one's content type when
+    Q_INVOKABLE void onAvatarDropped(const QList<QUrl> &files, const QByteArray &data = {});
+    // The drop format `onAvatarDropped` reads for these files: the first one's content type when
     // it has no local path and is an image type, else "".
     Q_INVOKABLE QString avatarDropFormat(const QList<QUrl> &files) const;
     Q_INVOKABLE void cancelSelectedAvatar();

@@ -171,7 +171,7 @@ void TestProfilePicture::applySendsTheSignedFormStraightToStorageThenVerifies()
     // A name that tries to add a part header of its own.
     const QString path = picture(QStringLiteral("me\"\r\nX-Evil: 1.png"), 1000);
     QVERIFY(!path.isEmpty());
-    profile->chooseAvatar(QUrl::fromLocalFile(path));
+    profile->onChooseAvatarPressed(QUrl::fromLocalFile(path));
     QCOMPARE(profile->avatarPhase(), Phase::AvatarPreview);
     QCOMPARE(profile->cancelDeleteIcon(), UserSettingsProfileTabContentState::UserAvatarCancelDeleteIcon::Cancel);
     // The preview is decoded for the 80-pixel box, not at the picture's 1000 pixels.
@@ -236,7 +236,7 @@ void TestProfilePicture::failedAttemptKeepsTheSelection()
     UserSettingsProfileTabContentState *profile = openProfile();
     QVERIFY(profile);
     const QString file = picture(QStringLiteral("pick.png"), 40);
-    profile->chooseAvatar(QUrl::fromLocalFile(file));
+    profile->onChooseAvatarPressed(QUrl::fromLocalFile(file));
     FaultRule rule;
     rule.method = "POST";
     rule.path = path;
@@ -280,9 +280,9 @@ void TestProfilePicture::choiceTakesOnlyImageTypes()
     QVERIFY(profile);
     const QString first = picture(name, 20);
     if (dropped)
-        profile->dropAvatar({QUrl::fromLocalFile(first), QUrl::fromLocalFile(picture(QStringLiteral("second.png"), 20))});
+        profile->onAvatarDropped({QUrl::fromLocalFile(first), QUrl::fromLocalFile(picture(QStringLiteral("second.png"), 20))});
     else
-        profile->chooseAvatar(QUrl::fromLocalFile(first));
+        profile->onChooseAvatarPressed(QUrl::fromLocalFile(first));
     if (taken) {
         QCOMPARE(profile->avatarPhase(), Phase::AvatarPreview);
         QCOMPARE(profile->selectedAvatarPath(), first);
@@ -351,7 +351,7 @@ void TestProfilePicture::deleteAsksThenSends()
 {
     UserSettingsProfileTabContentState *profile = openProfile();
     QVERIFY(profile);
-    profile->chooseAvatar(QUrl::fromLocalFile(picture(QStringLiteral("keep.png"), 40)));
+    profile->onChooseAvatarPressed(QUrl::fromLocalFile(picture(QStringLiteral("keep.png"), 40)));
     apply(profile);
     QCOMPARE(profile->avatarPhase(), Phase::AvatarExists);
 
@@ -381,7 +381,7 @@ void TestProfilePicture::largePictureIsPreviewedAndSentWithoutBeingHeldWhole()
     UserSettingsProfileTabContentState *profile = openProfile();
     QVERIFY(profile);
     // A small upload first: what the first upload of a run sets up is not the large file's cost.
-    profile->chooseAvatar(QUrl::fromLocalFile(picture(QStringLiteral("small.png"), 40)));
+    profile->onChooseAvatarPressed(QUrl::fromLocalFile(picture(QStringLiteral("small.png"), 40)));
     apply(profile);
     QCOMPARE(profile->avatarPhase(), Phase::AvatarExists);
     // A real picture with a sparse tail: decoders stop at its end, a whole read takes all 200 MB.
@@ -391,7 +391,7 @@ void TestProfilePicture::largePictureIsPreviewedAndSentWithoutBeingHeldWhole()
     QVERIFY(resetResidentPeak());
     const qint64 before = residentBytes();
 
-    profile->chooseAvatar(QUrl::fromLocalFile(path));
+    profile->onChooseAvatarPressed(QUrl::fromLocalFile(path));
     auto *preview = find(QStringLiteral("avatarPreview"))->findChild<ControlledGifImage *>();
     QVERIFY(preview);
     QTRY_VERIFY(preview->loadedDecodeSize().isValid());
@@ -421,7 +421,7 @@ void TestProfilePicture::closingTheDialogCancelsTheUpload()
 {
     QPointer<UserSettingsProfileTabContentState> profile = openProfile();
     QVERIFY(profile);
-    profile->chooseAvatar(QUrl::fromLocalFile(picture(QStringLiteral("held.png"), 40)));
+    profile->onChooseAvatarPressed(QUrl::fromLocalFile(picture(QStringLiteral("held.png"), 40)));
     // Storage takes the whole form, then never answers.
     m_fixture.service().faults().hold(kStorage, 1);
     m_fixture.service().requestLog().clear();

@@ -101,7 +101,7 @@ void ServerMediaAudioCardState::setShown(bool shown)
 
 double ServerMediaAudioCardState::playedFraction() const
 {
-    return player_rules::fillFraction(m_position, m_duration, m_isCompleted);
+    return player_rules::fillPercentage(m_position, m_duration, m_isCompleted);
 }
 
 QString ServerMediaAudioCardState::timeText() const

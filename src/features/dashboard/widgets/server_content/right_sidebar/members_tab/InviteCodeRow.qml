@@ -159,7 +159,7 @@ Item {
         x: 138
         width: row.width - 138
         height: 30
-        text: row.tabState.regenerateTooltipText
+        text: row.tabState.getRegenerateTooltipText
 
         Item {
             objectName: "regenerateButton"

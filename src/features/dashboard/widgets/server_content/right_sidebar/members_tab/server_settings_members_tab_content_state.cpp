@@ -123,7 +123,7 @@ QString ServerSettingsMembersTabContentState::countdownText() const
     return inCooldown() ? ServerSettingsTexts::getCountdownText(cooldownSeconds - elapsedSeconds()) : QString();
 }
 
-QString ServerSettingsMembersTabContentState::regenerateTooltipText() const
+QString ServerSettingsMembersTabContentState::getRegenerateTooltipText() const
 {
     if (!m_lastRegeneratedAt)
         return QStringLiteral("Last regenerated never");
@@ -220,7 +220,7 @@ void ServerSettingsMembersTabContentState::confirmRegenerateInviteCode(QQuickIte
     }
     QPointer<ServerSettingsMembersTabContentState> self(this);
     menu->showConfirmation(QStringLiteral("Are you sure you want to regenerate the "), QStringLiteral("server invite code"),
-                           QStringLiteral("?"), [self] { return regenerateFrom(self); }, regenerateTooltipText());
+                           QStringLiteral("?"), [self] { return regenerateFrom(self); }, getRegenerateTooltipText());
 }
 
 QCoro::Task<void> ServerSettingsMembersTabContentState::regenerateInviteCode()

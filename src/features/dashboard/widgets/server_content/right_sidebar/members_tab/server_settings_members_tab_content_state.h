@@ -59,7 +59,7 @@ class ServerSettingsMembersTabContentState : public QObject, public QQmlParserSt
     Q_PROPERTY(bool inCooldown READ inCooldown NOTIFY cooldownChanged)
     Q_PROPERTY(bool regenerateEnabled READ regenerateEnabled NOTIFY cooldownChanged)
     Q_PROPERTY(QString countdownText READ countdownText NOTIFY cooldownChanged)
-    Q_PROPERTY(QString regenerateTooltipText READ regenerateTooltipText NOTIFY cooldownChanged)
+    Q_PROPERTY(QString getRegenerateTooltipText READ getRegenerateTooltipText NOTIFY cooldownChanged)
 
     Q_PROPERTY(MemberListModel *members READ members CONSTANT)
     // The reply's count; 0 before one came.
@@ -97,7 +97,7 @@ public:
     bool regenerateEnabled() const { return !m_regenerating && !inCooldown(); }
     // The remaining seconds' text during the cooldown, else "".
     QString countdownText() const;
-    QString regenerateTooltipText() const;
+    QString getRegenerateTooltipText() const;
     bool countdownRunning() const { return m_countdown.isActive(); }
 
     MemberListModel *members() const { return m_members; }

@@ -220,7 +220,7 @@ void TestServerSettingsMembersTab::tooltipNamesWhoRegeneratedAndWhen()
     signInAs("cora");
     auto tab = openMembersTab(m_cast.cora);
     QVERIFY(tab);
-    QCOMPARE(tab->regenerateTooltipText(), tooltip);
+    QCOMPARE(tab->getRegenerateTooltipText(), tooltip);
 }
 
 void TestServerSettingsMembersTab::failedFetchLeavesNoCode()
@@ -232,7 +232,7 @@ void TestServerSettingsMembersTab::failedFetchLeavesNoCode()
     QVERIFY(!tab->hasInviteCode());
     QCOMPARE(tab->inviteCodeText(), QStringLiteral("--------"));
     QVERIFY(tab->regenerateEnabled());
-    QCOMPARE(tab->regenerateTooltipText(), QStringLiteral("Last regenerated never"));
+    QCOMPARE(tab->getRegenerateTooltipText(), QStringLiteral("Last regenerated never"));
     // Revealing without a code unblurs the hyphens; copying has nothing to copy.
     tab->toggleRevealed();
     QVERIFY(tab->revealed());
@@ -311,7 +311,7 @@ void TestServerSettingsMembersTab::regenerate()
     QVERIFY(tab->inviteCodeText() != before);
     QCOMPARE(tab->inviteCodeText(), server.inviteCode);
     QCOMPARE(tab->countdownText(), QStringLiteral("15:00"));
-    QVERIFY(tab->regenerateTooltipText().endsWith(QStringLiteral(" by cora#C0RA")));
+    QVERIFY(tab->getRegenerateTooltipText().endsWith(QStringLiteral(" by cora#C0RA")));
     m_clock->advance(1s);
     QCOMPARE(tab->countdownText(), QStringLiteral("14:59"));
 }

@@ -55,7 +55,7 @@ QString ServerMediaImageViewerState::imageAddress() const
     return QStringLiteral("https://") + AppHosts::cdn() + u'/' + m_item.s3Key;
 }
 
-double ServerMediaImageViewerState::aspectRatio() const
+double ServerMediaImageViewerState::getAspectRatio() const
 {
     const std::optional<JsonObject> metadata = m_item.metadata();
     return image_zoom::aspectRatio(m_imageSize, metadataText(metadata, "width"), metadataText(metadata, "height"));
@@ -71,7 +71,7 @@ void ServerMediaImageViewerState::setSpace(QSizeF space)
 
 void ServerMediaImageViewerState::updateLayout()
 {
-    const QSizeF fitted = image_zoom::fittedBox(m_space, aspectRatio());
+    const QSizeF fitted = image_zoom::fittedBox(m_space, getAspectRatio());
     m_fitted = fitted;
     emit layoutChanged();
     emit viewportChanged();

@@ -56,8 +56,8 @@ public:
     void setSpace(QSizeF space);
     qreal fittedWidth() const { return m_fitted.width(); }
     qreal fittedHeight() const { return m_fitted.height(); }
-    QSizeF previewSize() const { return image_zoom::previewSize(aspectRatio()); }
-    double aspectRatio() const;
+    QSizeF previewSize() const { return image_zoom::previewSize(getAspectRatio()); }
+    double getAspectRatio() const;
     qreal scale() const { return m_transform.scale; }
     qreal tx() const { return m_transform.tx; }
     qreal ty() const { return m_transform.ty; }

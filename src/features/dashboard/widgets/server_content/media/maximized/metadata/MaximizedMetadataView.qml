@@ -16,12 +16,14 @@ Item {
 
     Connections {
         target: page.metadata
-        function onSuccessNotice(text) {
-            page.noticeText = text
-            bubble.showCustom(successContent, true)
-        }
+        function onSuccessNotice(text) { page.showSuccessNotification(text) }
     }
     property string noticeText
+
+    function showSuccessNotification(text: string) {
+        page.noticeText = text
+        bubble.showCustom(successContent, true)
+    }
 
     MaximizedActionButton {
         id: back

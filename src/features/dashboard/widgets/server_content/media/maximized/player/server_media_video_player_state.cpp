@@ -682,12 +682,12 @@ void ServerMediaVideoPlayerState::onMouseExit()
 
 double ServerMediaVideoPlayerState::playedFraction() const
 {
-    return player_rules::fillFraction(m_position, m_duration, m_isCompleted);
+    return player_rules::fillPercentage(m_position, m_duration, m_isCompleted);
 }
 
 double ServerMediaVideoPlayerState::bufferedFraction() const
 {
-    return player_rules::bufferFillFraction(std::max(m_position, m_buffered), m_duration, m_isCompleted);
+    return player_rules::bufferFillPercentage(std::max(m_position, m_buffered), m_duration, m_isCompleted);
 }
 
 void ServerMediaVideoPlayerState::onDragStart(qreal x, qreal width)

@@ -31,7 +31,7 @@ Column {
         objectName: "fileDialog"
         fileMode: FileDialog.OpenFile
         nameFilters: form.nameFilters
-        onAccepted: form.filesPicked(fileDialog.selectedFiles)
+        onAccepted: form.pickFile(fileDialog.selectedFiles)
     }
 
     FieldLabel {

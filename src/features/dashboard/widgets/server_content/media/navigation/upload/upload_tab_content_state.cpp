@@ -103,7 +103,7 @@ bool UploadTabContentState::acceptName(const QList<QUrl> &files)
     return true;
 }
 
-void UploadTabContentState::filesPicked(const QList<QUrl> &files)
+void UploadTabContentState::pickFile(const QList<QUrl> &files)
 {
     if (files.isEmpty() || !acceptName(files))
         return;

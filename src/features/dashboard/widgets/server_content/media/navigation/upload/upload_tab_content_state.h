@@ -69,7 +69,7 @@ public:
 
     Q_INVOKABLE void setDragging(bool dragging);
     // What the file dialog returned (nothing when it was cancelled).
-    Q_INVOKABLE void filesPicked(const QList<QUrl> &files);
+    Q_INVOKABLE void pickFile(const QList<QUrl> &files);
     Q_INVOKABLE void filesDropped(const QList<QUrl> &files);
     Q_INVOKABLE void removeFile();
     // "Upload Media": one attempt at a time.

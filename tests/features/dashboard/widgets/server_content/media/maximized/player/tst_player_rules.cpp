@@ -95,7 +95,7 @@ void TestPlayerRules::bufferShowsFullNearTheEnd()
     QFETCH(qint64, buffered);
     QFETCH(qint64, duration);
     QFETCH(double, fraction);
-    QCOMPARE(bufferFillFraction(buffered, duration, false), fraction);
+    QCOMPARE(bufferFillPercentage(buffered, duration, false), fraction);
 }
 
 void TestPlayerRules::playedFraction_data()
@@ -116,7 +116,7 @@ void TestPlayerRules::playedFraction()
     QFETCH(qint64, duration);
     QFETCH(bool, completed);
     QFETCH(double, fraction);
-    QCOMPARE(fillFraction(position, duration, completed), fraction);
+    QCOMPARE(fillPercentage(position, duration, completed), fraction);
 }
 
 void TestPlayerRules::seekSteps_data()

@@ -38,7 +38,7 @@ QString timeString(qint64 positionUs, qint64 durationUs, bool completed)
     return formatDuration(shown) + QStringLiteral(" / ") + formatDuration(durationUs);
 }
 
-double fillFraction(qint64 us, qint64 durationUs, bool completed)
+double fillPercentage(qint64 us, qint64 durationUs, bool completed)
 {
     const qint64 durationMs = durationUs / 1000;
     if (durationMs < 1)
@@ -49,12 +49,12 @@ double fillFraction(qint64 us, qint64 durationUs, bool completed)
     return std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
 }
 
-double bufferFillFraction(qint64 us, qint64 durationUs, bool completed)
+double bufferFillPercentage(qint64 us, qint64 durationUs, bool completed)
 {
     const qint64 marginUs = std::min<qint64>(durationUs / 1000 / 10, 1000) * 1000;
     if (durationUs > 0 && us >= durationUs - marginUs)
         return 1;
-    return fillFraction(us, durationUs, completed);
+    return fillPercentage(us, durationUs, completed);
 }
 
 qint64 getSeekStep(qint64 durationUs)

@@ -15,9 +15,9 @@ QString formatDuration(qint64 us);
 // The shown position against the duration; the duration on the left once completed or past it.
 QString timeString(qint64 positionUs, qint64 durationUs, bool completed);
 // The played part of the bar, 0-1: nothing before a duration of 1 ms, all once completed.
-double fillFraction(qint64 us, qint64 durationUs, bool completed);
+double fillPercentage(qint64 us, qint64 durationUs, bool completed);
 // The buffered part: full once within the last tenth of the duration (at most the last second).
-double bufferFillFraction(qint64 us, qint64 durationUs, bool completed);
+double bufferFillPercentage(qint64 us, qint64 durationUs, bool completed);
 // 1 s under 30 s, 5 s under 300 s, 10 s from there.
 qint64 getSeekStep(qint64 durationUs);
 
