@@ -64,8 +64,8 @@ DashboardScreenState {
             profilePictureUrl: dashboard.avatarSource
             assetsCookieHeader: dashboard.assetsCookieHeader
             screenState: dashboard
-            onUserInfoRefreshRequested: dashboard.refreshUserInfo()
-            onProfilePictureChangeRequested: (source) => dashboard.updateUserProfilePicture(source)
+            onUserInfoRefresh: dashboard.refreshUserInfo()
+            onProfilePictureChanged: (source) => dashboard.updateUserProfilePicture(source)
         }
     }
 

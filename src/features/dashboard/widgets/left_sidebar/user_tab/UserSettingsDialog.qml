@@ -54,8 +54,8 @@ Item {
                         profilePictureUrl: dialog.profilePictureUrl
                         assetsCookieHeader: dialog.assetsCookieHeader
                         onNotify: (message, type) => dialog.showDialogNotification(message, type)
-                        onUserInfoRefreshRequested: if (dialog.host) dialog.host.userInfoRefreshRequested()
-                        onProfilePictureChanged: (source) => { if (dialog.host) dialog.host.profilePictureChangeRequested(source) }
+                        onUserInfoRefresh: if (dialog.host) dialog.host.userInfoRefresh()
+                        onProfilePictureChanged: (source) => { if (dialog.host) dialog.host.profilePictureChanged(source) }
                     }
                 }
             }

@@ -16,7 +16,7 @@ Item {
     readonly property alias profileState: profileState
 
     signal notify(string message, int type)
-    signal userInfoRefreshRequested()
+    signal userInfoRefresh()
     // The dashboard's avatar source becomes this local path ("" for none).
     signal profilePictureChanged(string source)
 
@@ -31,7 +31,7 @@ Item {
         identifierUpdatedAt: profile.identifierUpdatedAt
         profilePictureUrl: profile.profilePictureUrl
         onNotify: (message, type) => profile.notify(message, type)
-        onUserInfoRefreshRequested: profile.userInfoRefreshRequested()
+        onUserInfoRefresh: profile.userInfoRefresh()
         onProfilePictureChanged: (source) => profile.profilePictureChanged(source)
     }
 

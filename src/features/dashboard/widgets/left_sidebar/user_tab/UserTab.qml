@@ -17,13 +17,13 @@ Rectangle {
     readonly property alias tabState: tabState
 
     // The dashboard refetches the user record and rebuilds.
-    signal userInfoRefreshRequested()
+    signal userInfoRefresh()
     // The dashboard's avatar source becomes this local path ("" for none).
-    signal profilePictureChangeRequested(string source)
+    signal profilePictureChanged(string source)
 
     // The gear: refetches the user without waiting and opens User Settings with what the tab has now.
     function showUserSettings() {
-        tabState.userInfoRefreshRequested()
+        tabState.userInfoRefresh()
         return (AppFrame.overlayHost as OverlayHost).push(settingsDialog, {
             host: tabState, username: tab.username, identifier: tab.identifier, usernameUpdatedAt: tab.usernameUpdatedAt,
             identifierUpdatedAt: tab.identifierUpdatedAt, profilePictureUrl: tab.profilePictureUrl,
@@ -40,8 +40,8 @@ Rectangle {
         username: tab.username
         identifier: tab.identifier
         menuComponent: Component { UserTabMenu { } }
-        onUserInfoRefreshRequested: tab.userInfoRefreshRequested()
-        onProfilePictureChangeRequested: (source) => tab.profilePictureChangeRequested(source)
+        onUserInfoRefresh: tab.userInfoRefresh()
+        onProfilePictureChanged: (source) => tab.profilePictureChanged(source)
     }
 
     Component {

@@ -215,7 +215,7 @@ QCoro::Task<void> UserSettingsProfileTabContentState::updateUserInfo()
             m_identifierUpdatedAt = savedAt;
         }
         emit changed();
-        emit userInfoRefreshRequested();
+        emit userInfoRefresh();
         co_return;
     } catch (const HttpError &error) {
         failure = error.replyMessage().value_or(QStringLiteral("Something went terribly wrong. Please try again."));

@@ -23,7 +23,7 @@ class StorageUploadCancelToken;
 
 // The "Profile" tab of User Settings: the opening fetch of the user record, the username and
 // identifier fields with their patterns and 7-day cool-downs, and the save that sends only what
-// changed. Results go out through `notify` (the dialog's banner) and `userInfoRefreshRequested`.
+// changed. Results go out through `notify` (the dialog's banner) and `userInfoRefresh`.
 // The inputs are read once, when the tab is built.
 class UserSettingsProfileTabContentState : public QObject, public QQmlParserStatus
 {
@@ -156,7 +156,7 @@ signals:
     void inputsChanged();
     void changed();
     void notify(const QString &message, NotificationType::Value type);
-    void userInfoRefreshRequested();
+    void userInfoRefresh();
     // The dashboard's avatar source becomes this local path ("" for none).
     void profilePictureChanged(const QString &source);
 

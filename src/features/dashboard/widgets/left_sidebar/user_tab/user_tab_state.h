@@ -62,9 +62,9 @@ signals:
     void inputsChanged();
     void menuOpenChanged();
     // The dashboard refetches the user record and rebuilds.
-    void userInfoRefreshRequested();
+    void userInfoRefresh();
     // The dashboard's avatar source becomes this local path ("" for none).
-    void profilePictureChangeRequested(const QString &source);
+    void profilePictureChanged(const QString &source);
 
 private:
     bool handleKeyEvent(const QKeyEvent &event);

@@ -56,7 +56,7 @@ const QByteArray kScene = R"(Item {
             x: 0; y: 600; width: 300
             username: "alice"
             identifier: "AB12"
-            onProfilePictureChangeRequested: (source) => root.avatar = source
+            onProfilePictureChanged: (source) => root.avatar = source
         }
     }
     OverlayHost { id: host; objectName: "host"; anchors.fill: parent; backdrop: base

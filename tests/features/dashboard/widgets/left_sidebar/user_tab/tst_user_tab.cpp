@@ -65,7 +65,7 @@ const QByteArray kScene = R"(Item {
             x: 0; y: 600; width: 300
             username: "alice"
             identifier: "AB12"
-            onUserInfoRefreshRequested: root.refreshes++
+            onUserInfoRefresh: root.refreshes++
         }
     }
     OverlayHost { id: host; objectName: "host"; anchors.fill: parent; backdrop: base
