@@ -292,7 +292,7 @@ int main(int argc, char **argv)
     const QList<double> viewerFrames = scripted(*view, [&](int i) {
         const Move move = moveAt(i, box);
         if (move.wheel != 0)
-            viewer->wheel(move.wheel, move.at.x(), move.at.y());
+            viewer->onPointerSignal(move.wheel, move.at.x(), move.at.y());
         else
             viewer->pan(move.pan.x(), move.pan.y());
     });

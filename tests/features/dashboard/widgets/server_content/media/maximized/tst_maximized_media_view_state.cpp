@@ -330,7 +330,7 @@ void TestMaximizedMediaViewState::escapeWalksTheChain()
     QTRY_VERIFY(state->imageViewer());
     ServerMediaImageViewerState *viewer = state->imageViewer();
     viewer->setSpace({1000, 500});
-    viewer->wheel(-120, 1000, 500);
+    viewer->onPointerSignal(-120, 1000, 500);
     state->openMetadata();
     state->setShowDeleteConfirmation(true);
     WindowLifecycleService::isFullScreenNotifier().setValue(true);

@@ -79,7 +79,7 @@ Item {
                 root.viewer.pan(mouse.x - last.x, mouse.y - last.y)
                 last = Qt.point(mouse.x, mouse.y)
             }
-            onWheel: (wheel) => root.viewer.wheel(-(wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.pixelDelta.y), wheel.x, wheel.y)
+            onWheel: (wheel) => root.viewer.onPointerSignal(-(wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.pixelDelta.y), wheel.x, wheel.y)
         }
 
         Item {
@@ -146,13 +146,13 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: root.viewer.previewShown ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onEntered: root.viewer.previewEnter()
-                onExited: root.viewer.previewExit()
+                onEntered: root.viewer.onPreviewEnter()
+                onExited: root.viewer.onPreviewExit()
                 onPressed: (mouse) => root.viewer.previewPress(mouse.x, mouse.y)
-                onPositionChanged: (mouse) => pressed ? root.viewer.previewDrag(mouse.x, mouse.y) : root.viewer.previewEnter()
+                onPositionChanged: (mouse) => pressed ? root.viewer.updatePreviewPosition(mouse.x, mouse.y) : root.viewer.onPreviewEnter()
                 onReleased: root.viewer.previewRelease()
                 onCanceled: root.viewer.previewRelease()
-                onWheel: (wheel) => root.viewer.previewWheel(-(wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.pixelDelta.y),
+                onWheel: (wheel) => root.viewer.onPreviewPointerSignal(-(wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.pixelDelta.y),
                                                              wheel.x, wheel.y)
             }
         }

@@ -123,7 +123,7 @@ void ServerMediaImageViewerState::setTransform(const ZoomTransform &transform)
     emit viewportChanged();
 }
 
-void ServerMediaImageViewerState::wheel(qreal dy, qreal x, qreal y)
+void ServerMediaImageViewerState::onPointerSignal(qreal dy, qreal x, qreal y)
 {
     if (const auto next = image_zoom::wheel(m_transform, dy, {x, y}, m_fitted))
         setTransform(*next);
@@ -134,7 +134,7 @@ void ServerMediaImageViewerState::pan(qreal dx, qreal dy)
     setTransform(image_zoom::pan(m_transform, {dx, dy}, m_fitted));
 }
 
-void ServerMediaImageViewerState::previewWheel(qreal dy, qreal x, qreal y)
+void ServerMediaImageViewerState::onPreviewPointerSignal(qreal dy, qreal x, qreal y)
 {
     if (const auto next = image_zoom::previewWheel(m_transform, dy, {x, y}, previewSize(), m_fitted))
         setTransform(*next);
@@ -144,15 +144,15 @@ void ServerMediaImageViewerState::previewPress(qreal x, qreal y)
 {
     m_isPreviewPressed = true;
     m_previewHideTimer.stop();
-    previewDrag(x, y);
+    updatePreviewPosition(x, y);
 }
 
-void ServerMediaImageViewerState::previewDrag(qreal x, qreal y)
+void ServerMediaImageViewerState::updatePreviewPosition(qreal x, qreal y)
 {
     const auto next = image_zoom::previewPress(m_transform, {x, y}, previewSize(), m_fitted);
     if (!next)
         return;
-    previewEnter();
+    onPreviewEnter();
     setTransform(*next);
 }
 
@@ -163,7 +163,7 @@ void ServerMediaImageViewerState::previewRelease()
         schedulePreviewAutoHide();
 }
 
-void ServerMediaImageViewerState::previewEnter()
+void ServerMediaImageViewerState::onPreviewEnter()
 {
     if (!m_isHoveringPreview) {
         m_isHoveringPreview = true;
@@ -174,7 +174,7 @@ void ServerMediaImageViewerState::previewEnter()
         setPreviewVisible(true);
 }
 
-void ServerMediaImageViewerState::previewExit()
+void ServerMediaImageViewerState::onPreviewExit()
 {
     if (m_isHoveringPreview) {
         m_isHoveringPreview = false;

@@ -74,16 +74,16 @@ public:
 
     Q_INVOKABLE void resetZoom();
     Q_INVOKABLE void onImageSize(QSizeF size);
-    Q_INVOKABLE void wheel(qreal dy, qreal x, qreal y);
+    Q_INVOKABLE void onPointerSignal(qreal dy, qreal x, qreal y);
     Q_INVOKABLE void pan(qreal dx, qreal dy);
-    Q_INVOKABLE void previewWheel(qreal dy, qreal x, qreal y);
+    Q_INVOKABLE void onPreviewPointerSignal(qreal dy, qreal x, qreal y);
     // A press, drag start or drag update at (x, y) in the minimap.
     Q_INVOKABLE void previewPress(qreal x, qreal y);
-    Q_INVOKABLE void previewDrag(qreal x, qreal y);
+    Q_INVOKABLE void updatePreviewPosition(qreal x, qreal y);
     // Release, tap cancel, drag end or drag cancel.
     Q_INVOKABLE void previewRelease();
-    Q_INVOKABLE void previewEnter();
-    Q_INVOKABLE void previewExit();
+    Q_INVOKABLE void onPreviewEnter();
+    Q_INVOKABLE void onPreviewExit();
     Q_INVOKABLE void setHoveringMain(bool hovering);
 
     // One view record: a refresh when the service counted it; a failure goes to the log. It

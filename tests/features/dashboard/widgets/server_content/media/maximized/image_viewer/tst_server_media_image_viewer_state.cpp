@@ -97,7 +97,7 @@ void TestServerMediaImageViewerState::minimapShowsWithEachChangeAndHidesASecondL
     const auto state = viewer(unrecorded());
     QCOMPARE(QSizeF(state->fittedWidth(), state->fittedHeight()), QSizeF(1000, 500));
     QVERIFY(!state->previewShown());
-    state->wheel(-120, 500, 250);
+    state->onPointerSignal(-120, 500, 250);
     QVERIFY(state->previewShown());
     clock.advance(999ms);
     QVERIFY(state->previewShown());
@@ -113,7 +113,7 @@ void TestServerMediaImageViewerState::minimapShowsWithEachChangeAndHidesASecondL
     clock.advance(400ms);
     QVERIFY(!state->previewShown());
     // Hidden but zoomed, the pointer on the minimap brings it back.
-    state->previewEnter();
+    state->onPreviewEnter();
     QVERIFY(state->previewShown());
 }
 
@@ -121,11 +121,11 @@ void TestServerMediaImageViewerState::minimapStaysWhileHoveredOrPressed()
 {
     TestClock clock;
     const auto state = viewer(unrecorded());
-    state->wheel(-120, 0, 0);
-    state->previewEnter();
+    state->onPointerSignal(-120, 0, 0);
+    state->onPreviewEnter();
     clock.advance(3s);
     QVERIFY(state->previewShown());
-    state->previewExit();
+    state->onPreviewExit();
     clock.advance(1s);
     QVERIFY(!state->previewShown());
 
@@ -133,7 +133,7 @@ void TestServerMediaImageViewerState::minimapStaysWhileHoveredOrPressed()
     state->previewPress(75, 37.5);
     QVERIFY(state->previewShown());
     QCOMPARE(state->tx(), -50.0);
-    state->previewExit();
+    state->onPreviewExit();
     clock.advance(3s);
     QVERIFY(state->previewShown());
     state->previewRelease();
@@ -147,8 +147,8 @@ void TestServerMediaImageViewerState::resetHidesTheMinimapAtOnce()
 {
     TestClock clock;
     const auto state = viewer(unrecorded());
-    state->wheel(-120, 1000, 500);
-    state->wheel(-120, 1000, 500);
+    state->onPointerSignal(-120, 1000, 500);
+    state->onPointerSignal(-120, 1000, 500);
     QVERIFY(state->hasZoomModifications());
     QVERIFY(state->previewHideScheduled());
     state->resetZoom();
@@ -163,9 +163,9 @@ void TestServerMediaImageViewerState::scaleJustAboveOneIsZoomedButNotAModificati
     TestClock clock;
     const auto state = viewer(unrecorded());
     for (int i = 0; i < 10; ++i)
-        state->wheel(-120, 0, 0);
+        state->onPointerSignal(-120, 0, 0);
     for (int i = 0; i < 9; ++i)
-        state->wheel(120, 0, 0);
+        state->onPointerSignal(120, 0, 0);
     QVERIFY(state->scale() > 1.001 && state->scale() < 1.005);
     QVERIFY(state->zoomed());
     QVERIFY(state->previewShown());
@@ -204,7 +204,7 @@ void TestServerMediaImageViewerState::sameItemKeepsTheZoomAnotherStartsOver()
     const ServerMediaItem item = addItem();
     const auto state = viewer(item);
     QTRY_COMPARE(m_refreshes, 1);
-    state->wheel(-120, 1000, 500);
+    state->onPointerSignal(-120, 1000, 500);
     ServerMediaItem refreshed = item;
     refreshed.views.count = 7;
     state->setItem(refreshed);
