@@ -12,32 +12,13 @@
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
 #include "members_tab_host.h"
-#include "shared/services/early_key_dispatcher.h"
-#include "support/shown_qml_view.h"
+#include "support/dashboard_scene.h"
 #include "support/visual_tree.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
-
-namespace {
-
-const char *const kScreen = R"(WindowContentScaleScope {
-    width: 1280; height: 720
-    factor: 1
-    DashboardScreen { id: screen; anchors.fill: parent }
-    OverlayHost {
-        id: overlays
-        objectName: "overlayHost"
-        anchors.fill: parent
-        backdrop: screen
-        Component.onCompleted: AppFrame.overlayHost = overlays
-    }
-})";
-
-} // namespace
 
 // The Members and Bans tabs in the real Server Settings dialog against the local service: the
 // cards in order with their marks, their menus (placement, Escape), the own card, the ban card's
@@ -63,8 +44,8 @@ private:
     void press(QQuickItem *item, QPointF at, Qt::MouseButton button = Qt::LeftButton);
     void screenshot(const QString &name);
 
-    DashboardScreenState *dashboard() const { return qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen"))); }
-    QQuickItem *dialogPage() const { return m_dialog ? m_dialog->route()->property("dialogItem").value<QQuickItem *>() : nullptr; }
+    DashboardScreenState *dashboard() const { return dashboardOf(*m_view); }
+    QQuickItem *dialogPage() const { return serverSettingsPage(m_dialog); }
 
     ServiceFixture m_fixture;
     SettingsCast m_cast;
@@ -84,18 +65,10 @@ void TestServerSettingsTabsUi::init()
     m_fixture.service().faults().clear();
     m_fixture.service().requestLog().clear();
     m_fixture.signIn(SettingsCast::email("cora"), QStringLiteral("correct horse"));
-    m_view = showQmlView(kScreen);
+    m_view = showDashboard();
     QVERIFY(m_view);
-    // As start-up does for the main window.
-    EarlyKeyDispatcher::instance().install(m_view.get());
-    QVERIFY(dashboard());
-    QTRY_VERIFY(dashboard()->hasUser() && !dashboard()->serversLoading() && dashboard()->newMediaTracker().isLoaded());
-    dashboard()->selectServer(m_cast.serverId);
-    QTRY_VERIFY(dashboard()->serverTitleKey()->currentState() && !dashboard()->selectedServer()->mediaLoading());
-    m_dialog = dashboard()->serverTitleKey()->currentState()->openServerSettings(dashboard());
+    m_dialog = openServerSettings(dashboard(), m_cast.serverId);
     QVERIFY(m_dialog);
-    QObject *route = m_dialog->route();
-    QTRY_COMPARE(route->property("t").toReal(), 1.0);
     auto *menu = qobject_cast<CentralMenuState *>(findItemBelow(dialogPage(), QStringLiteral("serverSettingsMenu")));
     QVERIFY(menu);
     menu->selectTab(1);
@@ -108,10 +81,7 @@ void TestServerSettingsTabsUi::init()
 
 void TestServerSettingsTabsUi::cleanup()
 {
-    EarlyKeyDispatcher::instance().install(nullptr);
-    if (m_view && dashboard())
-        awaitTask(dashboard()->newMediaTracker().flush());
-    m_view.reset();
+    closeDashboard(m_view);
 }
 
 QList<QQuickItem *> TestServerSettingsTabsUi::findAll(QQuickItem *under, const QString &name) const
