@@ -206,8 +206,10 @@ void TestServerRightSidebar::adminsFirstInTheDashboardsOrder()
     auto *view = find(QStringLiteral("membersListView"));
     QQuickItem *content = view->property("contentItem").value<QQuickItem *>();
     for (QQuickItem *child : content->childItems()) {
-        if (child->objectName().startsWith(u"memberTile_") && child->objectName() != QStringLiteral("memberTile_") + m_userId)
-            QVERIFY(!findItemBelow(child, QStringLiteral("crown"))->isVisible());
+        if (child->objectName().startsWith(u"memberTile_") && child->objectName() != QStringLiteral("memberTile_") + m_userId) {
+            const QQuickItem *crown = findItemBelow(child, QStringLiteral("crown"));
+            QVERIFY(!crown || !crown->isVisible());
+        }
     }
     QCOMPARE(crowns, 1);
     screenshot(QStringLiteral("sidebar-admins"));

@@ -15,6 +15,7 @@
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
 #include "members_tab_host.h"
+#include "support/await_task.h"
 #include "support/dashboard_scene.h"
 #include "support/visual_tree.h"
 
@@ -36,6 +37,7 @@ private slots:
     void ownCardHasNoMenu();
     void banMenuRightEdgeIsAtThePointer();
     void kickAsksThenShowsTheRefusalInTheBanner();
+    void cardStateStaysWhileItsActionRunsAfterTheCardWent();
     void copyShowsTheBubbleFor2s();
 
 private:
@@ -235,6 +237,60 @@ void TestServerSettingsTabsUi::copyShowsTheBubbleFor2s()
     QTRY_COMPARE(find(QStringLiteral("bubble"))->opacity(), 1.0);
     screenshot(QStringLiteral("copied"));
     QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("copiedBubble")), 10000);
+}
+
+void TestServerSettingsTabsUi::cardStateStaysWhileItsActionRunsAfterTheCardWent()
+{
+    // Members enough for the first cards to scroll out of the list, all joined after bob.
+    ServiceContext &context = m_fixture.service().state();
+    ServerRecord &server = *context.servers.byId(m_cast.serverId);
+    for (int i = 0; i < 40; ++i) {
+        const QString id = context.accounts.addGeneratedAccount(QStringLiteral("extra%1").arg(i), QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                                wire_time::now());
+        server.members.append({id, wire_time::now()});
+    }
+    auto *tab = find(QStringLiteral("membersTab"))->property("tabState").value<ServerSettingsMembersTabContentState *>();
+    awaitTask(tab->fetchMembersCount());
+    QCOMPARE(tab->members()->rowCount(), 44);
+    QQuickItem *list = find(QStringLiteral("memberList"));
+    // The card in sight that shows the member: a card in the list's pool keeps its place in the
+    // content, which has moved on.
+    const auto cardOf = [&](const QString &memberId) -> QQuickItem * {
+        const QRectF sight = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (QQuickItem *card : findAll(list, QStringLiteral("memberCard"))) {
+            if (card->property("memberId").toString() == memberId
+                && card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).intersects(sight))
+                return card;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(cardOf(m_cast.bo) && cardOf(m_cast.ada));
+    QPointer<MemberCardState> bob = cardOf(m_cast.bo)->property("cardState").value<MemberCardState *>();
+    QPointer<MemberCardState> ada = cardOf(m_cast.ada)->property("cardState").value<MemberCardState *>();
+    QVERIFY(bob && ada);
+
+    m_fixture.service().faults().hold(QStringLiteral("/secure/servers/%1/members/%2").arg(m_cast.serverId, m_cast.bo), 1);
+    // Outside a central menu the action starts at once.
+    bob->confirmAction(MemberCardState::Kick, nullptr);
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    QVERIFY(bob->busy());
+    QTRY_COMPARE(findAll(cardOf(m_cast.bo), QStringLiteral("actionSpinner")).size(), 1);
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTRY_VERIFY(!cardOf(m_cast.bo) && !cardOf(m_cast.ada));
+    // The idle state went with its card; the running one stays for the card's return.
+    QTRY_VERIFY(!ada);
+    QVERIFY(bob && bob->busy());
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    QTRY_VERIFY(cardOf(m_cast.bo));
+    QCOMPARE(cardOf(m_cast.bo)->property("cardState").value<MemberCardState *>(), bob.data());
+    QCOMPARE(findAll(cardOf(m_cast.bo), QStringLiteral("actionSpinner")).size(), 1);
+    QCOMPARE(findAll(cardOf(m_cast.bo), QStringLiteral("optionsIcon")).size(), 0);
+
+    m_fixture.service().releaseHeldAnswers();
+    QTRY_COMPARE(tab->members()->rowCount(), 43);
+    QTRY_VERIFY(!cardOf(m_cast.bo));
+    QTRY_VERIFY(!bob || !bob->busy());
 }
 
 QTEST_MAIN(TestServerSettingsTabsUi)
