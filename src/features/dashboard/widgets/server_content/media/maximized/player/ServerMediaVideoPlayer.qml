@@ -30,7 +30,7 @@ Item {
         height: limitedByHeight ? availableHeight : availableWidth / root.ratio
 
         HoverHandler {
-            onPointChanged: root.player.resetControlsTimer()
+            onPointChanged: if (hovered) root.player.onPointerHover(point.scenePosition)
             onHoveredChanged: hovered ? root.player.resetControlsTimer() : root.player.onMouseExit()
         }
 
@@ -141,7 +141,7 @@ Item {
 
             HoverHandler {
                 cursorShape: root.player.showControls ? Qt.ArrowCursor : Qt.BlankCursor
-                onPointChanged: root.player.resetControlsTimer()
+                onPointChanged: if (hovered) root.player.onPointerHover(point.scenePosition)
                 onHoveredChanged: hovered ? root.player.resetControlsTimer() : root.player.onMouseExit()
             }
             // Clicks outside the video stay in the entry.

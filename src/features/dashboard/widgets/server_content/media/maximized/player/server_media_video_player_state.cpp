@@ -670,8 +670,17 @@ void ServerMediaVideoPlayerState::resetControlsTimer()
     m_controlsTimer.start(3000ms);
 }
 
+void ServerMediaVideoPlayerState::onPointerHover(QPointF scenePosition)
+{
+    if (m_lastHoverPosition == scenePosition)
+        return;
+    m_lastHoverPosition = scenePosition;
+    resetControlsTimer();
+}
+
 void ServerMediaVideoPlayerState::onMouseExit()
 {
+    m_lastHoverPosition.reset();
     if (m_isPlaying && !m_isDragging && m_showControls) {
         m_showControls = false;
         emit changed();

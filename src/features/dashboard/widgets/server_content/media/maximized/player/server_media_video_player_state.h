@@ -128,6 +128,9 @@ public:
     // The controls' hiding: pointer entry and movement reset it, the pointer's exit hides them.
     Q_INVOKABLE void resetControlsTimer();
     Q_INVOKABLE void onMouseExit();
+    // A hover report at `scenePosition` (window coordinates): only a pointer that moved resets
+    // the timer, as the window also reports a still pointer after frames that change the scene.
+    Q_INVOKABLE void onPointerHover(QPointF scenePosition);
 
     // The seek bar: x within the bar of width `width`.
     Q_INVOKABLE void onDragStart(qreal x, qreal width);
@@ -224,6 +227,7 @@ private:
     ClockTimer m_renderSizeTimer;
 
     bool m_showControls = true;
+    std::optional<QPointF> m_lastHoverPosition;
     ClockTimer m_controlsTimer;
     bool m_isDragging = false;
     // Seeks sent to the engine that it has not yet answered.

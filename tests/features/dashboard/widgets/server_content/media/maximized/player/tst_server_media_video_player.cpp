@@ -58,6 +58,7 @@ private slots:
     void unplayableItemsEndInTheErrorState();
     void audioModeIgnoresFullScreenAndMovesItsGradientOnlyWhilePlaying();
     void hiddenControlsLeaveTheSceneOnceFaded();
+    void aStillPointerOverThePlayingVideoLetsTheControlsHide();
 
 private:
     void show(int tab);
@@ -506,6 +507,32 @@ void TestServerMediaVideoPlayer::hiddenControlsLeaveTheSceneOnceFaded()
     QVERIFY(stepUntil([bar] { return !bar->isVisible(); }));
     state->resetControlsTimer();
     QVERIFY(stepUntil([bar] { return bar->isVisible() && bar->opacity() == 1.0; }));
+}
+
+void TestServerMediaVideoPlayer::aStillPointerOverThePlayingVideoLetsTheControlsHide()
+{
+    // The window reports a pointer that rests over the video again after frames that change the
+    // scene, as every video frame does: only a pointer that moves shows the controls again.
+    show(0);
+    ServerMediaVideoPlayerState *state = open(m_clips.twoMinutes);
+    QVERIFY(state);
+    QQuickItem *video = child(QStringLiteral("videoItem"));
+    QVERIFY(video);
+    const QPoint over = video->mapToScene(QPointF(video->width() / 2, video->height() / 4)).toPoint();
+    TestClock clock;
+    QTest::mouseMove(m_view.get(), over);
+    QTRY_VERIFY(state->showControls());
+    clock.advance(3000ms);
+    QVERIFY(!state->showControls());
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        connect(m_view.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+    QTRY_VERIFY(frames >= 10);
+    disconnect(counting);
+    QVERIFY(state->isPlaying());
+    QVERIFY(!state->showControls());
+    QTest::mouseMove(m_view.get(), over + QPoint(1, 0));
+    QTRY_VERIFY(state->showControls());
 }
 
 QTEST_MAIN(TestServerMediaVideoPlayer)
