@@ -2,7 +2,7 @@
 // as a remote host would be), against the engine's own player run on the same URL, cookie, CA
 // and window size: the time from the click to the first frame, the CPU time per second of
 // playback, and the resident growth while the clip plays on, restarted at each end. Run under a
-// display (xvfb-run) with the OpenGL scene graph; `--minutes N` shortens the memory run (10).
+// display (xvfb-run) with the client's scene graph settings; `--minutes N` shortens the memory run (10).
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -24,6 +24,7 @@
 
 #include "core/media/media_engine.h"
 #include "core/startup/app_fonts.h"
+#include "core/startup/scene_graph_settings.h"
 #include "features/auth/services/account_services.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "features/dashboard/screens/dashboard_requests.h"
@@ -32,6 +33,7 @@
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
 #include "shared/services/secure_storage.h"
+#include "shared/utils/heap_settings.h"
 #include "support/await_task.h"
 #include "support/local_hosts.h"
 #include "support/qml_view.h"
@@ -139,7 +141,10 @@ EngineRun runEngine(const QString &url, const QString &cookie, const QString &ca
 
 int main(int argc, char **argv)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // The client's process settings, as its main() applies them.
+    HeapSettings::apply();
+    SceneGraphSettings::apply();
+    QQuickWindow::setDefaultAlphaBuffer(true);
     QGuiApplication app(argc, argv);
     MediaEngine::initialize();
     AppServices services;

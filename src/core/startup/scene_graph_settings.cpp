@@ -11,4 +11,5 @@ void SceneGraphSettings::apply()
         if (!qEnvironmentVariableIsSet(name))
             qputenv(name, QByteArray::number(kAtlasSide));
     }
+    qputenv("QSG_NO_DEPTH_BUFFER", "1");
 }

@@ -11,7 +11,10 @@ public:
     // picture that does not fit gets a texture of its own.
     static constexpr int kAtlasSide = 512;
 
-    // The OpenGL scene graph (the media engine renders through it) and the atlas size; a size
-    // given in the environment is kept.
+    // The OpenGL scene graph (the media engine renders through it), the atlas size (a size given
+    // in the environment is kept), and 2D drawn without a depth buffer. With one, every pixel of
+    // every frame is depth-tested and opaque ones written to it as well; on a software renderer
+    // that cost more than the overdraw it saves: a playing video redraws the whole window with
+    // each of its frames (player bench, CPU time per window frame: 50-53 ms with it, 42-43 without).
     static void apply();
 };

@@ -7,15 +7,20 @@ import QtQuick
 // copy at the item's size and spaces its taps closer instead of enlarging the copy.
 // A source that is itself a texture provider of about that scale (the video) can be read as it
 // is, with `sourceIsTexture`: one layer fewer. The caller then keeps it from showing (opacity 0).
-// When the copy is smaller than the item, the second pass also runs at the copy's size and its
-// layer is stretched over the item, so each of the item's pixels takes one filtered read instead
-// of a pass's taps: stretching a picture this blurred adds nothing a pass at full size would not.
+// When the copy is smaller than the item, the passes' layers are stretched over the item, so each
+// of the item's pixels takes one filtered read instead of a pass's taps: stretching a picture
+// this blurred adds nothing a pass at full size would not.
+// A source with no sharp detail (a video scaled up), marked `softSource`, lets each stretched
+// pass also keep every other texel along its direction: the passes then draw three eighths of
+// the pixels. Over hard edges the coarser layer would show: a thin bright line's blurred crest
+// comes out up to 20 in 255 off.
 // `tint`, when not transparent, lies over the blurred picture, drawn into that layer.
 Item {
     id: root
 
     property Item source
     property bool sourceIsTexture: false
+    property bool softSource: false
     property real sigma: 6
     property color tint: "transparent"
 
@@ -25,6 +30,12 @@ Item {
     readonly property size layerSize: Qt.size(Math.max(1, Math.ceil(width * copyScale)),
                                               Math.max(1, Math.ceil(height * copyScale)))
     readonly property bool stretched: copyScale < 1
+    // The passes' layers: over a soft source the first halves the width, the second the height.
+    readonly property bool halved: stretched && softSource
+    readonly property size firstPassSize: halved
+        ? Qt.size(Math.ceil(layerSize.width / 2), layerSize.height) : layerSize
+    readonly property size secondPassSize: halved
+        ? Qt.size(firstPassSize.width, Math.ceil(layerSize.height / 2)) : layerSize
 
     ShaderEffectSource {
         id: scaledSource
@@ -37,12 +48,12 @@ Item {
 
     ShaderEffect {
         id: horizontalPass
-        width: root.layerSize.width
-        height: root.layerSize.height
+        width: root.firstPassSize.width
+        height: root.firstPassSize.height
         visible: false
 
         readonly property var source: root.sourceIsTexture ? root.source : scaledSource
-        readonly property vector2d texelStep: Qt.vector2d(root.tapSpacing / width, 0)
+        readonly property vector2d texelStep: Qt.vector2d(root.tapSpacing / root.layerSize.width, 0)
 
         fragmentShader: "qrc:/shaders/gaussian_blur_pass.frag.qsb"
     }
@@ -51,15 +62,15 @@ Item {
         id: horizontalLayer
         sourceItem: horizontalPass
         hideSource: true
-        textureSize.width: root.layerSize.width
-        textureSize.height: root.layerSize.height
+        textureSize.width: root.firstPassSize.width
+        textureSize.height: root.firstPassSize.height
         visible: false
     }
 
     ShaderEffect {
         id: verticalPass
-        width: root.stretched ? root.layerSize.width : root.width
-        height: root.stretched ? root.layerSize.height : root.height
+        width: root.stretched ? root.secondPassSize.width : root.width
+        height: root.stretched ? root.secondPassSize.height : root.height
         visible: !root.stretched
 
         readonly property var source: horizontalLayer
@@ -79,7 +90,7 @@ Item {
         visible: root.stretched
         sourceItem: root.stretched ? verticalPass : null
         hideSource: true
-        textureSize.width: root.layerSize.width
-        textureSize.height: root.layerSize.height
+        textureSize.width: root.secondPassSize.width
+        textureSize.height: root.secondPassSize.height
     }
 }

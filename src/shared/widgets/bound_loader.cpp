@@ -49,6 +49,11 @@ void BoundLoader::setSourceComponent(QQmlComponent *component)
 void BoundLoader::componentComplete()
 {
     QQuickItem::componentComplete();
+    sync();
+}
+
+void BoundLoader::makeRepeater()
+{
     QQmlEngine *engine = qmlEngine(this);
     if (!engine)
         return;
@@ -63,14 +68,20 @@ void BoundLoader::componentComplete()
     m_repeater->setParentItem(this);
     connect(m_repeater, SIGNAL(itemAdded(int,QQuickItem*)), this, SLOT(itemAdded(int,QQuickItem*)));
     connect(m_repeater, SIGNAL(itemRemoved(int,QQuickItem*)), this, SLOT(itemRemoved(int,QQuickItem*)));
-    sync();
 }
 
 void BoundLoader::sync()
 {
-    if (!m_repeater)
-        return;
     const bool shows = m_active && m_component;
+    // The repeater comes with the first item: the many loaders of a list's delegates that
+    // never load anything cost an item each, not a repeater and its delegate model.
+    if (!m_repeater) {
+        if (!shows || !isComponentComplete())
+            return;
+        makeRepeater();
+        if (!m_repeater)
+            return;
+    }
     if (shows)
         m_repeater->setProperty("delegate", QVariant::fromValue(m_component.data()));
     m_repeater->setProperty("model", shows ? 1 : 0);

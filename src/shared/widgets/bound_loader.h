@@ -45,6 +45,7 @@ private slots:
     void itemRemoved(int index, QQuickItem *item);
 
 private:
+    void makeRepeater();
     void sync();
     void updateSize(bool loaderGeometryChanged);
 

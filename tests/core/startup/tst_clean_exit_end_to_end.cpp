@@ -38,6 +38,10 @@ constexpr int kServerSettingsY = kTitleBarHeight + 28;
 // window (whose size a row may change), as high as the window less 160, at most 900.
 const QPoint kMembersTabFromDialog(-223, 90);
 const QPoint kBansTabFromDialog(-238, 120);
+// The name on each tab's first card, from the same point: white once the list shows, where the
+// loading skeleton's shimmer is grey at its brightest.
+const QRect kFirstMemberNameFromDialog(2, 128, 58, 20);
+const QRect kFirstBannedNameFromDialog(-10, 56, 50, 16);
 // The first card's picture, which opens its item in the maximized view.
 const QPoint kFirstCard(456, 210);
 // In the maximized view of a window 1280 x 720: its panel's action row (Download, Metadata),
@@ -223,6 +227,9 @@ void TestCleanExitEndToEnd::initTestCase()
         }
         context.media.add(std::move(media));
     }
+    // A banned user, for a card in the Bans tab.
+    const QString banned = service.addUser(QStringLiteral("zed@corvalen.test"), QStringLiteral("zed"), kPassword);
+    context.servers.byId(m_serverId)->bans.append({banned, wire_time::now()});
     // The client finds the downloads folder where a desktop session names it.
     QVERIFY(m_downloads.isValid());
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -453,9 +460,10 @@ bool TestCleanExitEndToEnd::showScreen(Screen screen)
                 qWarning("The %s tab did not fetch its list", members ? "Members" : "Bans");
                 return false;
             }
-            // Its cards drawn before the close.
-            QTest::qWait(1000);
-            return true;
+            // Its first card drawn before the close.
+            const QRect name = (members ? kFirstMemberNameFromDialog : kFirstBannedNameFromDialog).translated(size.width() / 2, dialogTop);
+            return waitForPixels(members ? "the first member's card" : "the banned user's card",
+                                 [&] { return brightness(name, true) > 0.6; });
         }
     } else if (screen == Screen::MaximizedView || screen == Screen::CommentsPage || screen == Screen::MetadataPage
                || screen == Screen::DownloadInProgress || screen == Screen::FullScreenPlayer) {

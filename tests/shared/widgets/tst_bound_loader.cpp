@@ -22,6 +22,7 @@ private slots:
     void sizes();
     void newComponentReplacesTheItem();
     void goesWithItsItemLoaded();
+    void inactiveLoaderLoadsOnItsFirstActivation();
 
 private:
     std::unique_ptr<QQuickItem> scene(const QByteArray &body);
@@ -170,6 +171,30 @@ void TestBoundLoader::goesWithItsItemLoaded()
     delete root->findChild<QQuickItem *>(QStringLiteral("loader"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!made);
+}
+
+void TestBoundLoader::inactiveLoaderLoadsOnItsFirstActivation()
+{
+    auto root = scene(R"(
+        Item {
+            id: root
+            property string word: "w"
+            BoundLoader { objectName: "loader"; active: false; sourceComponent: Text { objectName: "made"; text: root.word } }
+        })");
+    QVERIFY(root);
+    auto *loader = root->findChild<QQuickItem *>(QStringLiteral("loader"));
+    QVERIFY(!loader->property("item").value<QObject *>());
+    // Nothing below it yet: the delegates of a long list hold many loaders that never load.
+    QVERIFY(loader->childItems().isEmpty());
+    QSignalSpy loaded(loader, SIGNAL(loaded()));
+    loader->setProperty("active", true);
+    QCOMPARE(loaded.count(), 1);
+    auto *made = loader->property("item").value<QQuickItem *>();
+    QVERIFY(made);
+    QCOMPARE(made->parentItem(), loader);
+    QCOMPARE(made->property("text").toString(), QStringLiteral("w"));
+    loader->setProperty("active", false);
+    QVERIFY(!loader->property("item").value<QObject *>());
 }
 
 QTEST_MAIN(TestBoundLoader)

@@ -595,14 +595,19 @@ void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur_data()
     QTest::addColumn<qreal>("sigma");
     // Laid over the blurred picture; theirs gets a rectangle of it on top.
     QTest::addColumn<QString>("tint");
-    QTest::newRow("the background video's") << 6.0 << QStringLiteral("transparent");
-    QTest::newRow("the background video's, tinted") << 6.0 << QStringLiteral("#99101015");
-    QTest::newRow("layers at full size") << 3.0 << QStringLiteral("transparent");
-    QTest::newRow("layers at full size, tinted") << 3.0 << QStringLiteral("#99101015");
-    QTest::newRow("narrow, taps closer than a texel") << 1.5 << QStringLiteral("transparent");
-    QTest::newRow("wide") << 10.0 << QStringLiteral("transparent");
+    // The picture is blurred already, with no sharp detail left, as in the background video, and
+    // the blur told its source is soft.
+    QTest::addColumn<bool>("soft");
+    QTest::newRow("the background video's") << 6.0 << QStringLiteral("transparent") << false;
+    QTest::newRow("the background video's, tinted") << 6.0 << QStringLiteral("#99101015") << false;
+    QTest::newRow("layers at full size") << 3.0 << QStringLiteral("transparent") << false;
+    QTest::newRow("layers at full size, tinted") << 3.0 << QStringLiteral("#99101015") << false;
+    QTest::newRow("narrow, taps closer than a texel") << 1.5 << QStringLiteral("transparent") << false;
+    QTest::newRow("wide") << 10.0 << QStringLiteral("transparent") << false;
     // A dialog's backdrop at the end of its fade.
-    QTest::newRow("the dialog backdrop's") << 5.0 << QStringLiteral("transparent");
+    QTest::newRow("the dialog backdrop's") << 5.0 << QStringLiteral("transparent") << false;
+    QTest::newRow("the background video's, soft") << 6.0 << QStringLiteral("transparent") << true;
+    QTest::newRow("the background video's, soft, tinted") << 6.0 << QStringLiteral("#99101015") << true;
 }
 
 // The background video's blur no longer goes through Qt5Compat's GaussianBlur and runs on a
@@ -612,8 +617,14 @@ void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur()
 {
     QFETCH(qreal, sigma);
     QFETCH(QString, tint);
+    QFETCH(bool, soft);
     QQuickItem *root = show(QStringLiteral(R"(import Qt5Compat.GraphicalEffects
     Row {
+        component Soft: Item {
+            width: 240; height: 160
+            Sharp { id: sharp; visible: false }
+            GaussianBlur { anchors.fill: parent; source: sharp; deviation: 4; radius: 12; samples: 25 }
+        }
         component Sharp: Rectangle {
             width: 240; height: 160; color: "#102030"
             Rectangle { x: 20; y: 20; width: 90; height: 70; color: "#ff40c0" }
@@ -626,19 +637,19 @@ void TestComponentsUi::blurLooksLikeQt5CompatGaussianBlur()
         }
         Item {
             width: 240; height: 160
-            Sharp { id: ours; visible: false }
-            GaussianBlurLayer { anchors.fill: parent; source: ours; sigma: %1; tint: "%2" }
+            %4 { id: ours; visible: false }
+            GaussianBlurLayer { anchors.fill: parent; source: ours; softSource: %3; sigma: %1; tint: "%2" }
         }
         Item {
             width: 240; height: 160
-            Sharp { id: theirs; visible: false }
+            %4 { id: theirs; visible: false }
             GaussianBlur {
                 anchors.fill: parent; source: theirs
                 deviation: %1; radius: Math.ceil(3 * %1); samples: 2 * radius + 1
             }
             Rectangle { anchors.fill: parent; color: "%2" }
         }
-    })").arg(sigma).arg(tint).toUtf8());
+    })").arg(sigma).arg(tint).arg(soft ? u"true" : u"false").arg(soft ? u"Soft" : u"Sharp").toUtf8());
     QVERIFY(root);
     const QImage shown = m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
     const Comparison compared = compareSideBySide(shown, QRect(0, 0, 240, 160), 240,

@@ -2,10 +2,10 @@ import QtQuick
 import Corvalen
 
 // The background video, cropped to fill its box, blurred and tinted. The engine draws the
-// picture at the video's own size, and the blur reads that texture as it is, runs both passes
-// at that size with the tint drawn into its last layer, and the scene graph stretches that layer
-// with linear filtering: the screen keeps no full-size copy of a picture that has no detail to
-// show, and a video frame costs one full-size draw.
+// picture at the video's own size, and the blur reads that texture as it is, runs its passes at
+// that size and below (the clip has no sharp detail) with the tint drawn into its last layer,
+// and the scene graph stretches that layer with linear filtering: the screen keeps no full-size
+// copy of a picture that has no detail to show, and a video frame costs one full-size draw.
 Item {
     id: root
 
@@ -46,6 +46,7 @@ Item {
         height: video.height
         source: video
         sourceIsTexture: true
+        softSource: true
         sigma: AppTheme.videoBackgroundBlurSigma
         tint: AppTheme.videoBackgroundTint
     }

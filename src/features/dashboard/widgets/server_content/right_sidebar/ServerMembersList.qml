@@ -135,35 +135,38 @@ Item {
                 }
             }
 
-            AlignedTooltip {
-                objectName: "crown"
-                visible: tile.isCreator
+            // Made on the creator's tile alone: the list's tiles are made and reused as they scroll by.
+            BoundLoader {
                 x: 10
                 y: 2
                 width: 10
                 height: 10
-                targetAnchor: Qt.point(0.5, 0)
-                followerAnchor: Qt.point(0.5, 1)
-                offset: Qt.point(0, -8)
-                waitDuration: 0
-                animationType: AlignedTooltip.Fade
-                duration: 300
-                content: Component {
-                    Bubble {
-                        padding: 7.5
-                        AppText {
-                            text: "Creator"
-                            font.pixelSize: 11
-                            font.weight: 200
+                active: tile.isCreator
+                sourceComponent: AlignedTooltip {
+                    objectName: "crown"
+                    targetAnchor: Qt.point(0.5, 0)
+                    followerAnchor: Qt.point(0.5, 1)
+                    offset: Qt.point(0, -8)
+                    waitDuration: 0
+                    animationType: AlignedTooltip.Fade
+                    duration: 300
+                    content: Component {
+                        Bubble {
+                            padding: 7.5
+                            AppText {
+                                text: "Creator"
+                                font.pixelSize: 11
+                                font.weight: 200
+                            }
                         }
                     }
-                }
 
-                TintedSvgIcon {
-                    width: 10
-                    height: 10
-                    source: "assets/icons/crown.svg"
-                    colour: "#FFBE1B"
+                    TintedSvgIcon {
+                        width: 10
+                        height: 10
+                        source: "assets/icons/crown.svg"
+                        colour: "#FFBE1B"
+                    }
                 }
             }
         }

@@ -15,31 +15,16 @@
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/services/seen_media/file_seen_media_storage.h"
 #include "features/dashboard/utils/new_media/new_media_tracker.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
-#include "shared/services/early_key_dispatcher.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/services/secure_storage.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
+#include "support/dashboard_scene.h"
 #include "support/service_fixture.h"
-#include "support/shown_qml_view.h"
 #include "support/visual_tree.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 
 namespace {
-
-const char *const kScreen = R"(WindowContentScaleScope {
-    width: 1280; height: 720
-    factor: 1
-    DashboardScreen { id: screen; anchors.fill: parent }
-    OverlayHost {
-        id: overlays
-        objectName: "overlayHost"
-        anchors.fill: parent
-        backdrop: screen
-        Component.onCompleted: AppFrame.overlayHost = overlays
-    }
-})";
 
 bool showsText(QQuickItem *item, const QString &text)
 {
@@ -76,7 +61,7 @@ private:
     void show();
     void select(const QString &serverId);
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
-    DashboardScreenState *state() const { return qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen"))); }
+    DashboardScreenState *state() const { return dashboardOf(*m_view); }
     // The list's rows from the top: headings as their text, tiles as their username.
     QStringList listRows() const;
     void screenshot(const QString &name) const;
@@ -151,23 +136,14 @@ void TestServerRightSidebar::init()
 
 void TestServerRightSidebar::cleanup()
 {
-    EarlyKeyDispatcher::instance().install(nullptr);
     m_fixture.service().releaseHeldAnswers();
-    if (m_view && state())
-        awaitTask(state()->newMediaTracker().flush());
-    m_view.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(ImageLoader::downloadsInFlight(), 0, 30000);
+    closeDashboard(m_view);
 }
 
 void TestServerRightSidebar::show()
 {
-    m_view = showQmlView(kScreen);
+    m_view = showDashboard();
     QVERIFY(m_view);
-    EarlyKeyDispatcher::instance().install(m_view.get());
-    QVERIFY(state());
-    QTRY_VERIFY(state()->hasUser());
-    QTRY_VERIFY(!state()->serversLoading());
-    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
 }
 
 void TestServerRightSidebar::select(const QString &serverId)
@@ -230,8 +206,10 @@ void TestServerRightSidebar::adminsFirstInTheDashboardsOrder()
     auto *view = find(QStringLiteral("membersListView"));
     QQuickItem *content = view->property("contentItem").value<QQuickItem *>();
     for (QQuickItem *child : content->childItems()) {
-        if (child->objectName().startsWith(u"memberTile_") && child->objectName() != QStringLiteral("memberTile_") + m_userId)
-            QVERIFY(!findItemBelow(child, QStringLiteral("crown"))->isVisible());
+        if (child->objectName().startsWith(u"memberTile_") && child->objectName() != QStringLiteral("memberTile_") + m_userId) {
+            const QQuickItem *crown = findItemBelow(child, QStringLiteral("crown"));
+            QVERIFY(!crown || !crown->isVisible());
+        }
     }
     QCOMPARE(crowns, 1);
     screenshot(QStringLiteral("sidebar-admins"));

@@ -19,13 +19,11 @@
 #include "shared/widgets/eyedropper/eyedropper_overlay.h"
 #include "shared/widgets/animation_controller.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
-#include "shared/services/early_key_dispatcher.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/services/secure_storage.h"
 #include "support/scene_points.h"
+#include "support/dashboard_scene.h"
 #include "support/service_fixture.h"
-#include "support/shown_qml_view.h"
 #include "support/test_clock.h"
 #include "support/visual_tree.h"
 
@@ -34,22 +32,6 @@ Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 namespace {
 
 const QString kServersPath = QStringLiteral("/secure/servers");
-
-const char *const kScreen = R"(WindowContentScaleScope {
-    width: 1280; height: 720
-    factor: 1
-    AppRepaintBoundary {
-        anchors.fill: parent
-        DashboardScreen { id: screen; anchors.fill: parent }
-        OverlayHost {
-            id: overlays
-            objectName: "overlayHost"
-            anchors.fill: parent
-            backdrop: screen
-            Component.onCompleted: AppFrame.overlayHost = overlays
-        }
-    }
-})";
 
 } // namespace
 
@@ -87,9 +69,9 @@ private slots:
 private:
     void show();
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
-    DashboardScreenState *state() const { return qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen"))); }
-    ServerSettingsDialogState *open(const QString &serverId);
-    QQuickItem *page(ServerSettingsDialogState *dialog) const;
+    DashboardScreenState *state() const { return dashboardOf(*m_view); }
+    ServerSettingsDialogState *open(const QString &serverId) { return openServerSettings(state(), serverId); }
+    static QQuickItem *page(ServerSettingsDialogState *dialog) { return serverSettingsPage(dialog); }
     void click(QQuickItem *item);
     void confirmFooterRow(ServerSettingsDialogState *dialog);
     QString dialogBannerShown(ServerSettingsDialogState *dialog) const;
@@ -130,42 +112,14 @@ void TestServerSettingsDialog::init()
 
 void TestServerSettingsDialog::cleanup()
 {
-    EarlyKeyDispatcher::instance().install(nullptr);
     m_fixture.service().releaseHeldAnswers();
-    if (m_view && state())
-        awaitTask(state()->newMediaTracker().flush());
-    m_view.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(ImageLoader::downloadsInFlight(), 0, 30000);
+    closeDashboard(m_view);
 }
 
 void TestServerSettingsDialog::show()
 {
-    m_view = showQmlView(kScreen);
+    m_view = showDashboard();
     QVERIFY(m_view);
-    EarlyKeyDispatcher::instance().install(m_view.get());
-    QVERIFY(state());
-    QTRY_VERIFY(state()->hasUser());
-    QTRY_VERIFY(!state()->serversLoading());
-    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
-}
-
-ServerSettingsDialogState *TestServerSettingsDialog::open(const QString &serverId)
-{
-    if (state()->selectedServerIdText() != serverId)
-        state()->selectServer(serverId);
-    if (!QTest::qWaitFor([this] { return state()->serverTitleKey()->currentState() && !state()->selectedServer()->mediaLoading(); }))
-        return nullptr;
-    ServerSettingsDialogState *dialog = state()->serverTitleKey()->currentState()->openServerSettings(state());
-    // Used once it has faded in.
-    QObject *route = dialog ? dialog->route() : nullptr;
-    if (!route || !QTest::qWaitFor([route] { return route->property("t").toReal() == 1.0; }))
-        return nullptr;
-    return dialog;
-}
-
-QQuickItem *TestServerSettingsDialog::page(ServerSettingsDialogState *dialog) const
-{
-    return dialog ? dialog->route()->property("dialogItem").value<QQuickItem *>() : nullptr;
 }
 
 void TestServerSettingsDialog::click(QQuickItem *item)

@@ -13,7 +13,8 @@ Item {
     required property string avatarUrl
     required property string bannedDateText
     property string assetsCookieHeader
-    readonly property BannedUserCardState cardState: card.tabState.cardState(card.userId)
+    // The tab's state may go before the list's cards when the dialog closes.
+    readonly property BannedUserCardState cardState: card.tabState ? card.tabState.cardState(card.userId) : null
     readonly property bool busy: card.cardState ? card.cardState.unbanning : false
     property CardOptionsMenu optionsMenu: null
 

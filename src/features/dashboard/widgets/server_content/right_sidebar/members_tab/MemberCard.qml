@@ -15,9 +15,10 @@ Item {
     required property var profilePictureThumbnailS3Key
     required property date joinDate
     property string assetsCookieHeader
-    // The tab's state may go before the list's cards when the dialog closes.
-    readonly property MemberCardState cardState: card.tabState ? card.tabState.cardState(card.memberId) : null
-    readonly property bool isCurrentUser: card.cardState ? card.cardState.isCurrentUser : false
+    // Taken from the tab while the card shows its member and handed back when it goes. The
+    // tab's state may go before the list's cards when the dialog closes.
+    property MemberCardState cardState: null
+    readonly property bool isCurrentUser: card.tabState ? card.memberId === card.tabState.currentUserId : false
     readonly property bool busy: card.cardState ? card.cardState.busy : false
     readonly property bool isCreator: card.tabState ? card.memberId === card.tabState.creatorId : false
     property CardOptionsMenu optionsMenu: null
@@ -50,25 +51,40 @@ Item {
 
     function chooseAction(action: int) {
         card.removeOptionsMenu()
-        card.cardState.confirmAction(action, card)
+        if (card.cardState)
+            card.cardState.confirmAction(action, card)
     }
 
-    Component.onDestruction: card.removeOptionsMenu()
+    function takeCardState() {
+        if (card.tabState && card.cardState && card.cardState.memberId !== card.memberId)
+            card.tabState.releaseCardState(card.cardState.memberId)
+        card.cardState = card.tabState ? card.tabState.cardState(card.memberId) : null
+    }
+
+    function releaseCardState() {
+        card.removeOptionsMenu()
+        if (card.tabState && card.cardState)
+            card.tabState.releaseCardState(card.memberId)
+        card.cardState = null
+    }
+
+    onMemberIdChanged: card.takeCardState()
+    Component.onCompleted: card.takeCardState()
+    Component.onDestruction: card.releaseCardState()
+    // A card put back in the list's pool may show another member when it comes back.
+    ListView.onPooled: card.releaseCardState()
+    ListView.onReused: card.takeCardState()
 
     Component {
         id: menuComponent
         MemberOptionsMenu {}
     }
 
+    // The card's face is drawn into its shadow's picture: one textured draw a card.
     BoxShadow {
         anchors.fill: parent
         radius: 5
-    }
-
-    Rectangle {
-        anchors.fill: parent
-        radius: 5
-        color: AppTheme.outline
+        fill: AppTheme.outline
     }
 
     MouseArea {
@@ -88,20 +104,24 @@ Item {
         cookieHeader: card.assetsCookieHeader
     }
 
-    SettingsTooltip {
-        objectName: "creatorCrown"
-        visible: card.isCreator
+    // The marks, the chip and the spinner that few cards show are made only on those: a list
+    // of many members makes and reuses cards as they scroll by.
+    Loader {
         x: 23
         y: 2
         width: 10
         height: 10
-        text: "Creator"
+        active: card.isCreator
+        sourceComponent: SettingsTooltip {
+            objectName: "creatorCrown"
+            text: "Creator"
 
-        TintedSvgIcon {
-            width: 10
-            height: 10
-            source: "assets/icons/crown.svg"
-            colour: "#FFBE1B"
+            TintedSvgIcon {
+                width: 10
+                height: 10
+                source: "assets/icons/crown.svg"
+                colour: "#FFBE1B"
+            }
         }
     }
 
@@ -126,19 +146,22 @@ Item {
                 width: plate.width - 6.67 - (card.isCurrentUser ? 3.33 : 6.67) - end.width - 3.33
                 spacing: 3.33
 
-                SettingsTooltip {
-                    objectName: "adminBadge"
+                Loader {
                     visible: card.isAdmin
+                    active: card.isAdmin
                     anchors.verticalCenter: parent.verticalCenter
                     width: 10
                     height: 10
-                    text: "Admin"
+                    sourceComponent: SettingsTooltip {
+                        objectName: "adminBadge"
+                        text: "Admin"
 
-                    TintedSvgIcon {
-                        width: 10
-                        height: 10
-                        source: "assets/icons/admin.svg"
-                        colour: "#FFBE1B"
+                        TintedSvgIcon {
+                            width: 10
+                            height: 10
+                            source: "assets/icons/admin.svg"
+                            colour: "#FFBE1B"
+                        }
                     }
                 }
                 AppText {
@@ -165,21 +188,23 @@ Item {
                 width: card.isCurrentUser ? you.width : 10
                 height: card.isCurrentUser ? you.height : 10
 
-                Rectangle {
+                Loader {
                     id: you
-                    objectName: "youChip"
-                    visible: card.isCurrentUser
-                    width: youText.implicitWidth + 8
-                    height: youText.implicitHeight + 2
-                    radius: 3
-                    color: AppTheme.outline
+                    active: card.isCurrentUser
+                    sourceComponent: Rectangle {
+                        objectName: "youChip"
+                        width: youText.implicitWidth + 8
+                        height: youText.implicitHeight + 2
+                        radius: 3
+                        color: AppTheme.outline
 
-                    AppText {
-                        id: youText
-                        anchors.centerIn: parent
-                        text: "You"
-                        color: AppTheme.secondary
-                        font.pixelSize: 10
+                        AppText {
+                            id: youText
+                            anchors.centerIn: parent
+                            text: "You"
+                            color: AppTheme.secondary
+                            font.pixelSize: 10
+                        }
                     }
                 }
 
@@ -191,11 +216,13 @@ Item {
                     colour: "white"
                 }
 
-                LoadingSpinner {
-                    objectName: "actionSpinner"
-                    visible: !card.isCurrentUser && card.busy
-                    size: 10
-                    trackColour: "#12FFFFFF"
+                Loader {
+                    active: !card.isCurrentUser && card.busy
+                    sourceComponent: LoadingSpinner {
+                        objectName: "actionSpinner"
+                        size: 10
+                        trackColour: "#12FFFFFF"
+                    }
                 }
 
                 MouseArea {

@@ -87,6 +87,8 @@ Item {
                 clip: true
                 spacing: 10
                 boundsBehavior: Flickable.StopAtBounds
+                // A card scrolled away serves the next one in: the card states are the tab's.
+                reuseItems: true
                 model: tabState.members
                 delegate: MemberCard {
                     width: memberList.width

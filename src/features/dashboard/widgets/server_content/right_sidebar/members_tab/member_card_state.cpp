@@ -11,9 +11,10 @@
 
 namespace {
 
-QCoro::Task<void> actionOf(QPointer<MemberCardState> card, MemberCardState::MemberAction action)
+// The member's card state as the user confirms: the one asked may have gone with its card.
+QCoro::Task<void> actionOf(QPointer<ServerSettingsMembersTabContentState> tab, QString memberId, MemberCardState::MemberAction action)
 {
-    if (card)
+    if (MemberCardState *card = tab ? tab->cardState(memberId) : nullptr)
         co_await card->handleAction(action);
 }
 
@@ -67,10 +68,10 @@ void MemberCardState::confirmAction(MemberCardState::MemberAction action, QQuick
         UnhandledTask::start(handleAction(action));
         return;
     }
-    QPointer<MemberCardState> self(this);
+    QPointer<ServerSettingsMembersTabContentState> tab = m_tab;
     menu->showConfirmation(QStringLiteral("Are you sure you want to ") + verb(action, member->isAdmin) + QLatin1Char(' '),
                            member->username, QStringLiteral(" #") + member->identifier + QLatin1Char('?'),
-                           [self, action] { return actionOf(self, action); });
+                           [tab, memberId = m_memberId, action] { return actionOf(tab, memberId, action); });
 }
 
 QCoro::Task<void> MemberCardState::handleAction(MemberAction action)

@@ -326,6 +326,16 @@ MemberCardState *ServerSettingsMembersTabContentState::cardState(const QString &
     return card;
 }
 
+void ServerSettingsMembersTabContentState::releaseCardState(const QString &memberId)
+{
+    const auto card = m_cards.constFind(memberId);
+    if (card == m_cards.cend() || (*card)->busy())
+        return;
+    // Later: the card that let it go may still be reading it.
+    (*card)->deleteLater();
+    m_cards.erase(card);
+}
+
 QString ServerSettingsMembersTabContentState::avatarUrl(const QString &memberId, const QString &thumbnailKey) const
 {
     const std::optional<QString> own = m_ownAvatarUrl.isEmpty() ? std::nullopt : std::optional<QString>(m_ownAvatarUrl);

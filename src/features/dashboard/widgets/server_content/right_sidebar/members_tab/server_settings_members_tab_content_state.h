@@ -104,9 +104,13 @@ public:
     int count() const { return int(m_count.value_or(0)); }
     bool hasMemberList() const { return m_hasMemberList; }
 
-    // The card state of a member, made on first use and kept while the tab lives, so a card's
-    // running action survives its delegate scrolling away. Null for an id not listed.
+    // The card state of a member, made on first use and kept until its card lets it go. Null
+    // for an id not listed.
     Q_INVOKABLE MemberCardState *cardState(const QString &memberId);
+    // The member's card went (scrolled away, back in the list's pool): its state goes too, so a
+    // list scrolled through does not keep one for every member, unless an action runs on it,
+    // which the card shows again when it comes back.
+    Q_INVOKABLE void releaseCardState(const QString &memberId);
     // The picture a member's card shows: the user's own for their card, else the thumbnail's
     // URL ("" for none).
     Q_INVOKABLE QString avatarUrl(const QString &memberId, const QString &thumbnailKey) const;

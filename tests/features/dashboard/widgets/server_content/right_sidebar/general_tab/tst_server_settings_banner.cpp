@@ -19,15 +19,13 @@
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/general_tab/server_settings_general_tab_content_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
-#include "shared/services/early_key_dispatcher.h"
 #include "shared/services/images/image_loader.h"
 #include "shared/widgets/controlled_gif_image/controlled_gif_image.h"
 #include "support/image_fixtures.h"
 #include "support/resident_memory.h"
 #include "support/scene_points.h"
+#include "support/dashboard_scene.h"
 #include "support/service_fixture.h"
-#include "support/shown_qml_view.h"
 #include "support/storage_form.h"
 #include "support/test_clock.h"
 #include "support/visual_tree.h"
@@ -41,22 +39,6 @@ using Content = ServerSettingsGeneralTabContentState::BannerContent;
 
 constexpr qint64 kMiB = 1024 * 1024;
 const QString kStorage = QStringLiteral("/upload");
-
-const char *const kScreen = R"(WindowContentScaleScope {
-    width: 1280; height: 720
-    factor: 1
-    AppRepaintBoundary {
-        anchors.fill: parent
-        DashboardScreen { id: screen; anchors.fill: parent }
-        OverlayHost {
-            id: overlays
-            objectName: "overlayHost"
-            anchors.fill: parent
-            backdrop: screen
-            Component.onCompleted: AppFrame.overlayHost = overlays
-        }
-    }
-})";
 
 // Drags `data` over the scene to `at` and drops it there, as the platform's drag does.
 void dropOnto(QQuickWindow *window, QPoint at, QMimeData *data)
@@ -103,9 +85,9 @@ private slots:
 private:
     void show();
     QQuickItem *find(const QString &name) const { return findItemBelow(m_view->contentItem(), name); }
-    DashboardScreenState *state() const { return qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen"))); }
-    ServerSettingsDialogState *open(const QString &serverId);
-    QQuickItem *page(ServerSettingsDialogState *dialog) const;
+    DashboardScreenState *state() const { return dashboardOf(*m_view); }
+    ServerSettingsDialogState *open(const QString &serverId) { return openServerSettings(state(), serverId); }
+    static QQuickItem *page(ServerSettingsDialogState *dialog) { return serverSettingsPage(dialog); }
     ServerSettingsGeneralTabContentState *tabOf(ServerSettingsDialogState *dialog) const;
     void click(QQuickItem *item);
     QString picture(const QString &name, int width = 90, int height = 40);
@@ -153,40 +135,13 @@ void TestServerSettingsBanner::cleanup()
     m_fixture.service().faults().clear();
     m_fixture.service().releaseHeldAnswers();
     m_fixture.service().state().bannerThumbnailAfterRequests = 0;
-    EarlyKeyDispatcher::instance().install(nullptr);
-    if (m_view && state())
-        awaitTask(state()->newMediaTracker().flush());
-    m_view.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(ImageLoader::downloadsInFlight(), 0, 30000);
+    closeDashboard(m_view);
 }
 
 void TestServerSettingsBanner::show()
 {
-    m_view = showQmlView(kScreen);
+    m_view = showDashboard();
     QVERIFY(m_view);
-    EarlyKeyDispatcher::instance().install(m_view.get());
-    QVERIFY(state());
-    QTRY_VERIFY(state()->hasUser());
-    QTRY_VERIFY(!state()->serversLoading());
-    QTRY_VERIFY(state()->newMediaTracker().isLoaded());
-}
-
-ServerSettingsDialogState *TestServerSettingsBanner::open(const QString &serverId)
-{
-    if (state()->selectedServerIdText() != serverId)
-        state()->selectServer(serverId);
-    if (!QTest::qWaitFor([this] { return state()->serverTitleKey()->currentState() && !state()->selectedServer()->mediaLoading(); }))
-        return nullptr;
-    ServerSettingsDialogState *dialog = state()->serverTitleKey()->currentState()->openServerSettings(state());
-    QObject *route = dialog ? dialog->route() : nullptr;
-    if (!route || !QTest::qWaitFor([route] { return route->property("t").toReal() == 1.0; }))
-        return nullptr;
-    return dialog;
-}
-
-QQuickItem *TestServerSettingsBanner::page(ServerSettingsDialogState *dialog) const
-{
-    return dialog ? dialog->route()->property("dialogItem").value<QQuickItem *>() : nullptr;
 }
 
 ServerSettingsGeneralTabContentState *TestServerSettingsBanner::tabOf(ServerSettingsDialogState *dialog) const

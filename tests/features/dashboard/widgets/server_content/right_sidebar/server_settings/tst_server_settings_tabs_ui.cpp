@@ -12,32 +12,14 @@
 #include "features/dashboard/screens/dashboard_screen_state.h"
 #include "features/dashboard/widgets/central_menu/central_menu_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/server_settings_dialog_state.h"
-#include "features/dashboard/widgets/server_content/right_sidebar/server_title_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/member_card_state.h"
 #include "features/dashboard/widgets/server_content/right_sidebar/members_tab/server_settings_members_tab_content_state.h"
 #include "members_tab_host.h"
-#include "shared/services/early_key_dispatcher.h"
-#include "support/shown_qml_view.h"
+#include "support/await_task.h"
+#include "support/dashboard_scene.h"
 #include "support/visual_tree.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
-
-namespace {
-
-const char *const kScreen = R"(WindowContentScaleScope {
-    width: 1280; height: 720
-    factor: 1
-    DashboardScreen { id: screen; anchors.fill: parent }
-    OverlayHost {
-        id: overlays
-        objectName: "overlayHost"
-        anchors.fill: parent
-        backdrop: screen
-        Component.onCompleted: AppFrame.overlayHost = overlays
-    }
-})";
-
-} // namespace
 
 // The Members and Bans tabs in the real Server Settings dialog against the local service: the
 // cards in order with their marks, their menus (placement, Escape), the own card, the ban card's
@@ -55,6 +37,7 @@ private slots:
     void ownCardHasNoMenu();
     void banMenuRightEdgeIsAtThePointer();
     void kickAsksThenShowsTheRefusalInTheBanner();
+    void cardStateStaysWhileItsActionRunsAfterTheCardWent();
     void copyShowsTheBubbleFor2s();
 
 private:
@@ -63,8 +46,8 @@ private:
     void press(QQuickItem *item, QPointF at, Qt::MouseButton button = Qt::LeftButton);
     void screenshot(const QString &name);
 
-    DashboardScreenState *dashboard() const { return qobject_cast<DashboardScreenState *>(find(QStringLiteral("dashboardScreen"))); }
-    QQuickItem *dialogPage() const { return m_dialog ? m_dialog->route()->property("dialogItem").value<QQuickItem *>() : nullptr; }
+    DashboardScreenState *dashboard() const { return dashboardOf(*m_view); }
+    QQuickItem *dialogPage() const { return serverSettingsPage(m_dialog); }
 
     ServiceFixture m_fixture;
     SettingsCast m_cast;
@@ -84,18 +67,10 @@ void TestServerSettingsTabsUi::init()
     m_fixture.service().faults().clear();
     m_fixture.service().requestLog().clear();
     m_fixture.signIn(SettingsCast::email("cora"), QStringLiteral("correct horse"));
-    m_view = showQmlView(kScreen);
+    m_view = showDashboard();
     QVERIFY(m_view);
-    // As start-up does for the main window.
-    EarlyKeyDispatcher::instance().install(m_view.get());
-    QVERIFY(dashboard());
-    QTRY_VERIFY(dashboard()->hasUser() && !dashboard()->serversLoading() && dashboard()->newMediaTracker().isLoaded());
-    dashboard()->selectServer(m_cast.serverId);
-    QTRY_VERIFY(dashboard()->serverTitleKey()->currentState() && !dashboard()->selectedServer()->mediaLoading());
-    m_dialog = dashboard()->serverTitleKey()->currentState()->openServerSettings(dashboard());
+    m_dialog = openServerSettings(dashboard(), m_cast.serverId);
     QVERIFY(m_dialog);
-    QObject *route = m_dialog->route();
-    QTRY_COMPARE(route->property("t").toReal(), 1.0);
     auto *menu = qobject_cast<CentralMenuState *>(findItemBelow(dialogPage(), QStringLiteral("serverSettingsMenu")));
     QVERIFY(menu);
     menu->selectTab(1);
@@ -108,10 +83,7 @@ void TestServerSettingsTabsUi::init()
 
 void TestServerSettingsTabsUi::cleanup()
 {
-    EarlyKeyDispatcher::instance().install(nullptr);
-    if (m_view && dashboard())
-        awaitTask(dashboard()->newMediaTracker().flush());
-    m_view.reset();
+    closeDashboard(m_view);
 }
 
 QList<QQuickItem *> TestServerSettingsTabsUi::findAll(QQuickItem *under, const QString &name) const
@@ -265,6 +237,60 @@ void TestServerSettingsTabsUi::copyShowsTheBubbleFor2s()
     QTRY_COMPARE(find(QStringLiteral("bubble"))->opacity(), 1.0);
     screenshot(QStringLiteral("copied"));
     QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("copiedBubble")), 10000);
+}
+
+void TestServerSettingsTabsUi::cardStateStaysWhileItsActionRunsAfterTheCardWent()
+{
+    // Members enough for the first cards to scroll out of the list, all joined after bob.
+    ServiceContext &context = m_fixture.service().state();
+    ServerRecord &server = *context.servers.byId(m_cast.serverId);
+    for (int i = 0; i < 40; ++i) {
+        const QString id = context.accounts.addGeneratedAccount(QStringLiteral("extra%1").arg(i), QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                                wire_time::now());
+        server.members.append({id, wire_time::now()});
+    }
+    auto *tab = find(QStringLiteral("membersTab"))->property("tabState").value<ServerSettingsMembersTabContentState *>();
+    awaitTask(tab->fetchMembersCount());
+    QCOMPARE(tab->members()->rowCount(), 44);
+    QQuickItem *list = find(QStringLiteral("memberList"));
+    // The card in sight that shows the member: a card in the list's pool keeps its place in the
+    // content, which has moved on.
+    const auto cardOf = [&](const QString &memberId) -> QQuickItem * {
+        const QRectF sight = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (QQuickItem *card : findAll(list, QStringLiteral("memberCard"))) {
+            if (card->property("memberId").toString() == memberId
+                && card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).intersects(sight))
+                return card;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(cardOf(m_cast.bo) && cardOf(m_cast.ada));
+    QPointer<MemberCardState> bob = cardOf(m_cast.bo)->property("cardState").value<MemberCardState *>();
+    QPointer<MemberCardState> ada = cardOf(m_cast.ada)->property("cardState").value<MemberCardState *>();
+    QVERIFY(bob && ada);
+
+    m_fixture.service().faults().hold(QStringLiteral("/secure/servers/%1/members/%2").arg(m_cast.serverId, m_cast.bo), 1);
+    // Outside a central menu the action starts at once.
+    bob->confirmAction(MemberCardState::Kick, nullptr);
+    QTRY_COMPARE(m_fixture.service().heldAnswers(), 1);
+    QVERIFY(bob->busy());
+    QTRY_COMPARE(findAll(cardOf(m_cast.bo), QStringLiteral("actionSpinner")).size(), 1);
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTRY_VERIFY(!cardOf(m_cast.bo) && !cardOf(m_cast.ada));
+    // The idle state went with its card; the running one stays for the card's return.
+    QTRY_VERIFY(!ada);
+    QVERIFY(bob && bob->busy());
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    QTRY_VERIFY(cardOf(m_cast.bo));
+    QCOMPARE(cardOf(m_cast.bo)->property("cardState").value<MemberCardState *>(), bob.data());
+    QCOMPARE(findAll(cardOf(m_cast.bo), QStringLiteral("actionSpinner")).size(), 1);
+    QCOMPARE(findAll(cardOf(m_cast.bo), QStringLiteral("optionsIcon")).size(), 0);
+
+    m_fixture.service().releaseHeldAnswers();
+    QTRY_COMPARE(tab->members()->rowCount(), 43);
+    QTRY_VERIFY(!cardOf(m_cast.bo));
+    QTRY_VERIFY(!bob || !bob->busy());
 }
 
 QTEST_MAIN(TestServerSettingsTabsUi)
