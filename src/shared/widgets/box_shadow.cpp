@@ -323,7 +323,10 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (m_dirty || node->core != core) {
         const QImage picture = render(core, m_radius, bottom, dpr, m_fill);
         node->drawn = drawnPart(picture);
-        node->texture.reset(window()->createTextureFromImage(picture));
+        // From the shared atlas: the cards of a list then draw their shadows in one batch, and
+        // what lies on each card (avatar, texts) can batch across cards too, which a texture of
+        // each card's own, lying under everything on it, prevented.
+        node->texture.reset(window()->createTextureFromImage(picture, QQuickWindow::TextureCanUseAtlas));
         node->texture->setFiltering(QSGTexture::Linear);
         node->core = core;
         node->box = QSize();

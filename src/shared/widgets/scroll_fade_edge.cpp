@@ -11,8 +11,9 @@ namespace {
 
 // The two draws of the blend: the first keeps f of what is drawn, the second adds (1 − f) of
 // the backdrop. Both read w = 1 − f from the geometry; with an opacity o below 1 both use o × w,
-// which is the gradient of the backdrop drawn over the view at that opacity.
-enum class Step { Keep, Add };
+// which is the gradient of the backdrop drawn over the view at that opacity. Over an opaque
+// backdrop one draw of the backdrop at alpha o × w gives the same pixels: Over.
+enum class Step { Keep, Add, Over };
 
 struct Uniforms
 {
@@ -32,7 +33,7 @@ public:
 
     QSGMaterialType *type() const override
     {
-        static QSGMaterialType types[2];
+        static QSGMaterialType types[3];
         return &types[int(step)];
     }
     QSGMaterialShader *createShader(QSGRendererInterface::RenderMode) const override;
@@ -66,6 +67,8 @@ public:
             uniforms.base[3] = 1;
             uniforms.delta[3] = -1;
         } else {
+            // Add and Over both draw o × w of the backdrop; Over's alpha, o × w, is what its
+            // blend takes away from what is drawn below.
             std::memcpy(uniforms.delta, fade->backdrop.data(), sizeof(uniforms.delta));
         }
         Q_ASSERT(state.uniformData()->size() >= qsizetype(sizeof(Uniforms)));
@@ -74,12 +77,25 @@ public:
     }
 
     // Keep: drawn × (source alpha). Add: drawn + source. Both apply to the alpha channel too,
-    // so a translucent surface keeps the alpha of the blend.
+    // so a translucent surface keeps the alpha of the blend. Over: source + drawn × (1 − source
+    // alpha), which is Keep then Add when the backdrop's own alpha is 1.
     bool updateGraphicsPipelineState(RenderState &, GraphicsPipelineState *state, QSGMaterial *, QSGMaterial *) override
     {
         state->blendEnable = true;
-        state->srcColor = m_step == Step::Keep ? GraphicsPipelineState::Zero : GraphicsPipelineState::One;
-        state->dstColor = m_step == Step::Keep ? GraphicsPipelineState::SrcAlpha : GraphicsPipelineState::One;
+        switch (m_step) {
+        case Step::Keep:
+            state->srcColor = GraphicsPipelineState::Zero;
+            state->dstColor = GraphicsPipelineState::SrcAlpha;
+            break;
+        case Step::Add:
+            state->srcColor = GraphicsPipelineState::One;
+            state->dstColor = GraphicsPipelineState::One;
+            break;
+        case Step::Over:
+            state->srcColor = GraphicsPipelineState::One;
+            state->dstColor = GraphicsPipelineState::OneMinusSrcAlpha;
+            break;
+        }
         return true;
     }
 
@@ -158,11 +174,22 @@ QSGNode *ScrollFadeEdge::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const float alpha = float(colour.alphaF());
     const std::array<float, 4> backdrop{float(colour.redF()) * alpha, float(colour.greenF()) * alpha, float(colour.blueF()) * alpha,
                                         alpha};
+    // An edge blended over the view with every frame it scrolls: one draw where one does.
+    const bool opaque = alpha >= 1;
     QSGNode *node = old;
+    const auto stepOf = [](QSGNode *child) { return static_cast<FadeMaterial *>(static_cast<QSGGeometryNode *>(child)->material())->step; };
+    if (node && (stepOf(node->firstChild()) == Step::Over) != opaque) {
+        delete node;
+        node = nullptr;
+    }
     if (!node) {
         node = new QSGNode;
-        node->appendChildNode(makeStep(Step::Keep, backdrop));
-        node->appendChildNode(makeStep(Step::Add, backdrop));
+        if (opaque) {
+            node->appendChildNode(makeStep(Step::Over, backdrop));
+        } else {
+            node->appendChildNode(makeStep(Step::Keep, backdrop));
+            node->appendChildNode(makeStep(Step::Add, backdrop));
+        }
     }
     for (QSGNode *child = node->firstChild(); child; child = child->nextSibling()) {
         auto *step = static_cast<QSGGeometryNode *>(child);

@@ -488,6 +488,9 @@ struct CanvasLook
     bool operator==(const CanvasLook &) const = default;
 };
 
+// The largest canvas side, in device pixels, that is drawn from the shared atlas.
+constexpr int kAtlasCanvasLimit = 64;
+
 // Holds the texture of the frame drawn: made at the item's size in device pixels (`canvas` says
 // how), or for a full-size decode stretched over the box, the frame itself (`frameKey` names it).
 struct FrameNode : TextureHoldingNode<std::unique_ptr<QSGTexture>>
@@ -577,7 +580,12 @@ QSGNode *ControlledGifImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
         node->image->setFiltering(QSGTexture::Linear);
         node->appendChildNode(node->image);
     }
-    std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(canvas));
+    // A small canvas (an avatar) goes into the shared atlas, so a list's avatars are one draw
+    // together; a large one keeps a texture of its own, as an upload into the atlas stalls the
+    // frame it lands in.
+    const bool small = pixels.width() <= kAtlasCanvasLimit && pixels.height() <= kAtlasCanvasLimit;
+    std::unique_ptr<QSGTexture> texture(
+        small ? window()->createTextureFromImage(canvas, QQuickWindow::TextureCanUseAtlas) : window()->createTextureFromImage(canvas));
     node->image->setTexture(texture.get());
     node->texture = std::move(texture);
     node->canvas = look;
