@@ -55,6 +55,45 @@ bool isShownFormat(const QByteArray &format)
 
 } // namespace
 
+PngChunkGuard::PngChunkGuard(QIODevice *source, qint64 limit)
+    : m_source(source)
+    , m_limit(limit)
+{
+    open(QIODevice::ReadOnly);
+}
+
+qint64 PngChunkGuard::readData(char *data, qint64 maxSize)
+{
+    if (m_tripped)
+        return -1;
+    // No more than has come: asked for more, a streamed source waits for the rest.
+    const qint64 ready = m_source->bytesAvailable();
+    const qint64 read = m_source->read(data, ready > 0 ? qMin(maxSize, ready) : maxSize);
+    for (qint64 at = 0; at < read && !m_ended;) {
+        if (m_skip > 0) {
+            const qint64 skipped = qMin(m_skip, read - at);
+            m_skip -= skipped;
+            at += skipped;
+            continue;
+        }
+        m_header[m_headerBytes++] = static_cast<unsigned char>(data[at++]);
+        if (m_headerBytes < 8)
+            continue;
+        m_headerBytes = 0;
+        const quint32 length = (quint32(m_header[0]) << 24) | (quint32(m_header[1]) << 16) | (quint32(m_header[2]) << 8) | m_header[3];
+        const QByteArrayView type(reinterpret_cast<const char *>(m_header + 4), 4);
+        if (type == "IEND") {
+            m_ended = true;
+        } else if (type != "IDAT" && length >= m_limit) {
+            // Its header is held back: the decoder fails to read it and allocates nothing.
+            m_tripped = true;
+            return at > 8 ? at - 8 : -1;
+        }
+        m_skip = qint64(length) + 4; // and its CRC
+    }
+    return read;
+}
+
 int ImageCodec::limitMiB()
 {
     return limitInForce;
@@ -98,7 +137,12 @@ ImageCodec::ImageCodec(Stream stream)
 
 void ImageCodec::readFrom(QIODevice *device)
 {
-    m_shownFormat = isShownFormat(QImageReader::imageFormat(device));
+    const QByteArray format = QImageReader::imageFormat(device);
+    m_shownFormat = isShownFormat(format);
+    if (format == "png") {
+        m_pngGuard = std::make_unique<PngChunkGuard>(device, qint64(limitMiB()) * 1024 * 1024);
+        device = m_pngGuard.get();
+    }
     m_reader.setDevice(device);
     // By content, as for bytes: a file's extension does not pick the decoder.
     m_reader.setDecideFormatFromContent(true);
@@ -146,6 +190,15 @@ bool ImageCodec::withinLimit(QSize size, QImage::Format format)
     return qint64(size.width()) * qint64(size.height()) * bytesPerPixel <= qint64(limitMiB()) * 1024 * 1024;
 }
 
+void ImageCodec::throwReadFailed() const
+{
+    // Known at once, without waiting for the rest of a streamed body.
+    if (m_pngGuard && m_pngGuard->tripped())
+        throw ImageDecodeError("Failed to decode image: it is too large");
+    throwIfStreamFailed();
+    throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
+}
+
 void ImageCodec::requireShownFormat() const
 {
     if (m_shownFormat)
@@ -159,10 +212,8 @@ QSize ImageCodec::encodedSize()
 {
     requireShownFormat();
     const QSize size = m_reader.size();
-    if (!size.isValid() || size.isEmpty()) {
-        throwIfStreamFailed();
-        throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
-    }
+    if (!size.isValid() || size.isEmpty())
+        throwReadFailed();
     // The header's word alone: refused before a byte of the picture is decoded.
     m_format = m_reader.imageFormat();
     if (!withinLimit(size, m_format))
@@ -198,10 +249,8 @@ QImage ImageCodec::readFrame(QSize targetSize)
         m_reader.setScaledSize(targetSize);
     }
     QImage frame;
-    if (!m_reader.read(&frame) || frame.isNull()) {
-        throwIfStreamFailed();
-        throw ImageDecodeError("Failed to decode image: " + m_reader.errorString().toStdString());
-    }
+    if (!m_reader.read(&frame) || frame.isNull())
+        throwReadFailed();
     if (!m_endChecked) {
         m_endChecked = true;
         // By the bytes' signature: asking the reader for its format reads ahead in an animation.

@@ -21,6 +21,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Passes a PNG's bytes on to its decoder, and none from the header of a chunk other than the
+// picture's data that states the limit's bytes or more: the decoder allocates what a chunk
+// states before reading it (a 282-byte file asked for a gigabyte of text).
+class PngChunkGuard : public QIODevice
+{
+public:
+    PngChunkGuard(QIODevice *source, qint64 limit);
+
+    bool isSequential() const override { return true; }
+    bool tripped() const { return m_tripped; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice *m_source;
+    qint64 m_limit;
+    qint64 m_skip = 8; // the signature
+    unsigned char m_header[8] = {};
+    int m_headerBytes = 0;
+    bool m_ended = false;
+    bool m_tripped = false;
+};
+
 // Decoder over encoded bytes from outside, of the formats the client shows (JPEG, PNG, GIF, WebP,
 // BMP, SVG): reports the encoded size before decoding, decodes the first frame at a chosen size,
 // and the frames of an animated image in order with their durations. Every read is bounded by an
@@ -81,12 +106,14 @@ private:
     QByteArrayView wholeEncoded();
     // Throws the download's error when a streamed body failed in transit.
     void throwIfStreamFailed() const;
+    [[noreturn]] void throwReadFailed() const;
 
     QByteArray m_bytes;
     QBuffer m_buffer;
     QFile m_file;
     std::optional<Stream> m_stream;
     std::unique_ptr<StreamedBytesDevice> m_streamDevice;
+    std::unique_ptr<PngChunkGuard> m_pngGuard;
     QImageReader m_reader;
     int m_lastDuration = 0;
     // As the header states it, asked only once the header has given a size: a handler whose

@@ -115,6 +115,9 @@ bool StreamedBytesDevice::atEnd() const
 
 qint64 StreamedBytesDevice::readData(char *data, qint64 maxSize)
 {
+    // Qt asks for nothing after a read its buffer served whole: no bytes to wait for.
+    if (maxSize <= 0)
+        return 0;
     const qint64 count = m_bytes->read(m_offset, data, maxSize, m_cancelled);
     if (count > 0)
         m_offset += count;

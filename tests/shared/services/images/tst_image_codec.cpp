@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -65,6 +68,19 @@ QByteArray inFormat(const QByteArray &png, const char *format)
     return bytes;
 }
 
+// The PNG with the header of a text chunk stating `length` bytes, and a few of them, before its
+// picture's data or after it.
+QByteArray pngWithTextChunkHeader(const QByteArray &png, quint32 length, bool afterData)
+{
+    QByteArray chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((length >> shift) & 0xFF));
+    chunk.append("tEXtComment");
+    chunk.append('\0');
+    const qsizetype at = afterData ? png.lastIndexOf("IEND") - 4 : png.indexOf("IDAT") - 4;
+    return png.left(at) + chunk + png.mid(at);
+}
+
 } // namespace
 
 class TestImageCodec : public QObject
@@ -82,6 +98,8 @@ private slots:
     void jpegCutShortFailsAndAWholeOneReads();
     void refusesSizesAboveTheLimitBeforeDecoding_data();
     void refusesSizesAboveTheLimitBeforeDecoding();
+    void pngChunkStatingTooMuchFailsBeforeItsBytesCome_data();
+    void pngChunkStatingTooMuchFailsBeforeItsBytesCome();
 
 private:
     QTemporaryDir m_dir;
@@ -231,6 +249,64 @@ void TestImageCodec::refusesSizesAboveTheLimitBeforeDecoding()
         QVERIFY_THROWS_EXCEPTION(ImageDecodeError, direct.readFrame(target));
     } else {
         QCOMPARE(decode().size(), target);
+    }
+}
+
+void TestImageCodec::pngChunkStatingTooMuchFailsBeforeItsBytesCome_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("decodes");
+    const QByteArray png = ImageFixtures::png(8, 8, Qt::magenta);
+    // The decoder allocates what a chunk states, then waits for its bytes: a gigabyte each.
+    QTest::newRow("1 GB of text before the picture") << pngWithTextChunkHeader(png, 1u << 30, false) << false;
+    QTest::newRow("1 GB of text after the picture") << pngWithTextChunkHeader(png, 1u << 30, true) << false;
+    QTest::newRow("text chunk of the limit's size")
+        << pngWithTextChunkHeader(png, quint32(ImageCodec::allocationLimitMiB) * 1024 * 1024, false) << false;
+    // Ordinary text, and bytes after the picture's end that would state as much, are read.
+    QImage described(8, 8, QImage::Format_ARGB32);
+    described.fill(Qt::magenta);
+    described.setText(QStringLiteral("Comment"), QString(200, u'c'));
+    QByteArray withText;
+    QBuffer buffer(&withText);
+    buffer.open(QIODevice::WriteOnly);
+    described.save(&buffer, "PNG");
+    QTest::newRow("text chunk written with the picture") << withText << true;
+    QTest::newRow("bytes after the end") << png + QByteArray::fromHex("40000000") + "tEXtComment" << true;
+}
+
+void TestImageCodec::pngChunkStatingTooMuchFailsBeforeItsBytesCome()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, decodes);
+    // Streamed, and left open where a decoder that waits for the chunk's bytes waits for ever. (A
+    // picture that reads is checked against its whole body's end, which it waits for.)
+    auto body = std::make_shared<StreamedBytes>();
+    body->append(bytes);
+    if (decodes)
+        body->finish();
+    std::atomic<bool> cancelled = false;
+    std::atomic<bool> done = false;
+    QSize size;
+    QString error;
+    std::thread decoder([&] {
+        try {
+            ImageCodec codec(ImageCodec::Stream{body, [&] { return cancelled.load(); }});
+            size = codec.readFrame().size();
+        } catch (const ImageDecodeError &failure) {
+            error = QString::fromStdString(failure.what());
+        }
+        done = true;
+    });
+    const auto stop = qScopeGuard([&] {
+        cancelled = true;
+        body->finish();
+        decoder.join();
+    });
+    QTRY_VERIFY(done);
+    if (decodes) {
+        QCOMPARE(size, QSize(8, 8));
+    } else {
+        QCOMPARE(error, QStringLiteral("Failed to decode image: it is too large"));
     }
 }
 

@@ -49,7 +49,8 @@ ReversePaintColumn {
                 id: repliesBar
                 x: 5
                 y: 5
-                count: thread.row.replyCount
+                // The bar can outlive its row by a frame while the list removes the thread.
+                count: thread.row?.replyCount ?? 0
                 onTap: thread.listModel.toggleCollapse(thread.row.commentId)
             }
         }
