@@ -12,8 +12,10 @@
 #include "core/startup/start_up.h"
 #include "features/auth/services/refresh_access_token_service.h"
 #include "features/dashboard/widgets/server_content/media/navigation/upload/models/supported_media.h"
+#include "shared/services/api_client.h"
 #include "shared/services/app_hosts.h"
 #include "shared/services/app_services.h"
+#include "shared/services/http/http_client.h"
 #include "shared/services/secure_storage.h"
 
 Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
@@ -22,8 +24,10 @@ Q_IMPORT_QML_PLUGIN(CorvalenPlugin)
 //  1. the start-up with the main window, every item in it and the QML engine;
 //  2. the items that were handed to a deferred delete as they went: views give their delegates
 //     to the application object and delete them later, and no event loop runs any more;
-//  3. the process-wide services, newest first;
-//  4. the application object.
+//  3. the requests still waiting on the service, ended as cancelled while every service exists:
+//     the tasks that sent them see their views gone and finish instead of staying suspended;
+//  4. the process-wide services, newest first;
+//  5. the application object.
 // Nothing destroyed in 1 or 2 reaches a service through their owner, which would be gone if it
 // ran later; what a view must tell a service on its way out it tells the instance it holds.
 int main(int argc, char *argv[])
@@ -54,5 +58,7 @@ int main(int argc, char *argv[])
         status = app.exec();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (HttpClient *client = ApiClient::httpClient())
+        client->cancelAll();
     return status;
 }
